@@ -1,0 +1,117 @@
+#include "support/tree_text.h"
+#include "tree/tree.h"
+
+#include <cstdint>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+tStrom Build(const std::string& text)
+{
+    return BuildTree(ParseSequence(text));
+}
+
+struct BuildRow {
+    const char* name;
+    std::string text;
+    std::string built; // the tree written back out
+};
+
+const BuildRow kBuildRows[] = {
+    {"single node", "5 0", "5 0"},
+    {"root with two leaves", "1 2 2 0 3 0", "1 2 2 0 3 0"},
+    {"chain", "1 1 2 1 3 0", "1 1 2 1 3 0"},
+    {"children in order under nested nodes", "1 3 2 2 4 0 5 0 3 0 6 1 7 0",
+     "1 3 2 2 4 0 5 0 3 0 6 1 7 0"},
+    {"pairs after the root's subtree are not read", "5 0 7 0 8 -1", "5 0"},
+    {"repeated labels", "2 2 2 0 2 0", "2 2 2 0 2 0"},
+};
+
+TEST(BuildTree, BuildsThePreorderEncoding)
+{
+    for (const BuildRow& row : kBuildRows) {
+        SCOPED_TRACE(row.name);
+        const tStrom tree = Build(row.text);
+        EXPECT_EQ(TreeText(tree.nodes.front()), row.built);
+    }
+}
+
+TEST(BuildTree, RefusesANegativeChildCount)
+{
+    for (const char* text : {"5 -1", "1 2 2 0 3 -1", "1 1 2 -2147483648"}) {
+        SCOPED_TRACE(text);
+        try {
+            Build(text);
+            ADD_FAILURE() << "no error";
+        } catch (const RangeError& error) {
+            EXPECT_EQ(std::string(error.what()), "Range check error");
+        }
+    }
+}
+
+TEST(BuildTree, RefusesASequenceThatIsNoTree)
+{
+    for (const tPole& sequence : {tPole{}, tPole{5}, tPole{5, 1}, tPole{1, 2, 2, 0}}) {
+        EXPECT_THROW(BuildTree(sequence), std::invalid_argument);
+    }
+}
+
+struct ShapeRow {
+    const char* name;
+    std::string text;
+    std::int32_t height;
+    bool balanced;
+};
+
+const ShapeRow kShapeRows[] = {
+    {"leaf", "5 0", 1, true},
+    {"two leaves", "1 2 2 0 3 0", 2, true},
+    {"chain of three", "1 1 2 1 3 0", 3, true},
+    {"single child of any height", "1 1 2 1 3 1 4 1 5 0", 5, true},
+    {"subtrees of heights 2 and 1", "1 2 2 1 3 0 4 0", 3, true},
+    {"subtrees of heights 3 and 1", "1 2 2 1 3 1 4 0 5 0", 4, false},
+    {"first and third child differ by two", "1 3 2 0 3 1 4 0 5 1 6 1 7 0", 4, false},
+    {"unbalanced below a balanced root", "1 2 2 2 3 0 4 1 5 1 6 0 7 1 8 1 9 0", 5, false},
+    {"lowest child last", "1 3 2 1 3 1 4 0 5 1 6 0 7 0", 4, false},
+};
+
+TEST(TreeHeightAndIsBalanced, FollowTheShape)
+{
+    for (const ShapeRow& row : kShapeRows) {
+        SCOPED_TRACE(row.name);
+        const tStrom tree = Build(row.text);
+        EXPECT_EQ(TreeHeight(tree.nodes.front(), 0), row.height);
+        EXPECT_EQ(IsBalanced(tree.nodes.front()), row.balanced);
+    }
+}
+
+TEST(TreeHeightAndIsBalanced, WorkOnASubtree)
+{
+    // Under the root: 2, whose children 3 and 4-5-6 differ in height by two, and the leaf 7.
+    const tStrom tree = Build("1 2 2 2 3 0 4 1 5 1 6 0 7 0");
+    const tUzel& two = *tree.nodes.front().children[0];
+    const tUzel& four = *two.children[1];
+    EXPECT_EQ(TreeHeight(two, 0), 4);
+    EXPECT_EQ(TreeHeight(four, 10), 13);
+    EXPECT_FALSE(IsBalanced(two));
+    EXPECT_TRUE(IsBalanced(four));
+    EXPECT_TRUE(IsBalanced(*tree.nodes.front().children[1]));
+}
+
+TEST(TreeHeight, RefusesAHeightPastThirtyTwoBits)
+{
+    const tStrom tree = Build("1 1 2 0");
+    EXPECT_EQ(TreeHeight(tree.nodes.front(), INT32_MAX - 2), INT32_MAX);
+    EXPECT_THROW(TreeHeight(tree.nodes.front(), INT32_MAX - 1), std::overflow_error);
+}
+
+TEST(TreeHeightAndIsBalanced, HandleAMillionNodeChain)
+{
+    const tStrom tree = Build(ChainText(1'000'000));
+    EXPECT_EQ(TreeHeight(tree.nodes.front(), 0), 1'000'000);
+    EXPECT_TRUE(IsBalanced(tree.nodes.front()));
+}
+
+} // namespace

@@ -1,0 +1,154 @@
+#include "tree/tree.h"
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TokenRow {
+    const char* name;
+    std::string token;
+    std::optional<std::int32_t> value; // nullopt: the conversion error naming the token
+};
+
+const TokenRow kTokenRows[] = {
+    {"plain decimal", "42", 42},
+    {"zero", "0", 0},
+    {"plus sign", "+7", 7},
+    {"minus sign", "-7", -7},
+    {"negative zero", "-0", 0},
+    {"leading zeros are not octal", "010", 10},
+    {"many leading zeros", "0000000000000000000007", 7},
+    {"signed leading zeros", "-000000000000002147483648", std::numeric_limits<std::int32_t>::min()},
+    {"largest", "2147483647", std::numeric_limits<std::int32_t>::max()},
+    {"smallest", "-2147483648", std::numeric_limits<std::int32_t>::min()},
+    {"one past the largest", "2147483648", std::nullopt},
+    {"one past the smallest", "-2147483649", std::nullopt},
+    {"eleven digits", "99999999999", std::nullopt},
+    {"far out of range", "123456789012345678901234567890", std::nullopt},
+    {"dollar hex", "$1A", 26},
+    {"x hex", "x1A", 26},
+    {"capital X hex", "X1a", 26},
+    {"0x hex", "0x1f", 31},
+    {"0X hex", "0XFF", 255},
+    {"hex zero", "$0", 0},
+    {"hex all ones is minus one", "$FFFFFFFF", -1},
+    {"hex sign bit", "0x80000000", std::numeric_limits<std::int32_t>::min()},
+    {"hex nine digits with a leading zero", "$0000000FF", 255},
+    {"hex many leading zeros", "0x000000000000000001", 1},
+    {"hex nine significant digits", "$100000000", std::nullopt},
+    {"hex prefix alone", "$", std::nullopt},
+    {"x alone", "x", std::nullopt},
+    {"0x alone", "0x", std::nullopt},
+    {"two zeros before x", "00x1", std::nullopt},
+    {"sign before hex", "-$1", std::nullopt},
+    {"plus before 0x", "+0x1", std::nullopt},
+    {"sign after hex prefix", "$-1", std::nullopt},
+    {"hex digit in decimal", "1A", std::nullopt},
+    {"non-hex digit after prefix", "$1G", std::nullopt},
+    {"sign alone", "-", std::nullopt},
+    {"plus alone", "+", std::nullopt},
+    {"two signs", "--1", std::nullopt},
+    {"comma inside", "3,0", std::nullopt},
+    {"tab inside", "3\t0", std::nullopt},
+    {"line break inside", "3\n", std::nullopt},
+    {"letters", "abc", std::nullopt},
+    {"non-ASCII bytes", "\xc5\xbe" "1", std::nullopt},
+    {"control character", "1\x01", std::nullopt},
+    {"decimal point", "1.0", std::nullopt},
+    {"exponent", "1e3", std::nullopt},
+};
+
+TEST(ParseSequence, ConvertsEachTokenForm)
+{
+    for (const TokenRow& row : kTokenRows) {
+        SCOPED_TRACE(row.name);
+        if (row.value) {
+            EXPECT_EQ(ParseSequence(row.token), tPole{*row.value});
+        } else {
+            try {
+                ParseSequence(row.token);
+                ADD_FAILURE() << "no error for " << row.token;
+            } catch (const ConversionError& error) {
+                EXPECT_EQ(std::string(error.what()), "'" + row.token + "' is not a valid integer value");
+            }
+        }
+    }
+}
+
+struct SplitRow {
+    const char* name;
+    std::string text;
+    tPole sequence;
+};
+
+const SplitRow kSplitRows[] = {
+    {"empty text", "", {}},
+    {"only spaces", "   ", {}},
+    {"one pair", "5 0", {5, 0}},
+    {"runs of spaces around and between", "  3   0  ", {3, 0}},
+    {"trailing space", "5 0 ", {5, 0}},
+    {"mixed forms", "x1A 0 -3 $FF", {26, 0, -3, 255}},
+};
+
+TEST(ParseSequence, SplitsAtRunsOfSpaces)
+{
+    for (const SplitRow& row : kSplitRows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ParseSequence(row.text), row.sequence);
+    }
+}
+
+TEST(ParseSequence, StopsAtTheFirstBadToken)
+{
+    try {
+        ParseSequence("1 bad 2 worse");
+        FAIL() << "no error";
+    } catch (const ConversionError& error) {
+        EXPECT_EQ(std::string(error.what()), "'bad' is not a valid integer value");
+    }
+}
+
+struct CheckRow {
+    const char* name;
+    tPole sequence;
+    std::ptrdiff_t start;
+    bool accepted;
+    std::ptrdiff_t end; // position after the check
+};
+
+const CheckRow kCheckRows[] = {
+    {"empty sequence", {}, -1, false, 1},
+    {"single node", {5, 0}, -1, true, 1},
+    {"missing child pair", {5, 1}, -1, false, 3},
+    {"odd length", {5, 0, 7}, -1, false, 1},
+    {"trailing pair ignored", {5, 0, 7, 0}, -1, true, 1},
+    {"root with two leaves", {1, 2, 2, 0, 3, 0}, -1, true, 5},
+    {"chain", {1, 1, 2, 1, 3, 0}, -1, true, 5},
+    {"second child missing", {1, 2, 2, 0}, -1, false, 5},
+    {"negative count passes as a leaf", {5, -1}, -1, true, 1},
+    {"negative count inside", {1, 2, 2, -5, 3, 0}, -1, true, 5},
+    {"huge count runs off the end", {1, std::numeric_limits<std::int32_t>::max(), 2, 0}, -1, false, 5},
+    {"many huge counts", {1, 2147483647, 2, 2147483647, 3, 2147483647}, -1, false, 7},
+    {"starts where the caller says", {1, 1, 2, 0}, 1, true, 3},
+    {"start past the end", {5, 0}, 7, false, 9},
+    {"start far past the end does not overflow", {5, 0}, std::numeric_limits<std::ptrdiff_t>::max(),
+     false, std::numeric_limits<std::ptrdiff_t>::max()},
+    {"start before the beginning", {5, 0}, -6, false, -4},
+};
+
+TEST(CheckSequence, AcceptsExactlyTheTreeEncodings)
+{
+    for (const CheckRow& row : kCheckRows) {
+        SCOPED_TRACE(row.name);
+        std::ptrdiff_t position = row.start;
+        EXPECT_EQ(CheckSequence(row.sequence, position), row.accepted);
+        EXPECT_EQ(position, row.end);
+    }
+}
+
+} // namespace

@@ -1,0 +1,163 @@
+// Trees here stay a few dozen nodes deep at most, so plain recursion is safe. Labels come
+// mostly from a handful of small values, so that repeated labels and chance matches between
+// children are common, and now and then from the ends of the 32-bit range.
+
+#include "small_trees.h"
+
+#include <cstddef>
+#include <limits>
+#include <utility>
+
+namespace {
+
+std::int32_t RandomLabel(const Choose& choose)
+{
+    constexpr std::int32_t kExtremes[] = {std::numeric_limits<std::int32_t>::min(),
+                                          std::numeric_limits<std::int32_t>::max(), -1, -7};
+    if (choose(16) == 0) {
+        return kExtremes[choose(4)];
+    }
+    return static_cast<std::int32_t>(choose(5));
+}
+
+SmallTree GrowTree(const Choose& choose, int& budget)
+{
+    SmallTree tree{RandomLabel(choose), {}};
+    --budget;
+    const auto wanted = static_cast<int>(choose(4));
+    for (int k = 0; k < wanted && budget > 0; ++k) {
+        tree.children.push_back(GrowTree(choose, budget));
+    }
+    return tree;
+}
+
+void CollectNodes(SmallTree& tree, std::vector<SmallTree*>& nodes)
+{
+    nodes.push_back(&tree);
+    for (SmallTree& child : tree.children) {
+        CollectNodes(child, nodes);
+    }
+}
+
+// The nodes that have at least one leaf child, for removing one.
+void CollectLeafParents(SmallTree& tree, std::vector<SmallTree*>& parents)
+{
+    for (SmallTree& child : tree.children) {
+        if (child.children.empty()) {
+            parents.push_back(&tree);
+            break;
+        }
+    }
+    for (SmallTree& child : tree.children) {
+        CollectLeafParents(child, parents);
+    }
+}
+
+void AppendText(const SmallTree& tree, const Choose* spacing, std::string& text)
+{
+    const auto separator = [&] {
+        return std::string(spacing != nullptr ? 1 + (*spacing)(3) : 1, ' ');
+    };
+    if (!text.empty()) {
+        text += separator();
+    }
+    text += std::to_string(tree.label) + separator() + std::to_string(tree.children.size());
+    for (const SmallTree& child : tree.children) {
+        AppendText(child, spacing, text);
+    }
+}
+
+} // namespace
+
+SmallTree RandomTree(const Choose& choose, int maxNodes)
+{
+    int budget = 1 + static_cast<int>(choose(static_cast<std::uint32_t>(maxNodes)));
+    return GrowTree(choose, budget);
+}
+
+SmallTree RandomBalancedTree(const Choose& choose, int height, int maxChildren)
+{
+    SmallTree tree{RandomLabel(choose), {}};
+    if (height <= 1) {
+        return tree;
+    }
+    const auto count = 1 + static_cast<int>(choose(static_cast<std::uint32_t>(maxChildren)));
+    for (int k = 0; k < count; ++k) {
+        // One child keeps the full height; the others may be one lower.
+        const int childHeight = k == 0 || height == 2 ? height - 1
+                                                      : height - 1 - static_cast<int>(choose(2));
+        tree.children.push_back(RandomBalancedTree(choose, childHeight, maxChildren));
+    }
+    // The tallest child need not come first.
+    std::swap(tree.children.front(), tree.children[choose(static_cast<std::uint32_t>(count))]);
+    return tree;
+}
+
+void EditTree(SmallTree& tree, const Choose& choose)
+{
+    std::vector<SmallTree*> nodes;
+    CollectNodes(tree, nodes);
+    const auto pick = [&] { return nodes[choose(static_cast<std::uint32_t>(nodes.size()))]; };
+    switch (choose(4)) {
+    case 0:
+        pick()->label = RandomLabel(choose);
+        break;
+    case 1: {
+        SmallTree* one = pick();
+        SmallTree* other = pick();
+        std::swap(one->label, other->label);
+        break;
+    }
+    case 2: {
+        SmallTree* parent = pick();
+        const auto at = choose(static_cast<std::uint32_t>(parent->children.size() + 1));
+        parent->children.insert(parent->children.begin() + at, SmallTree{RandomLabel(choose), {}});
+        break;
+    }
+    default: {
+        std::vector<SmallTree*> parents;
+        CollectLeafParents(tree, parents);
+        if (parents.empty()) {
+            break;
+        }
+        SmallTree* parent = parents[choose(static_cast<std::uint32_t>(parents.size()))];
+        std::vector<std::size_t> leaves;
+        for (std::size_t k = 0; k < parent->children.size(); ++k) {
+            if (parent->children[k].children.empty()) {
+                leaves.push_back(k);
+            }
+        }
+        const std::size_t leaf = leaves[choose(static_cast<std::uint32_t>(leaves.size()))];
+        parent->children.erase(parent->children.begin() + static_cast<std::ptrdiff_t>(leaf));
+        break;
+    }
+    }
+}
+
+std::string SmallTreeText(const SmallTree& tree, const Choose* spacing)
+{
+    std::string text;
+    AppendText(tree, spacing, text);
+    return text;
+}
+
+void EditText(std::string& text, const Choose& choose)
+{
+    switch (choose(3)) {
+    case 0: {
+        const auto lastSpace = text.rfind(' ');
+        text.erase(lastSpace == std::string::npos ? 0 : lastSpace);
+        break;
+    }
+    case 1:
+        text += ' ' + std::to_string(static_cast<int>(choose(3)));
+        break;
+    default: {
+        // The last token is a child count whenever the text still encodes pairs.
+        const auto lastSpace = text.rfind(' ');
+        text.erase(lastSpace == std::string::npos ? 0 : lastSpace + 1);
+        text += "-" + std::to_string(1 + choose(2));
+        break;
+    }
+    }
+}

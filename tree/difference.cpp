@@ -1,0 +1,118 @@
+// The single-difference comparison of two trees.
+//
+// The walk visits pairs of nodes, one from each tree, in preorder. An explicit stack holds the
+// pairs still to visit, the next one on top: a pair's children go on in reverse so that the
+// first child pair comes off first, before the pair's later siblings. The walk ends with false
+// at the first pair that fails, since a failure anywhere fails every level above it.
+//
+// Where a pair's child counts differ by one, the children of the larger node are looked up by
+// label among those of the smaller: a test of presence, not a pairing, so the smaller node's
+// labels are sorted once into a scratch buffer and searched.
+
+#include "tree/difference.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using NodePair = std::pair<const tUzel*, const tUzel*>;
+
+// The label test at one pair; records the first mismatch as an exchange.
+bool CompareLabels(const tUzel& first, const tUzel& second, ComparisonState& state)
+{
+    if (first.value == second.value) {
+        return true;
+    }
+    if (!state.exchangeSeen && !state.leafSeen) {
+        state.exchangeSeen = true;
+        state.firstLabel = first.value;
+        state.secondLabel = second.value;
+        return true;
+    }
+    // Only the recorded exchange reversed may repeat, as often as it likes.
+    return state.exchangeSeen && second.value == state.firstLabel &&
+           first.value == state.secondLabel;
+}
+
+// The test at a pair whose child counts differ: true when every child of the larger node but at
+// most one finds a child of the smaller one with its label, and that one is a leaf, recorded.
+bool CompareChildLabels(const tUzel& first, const tUzel& second, ComparisonState& state,
+                        std::vector<std::int32_t>& scratch)
+{
+    if (state.exchangeSeen || state.leafSeen) {
+        return false;
+    }
+    const bool firstIsLarger = first.children.size() > second.children.size();
+    const tUzel& larger = firstIsLarger ? first : second;
+    const tUzel& smaller = firstIsLarger ? second : first;
+    if (larger.children.size() - smaller.children.size() != 1) {
+        return false;
+    }
+    scratch.clear();
+    for (const tUzel* child : smaller.children) {
+        scratch.push_back(child->value);
+    }
+    std::sort(scratch.begin(), scratch.end());
+    const tUzel* unmatched = nullptr;
+    for (const tUzel* child : larger.children) {
+        if (std::binary_search(scratch.begin(), scratch.end(), child->value)) {
+            continue;
+        }
+        if (unmatched != nullptr) {
+            return false;
+        }
+        unmatched = child;
+    }
+    if (unmatched == nullptr) {
+        return true;
+    }
+    if (!unmatched->children.empty()) {
+        return false;
+    }
+    state.leafSeen = true;
+    state.leafLabel = unmatched->value;
+    return true;
+}
+
+} // namespace
+
+bool CompareTrees(const tUzel& first, const tUzel& second, ComparisonState& state)
+{
+    std::vector<NodePair> pairsToVisit{{&first, &second}};
+    std::vector<std::int32_t> scratch;
+    while (!pairsToVisit.empty()) {
+        const auto [p, q] = pairsToVisit.back();
+        pairsToVisit.pop_back();
+        if (!CompareLabels(*p, *q, state)) {
+            return false;
+        }
+        if (p->children.size() != q->children.size()) {
+            if (!CompareChildLabels(*p, *q, state, scratch)) {
+                return false;
+            }
+            continue;
+        }
+        for (std::size_t k = p->children.size(); k-- > 0;) {
+            pairsToVisit.emplace_back(p->children[k], q->children[k]);
+        }
+    }
+    return true;
+}
+
+DifferenceFinding ClassifyDifference(const tUzel& first, const tUzel& second)
+{
+    ComparisonState state;
+    if (!CompareTrees(first, second, state)) {
+        return {};
+    }
+    if (state.exchangeSeen) {
+        return {DifferenceKind::LabelExchange, std::min(state.firstLabel, state.secondLabel),
+                std::max(state.firstLabel, state.secondLabel)};
+    }
+    if (state.leafSeen) {
+        return {DifferenceKind::LeafDifference, -static_cast<std::int64_t>(state.leafLabel), 0};
+    }
+    return {};
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+// Tree texts, the number sequences they hold, and the node trees built from them.
+//
+// A tree text lists the nodes of a rooted, ordered tree in preorder, each as its label followed
+// by its number of children, the numbers separated by runs of spaces: "1 2 2 0 3 0" is a root 1
+// with the leaves 2 and 3.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+// The numbers of one tree text in the order they stand.
+using tPole = std::vector<std::int32_t>;
+
+// One node: its label and its children, first to last.
+struct tUzel {
+    std::int32_t value;
+    std::span<tUzel*> children;
+};
+
+// A tree made by BuildTree. It owns every node; destroying it frees them all at once.
+// nodes.front() is the root; the nodes lie in preorder, so every subtree is one contiguous
+// run of nodes that starts with its root; `nodes` must not be resized.
+struct tStrom {
+    std::vector<tUzel> nodes;
+    std::unique_ptr<tUzel*[]> links; // the slots of every children span: one per non-root node
+};
+
+// A token that is not a 32-bit integer; what() is "'<token>' is not a valid integer value".
+class ConversionError : public std::runtime_error {
+public:
+    explicit ConversionError(std::string_view token);
+};
+
+// A negative child count met by BuildTree; what() is "Range check error".
+class RangeError : public std::runtime_error {
+public:
+    RangeError();
+};
+
+// The tokens of `text`, split at runs of spaces (code 32 and nothing else), each converted to a
+// 32-bit integer: an optional sign and decimal digits, or, unsigned, hexadecimal digits after
+// "$", "x", "X", "0x" or "0X" (leading zeros, then at most eight digits, read as signed).
+// Throws ConversionError for the first token that is neither. O(length of text).
+tPole ParseSequence(std::string_view text);
+
+// Checks the node whose child count stands at `position` + 2 and then, in preorder, all of its
+// subtree; `position` ends at the child count read last (or the first index found past the
+// end). True when the sequence has even length and the walk stays inside it. Negative counts
+// count as no children; labels are not read. The caller starts `position` at -1. O(length).
+bool CheckSequence(const tPole& sequence, std::ptrdiff_t& position);
+
+// The tree that `sequence` encodes; pairs after the root's subtree are not read.
+// Requires a sequence that CheckSequence accepted (std::invalid_argument otherwise).
+// Throws RangeError at a negative child count. O(nodes), two allocations.
+tStrom BuildTree(const tPole& sequence);
+
+// `depth` plus the number of nodes on the longest path from `node` down to a leaf.
+// `node` belongs to a tree made by BuildTree. O(size of the subtree).
+std::int32_t TreeHeight(const tUzel& node, std::int32_t depth);
+
+// True when, at every node of the subtree under `node`, the heights of any two of its subtrees
+// differ by at most one. `node` belongs to a tree made by BuildTree. O(size of the subtree).
+bool IsBalanced(const tUzel& node);
