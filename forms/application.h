@@ -1,0 +1,39 @@
+#pragma once
+
+// The application object: owns the forms, runs the message loop and reports errors.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "forms/form.h"
+
+class QApplication;
+
+class TApplication {
+public:
+    TApplication(int& argc, char** argv);
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+    ~TApplication();
+
+    // Creates a form; the first one created is the main form.
+    template <typename Form>
+    Form& CreateForm()
+    {
+        auto form = std::make_unique<Form>();
+        Form& created = *form;
+        forms_.push_back(std::move(form));
+        return created;
+    }
+
+    // Shows the main form and runs the message loop until it is closed; the loop's exit code.
+    int Run();
+
+    // The application's title: its executable's file name.
+    static std::string Title();
+
+private:
+    std::unique_ptr<QApplication> application_;
+    std::vector<std::unique_ptr<TForm>> forms_;
+};

@@ -1,0 +1,25 @@
+// A control is a thin handle on a Qt widget that lives as a child of its form's window; Qt's
+// parent-child ownership frees the widget with the window.
+
+#include "forms/control.h"
+
+#include "forms/form.h"
+
+#include <QString>
+#include <QWidget>
+
+TControl::TControl(TForm& owner, QWidget* widget, std::string_view name) : widget_(widget)
+{
+    widget_->setParent(owner.Handle());
+    widget_->setObjectName(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+}
+
+std::string TControl::Name() const
+{
+    return widget_->objectName().toStdString();
+}
+
+void TControl::SetBounds(int left, int top, int width, int height)
+{
+    widget_->setGeometry(left, top, width, height);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+// The base of every component placed on a form: a name and the widget that shows it.
+
+#include <string>
+#include <string_view>
+
+class QWidget;
+class TForm;
+
+class TControl {
+public:
+    TControl(const TControl&) = delete;
+    TControl& operator=(const TControl&) = delete;
+    virtual ~TControl() = default;
+
+    std::string Name() const;
+
+    // Position and size in the owner's client area, in device-independent pixels.
+    virtual void SetBounds(int left, int top, int width, int height);
+
+    // The widget; its owner's window owns and deletes it.
+    QWidget* Handle() const { return widget_; }
+
+protected:
+    // Takes a widget without a parent, places it on `owner` and names it.
+    TControl(TForm& owner, QWidget* widget, std::string_view name);
+
+private:
+    QWidget* widget_;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+// The application's default error report: a modal box with the error icon and an OK button,
+// titled with the application's title, showing the message followed by a full stop.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+// The box's text: `message` with a full stop added when its last character comes after the
+// full stop in code order. The text is shown as plain text, never as markup.
+std::string ErrorReportText(std::string_view message);
+
+// Shows the report for `message` (UTF-8) and returns once it is dismissed. A message too wide
+// for the screen is shown with its middle elided, the whole of it behind a Details button;
+// Ctrl+C copies the whole text.
+void ShowErrorReport(std::string_view message);
+
+// Runs `handler`; an exception derived from std::exception that leaves it is shown by the
+// error report and stops there.
+void RunGuarded(const std::function<void()>& handler);

@@ -1,0 +1,17 @@
+#pragma once
+
+// A caption on a form; it widens itself to show its whole caption, as labels do by default.
+
+#include "forms/control.h"
+
+#include <string_view>
+
+class TLabel : public TControl {
+public:
+    TLabel(TForm& owner, std::string_view name);
+
+    // UTF-8 text, shown as plain text.
+    void SetCaption(std::string_view caption);
+
+    void SetBounds(int left, int top, int width, int height) override;
+};

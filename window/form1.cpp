@@ -1,0 +1,30 @@
+// The window's layout, at 96 pixels per inch, and its one event.
+
+#include "window/form1.h"
+
+#include "tree/comparison.h"
+
+TForm1::TForm1() : TForm("Form1")
+{
+    SetCaption("Porovnání stromů");
+    SetBounds(425, 124, 427, 106);
+    // Where the first family is missing, the next ones keep the captions about as narrow.
+    SetFont({"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "Arial", "Nimbus Sans"},
+            11);
+
+    Label1.SetBounds(8, 16, 40, 13);
+    Label1.SetCaption("1. strom:");
+    Label2.SetBounds(8, 40, 40, 13);
+    Label2.SetCaption("2. strom:");
+    Edit1.SetBounds(56, 12, 121, 21);
+    Edit2.SetBounds(56, 36, 121, 21);
+    Button1.SetBounds(192, 24, 75, 25);
+    Button1.SetCaption("Porovnej");
+    Button1.OnClick = [this](TControl& sender) { Button1Click(sender); };
+    Edit3.SetBounds(288, 26, 121, 21);
+}
+
+void TForm1::Button1Click(TControl& /*sender*/)
+{
+    Edit3.SetText(RunComparison(Edit1.Text(), Edit2.Text()));
+}

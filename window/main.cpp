@@ -1,0 +1,9 @@
+#include "forms/application.h"
+#include "window/form1.h"
+
+int main(int argc, char* argv[])
+{
+    TApplication application(argc, argv);
+    application.CreateForm<TForm1>();
+    return application.Run();
+}
