@@ -12,6 +12,7 @@
 #include "forms/application.h"
 #include "forms/utf8.h"
 
+#include <algorithm>
 #include <exception>
 
 #include <QApplication>
@@ -92,6 +93,22 @@ public:
         auto* copy = new QShortcut(QKeySequence::Copy, this);
         connect(copy, &QShortcut::activated, this,
                 [this] { QGuiApplication::clipboard()->setText(text_); });
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QDialog::showEvent(event);
+        // Centred over its parent, the box may still stick out past the screen's edge.
+        if (const QScreen* shown = screen(); shown != nullptr) {
+            const QRect available = shown->availableGeometry();
+            const QRect frame = frameGeometry();
+            const int left = std::clamp(frame.left(), available.left(),
+                                        std::max(available.left(), available.right() - frame.width() + 1));
+            const int top = std::clamp(frame.top(), available.top(),
+                                       std::max(available.top(), available.bottom() - frame.height() + 1));
+            move(left, top);
+        }
     }
 
 private:

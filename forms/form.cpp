@@ -88,7 +88,6 @@ void TForm::Show()
     window_->show();
     // Without a window manager a new window is not activated, and an inactive one has no focus.
     window_->activateWindow();
-    window_->raise();
     for (QWidget* widget = window_->nextInFocusChain(); widget != window_.get();
          widget = widget->nextInFocusChain()) {
         if (widget->focusPolicy() & Qt::TabFocus) {

@@ -1,9 +1,10 @@
 // The single-difference comparison of two trees.
 //
 // The walk visits pairs of nodes, one from each tree, in preorder. An explicit stack holds the
-// pairs still to visit, the next one on top: a pair's children go on in reverse so that the
-// first child pair comes off first, before the pair's later siblings. The walk ends with false
-// at the first pair that fails, since a failure anywhere fails every level above it.
+// open pairs: ancestors of the current pair with child pairs still to visit, deepest on top. A
+// pair with a single child pair needs no entry, so a chain walks in constant space. The walk
+// ends with false at the first pair that fails, since a failure anywhere fails every level
+// above it.
 //
 // Where a pair's child counts differ by one, the children of the larger node are looked up by
 // label among those of the smaller: a test of presence, not a pairing, so the smaller node's
@@ -12,12 +13,17 @@
 #include "tree/difference.h"
 
 #include <algorithm>
-#include <utility>
 #include <vector>
 
 namespace {
 
-using NodePair = std::pair<const tUzel*, const tUzel*>;
+// A pair of nodes with equal child counts, two or more, whose later child pairs are still to
+// be visited.
+struct OpenPair {
+    const tUzel* first;
+    const tUzel* second;
+    std::size_t nextChild;
+};
 
 // The label test at one pair; records the first mismatch as an exchange.
 bool CompareLabels(const tUzel& first, const tUzel& second, ComparisonState& state)
@@ -80,25 +86,38 @@ bool CompareChildLabels(const tUzel& first, const tUzel& second, ComparisonState
 
 bool CompareTrees(const tUzel& first, const tUzel& second, ComparisonState& state)
 {
-    std::vector<NodePair> pairsToVisit{{&first, &second}};
+    std::vector<OpenPair> open;
     std::vector<std::int32_t> scratch;
-    while (!pairsToVisit.empty()) {
-        const auto [p, q] = pairsToVisit.back();
-        pairsToVisit.pop_back();
+    const tUzel* p = &first;
+    const tUzel* q = &second;
+    while (true) {
         if (!CompareLabels(*p, *q, state)) {
             return false;
         }
-        if (p->children.size() != q->children.size()) {
+        const std::size_t count = p->children.size();
+        if (count != q->children.size()) {
             if (!CompareChildLabels(*p, *q, state, scratch)) {
                 return false;
             }
+        } else if (count > 0) {
+            if (count > 1) {
+                open.push_back({p, q, 1});
+            }
+            p = p->children.front();
+            q = q->children.front();
             continue;
         }
-        for (std::size_t k = p->children.size(); k-- > 0;) {
-            pairsToVisit.emplace_back(p->children[k], q->children[k]);
+        // This pair's subtrees are done; next come the next children of the deepest open pair.
+        if (open.empty()) {
+            return true;
+        }
+        OpenPair& parent = open.back();
+        p = parent.first->children[parent.nextChild];
+        q = parent.second->children[parent.nextChild];
+        if (++parent.nextChild == parent.first->children.size()) {
+            open.pop_back();
         }
     }
-    return true;
 }
 
 DifferenceFinding ClassifyDifference(const tUzel& first, const tUzel& second)

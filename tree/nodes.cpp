@@ -5,8 +5,9 @@
 // always taking the last child. Children spans point into one block of link slots; a node's
 // slots are handed out when the node is made and filled as its children are made.
 //
-// While building, an explicit stack holds the indices of the nodes that still wait for
-// children, deepest on top; the top is always the parent of the next node in preorder.
+// While building, an explicit stack holds the nodes that still wait for children, deepest on
+// top; the top is always the parent of the next node in preorder. The build ends when the
+// stack runs empty: the root's subtree is complete, and later pairs are never read.
 //
 // Heights come from one pass over a subtree's run in reverse: every child stands after its
 // parent, so its height is known by the time the parent is reached. The pairwise height test at
@@ -19,31 +20,6 @@
 
 namespace {
 
-// How many nodes the root's subtree has, by the same preorder walk as CheckSequence, stopping
-// at the first negative child count in that walk.
-std::size_t CountTreeNodes(const tPole& sequence)
-{
-    const std::size_t pairs = sequence.size() / 2;
-    std::size_t visited = 0;
-    std::size_t nodesToVisit = 1;
-    while (nodesToVisit > 0) {
-        const std::int32_t childCount = sequence[2 * visited + 1];
-        if (childCount < 0) {
-            throw RangeError();
-        }
-        ++visited;
-        nodesToVisit = nodesToVisit - 1 + static_cast<std::size_t>(childCount);
-        if (nodesToVisit > pairs - visited) {
-            throw std::invalid_argument("BuildTree: the sequence does not encode a tree");
-        }
-    }
-    // Heights and link indices are 32-bit.
-    if (visited > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-        throw std::length_error("BuildTree: the tree has too many nodes");
-    }
-    return visited;
-}
-
 // One past the last node of the subtree under `node`, in its tree's preorder run.
 const tUzel* SubtreeEnd(const tUzel& node)
 {
@@ -53,6 +29,13 @@ const tUzel* SubtreeEnd(const tUzel& node)
     }
     return last + 1;
 }
+
+// A node whose children are still being made: where its next child's link goes, and how many
+// children are still to come.
+struct WaitingParent {
+    std::uint32_t nextSlot;
+    std::uint32_t childrenToCome;
+};
 
 struct HeightWalk {
     std::int32_t height;
@@ -90,35 +73,44 @@ RangeError::RangeError() : std::runtime_error("Range check error") {}
 
 tStrom BuildTree(const tPole& sequence)
 {
-    if (sequence.size() < 2) {
+    const std::size_t pairs = sequence.size() / 2;
+    if (pairs == 0) {
         throw std::invalid_argument("BuildTree: the sequence does not encode a tree");
     }
-    const std::size_t nodeCount = CountTreeNodes(sequence);
+    // Heights and link indices are 32-bit.
+    const std::size_t nodeLimit =
+        std::min(pairs, static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()));
     tStrom tree;
-    tree.nodes.reserve(nodeCount);
-    tree.links = std::make_unique_for_overwrite<tUzel*[]>(nodeCount - 1);
-    tUzel** freeSlot = tree.links.get();
-    std::vector<std::uint32_t> waitingForChildren;
-    for (std::size_t k = 0; k < nodeCount; ++k) {
-        const auto childCount = static_cast<std::size_t>(sequence[2 * k + 1]);
-        // The span grows to its full length as the children arrive.
-        tUzel& node = tree.nodes.emplace_back(tUzel{sequence[2 * k], {freeSlot, 0}});
-        freeSlot += childCount;
+    // Room for every pair; what the tree does not reach is never touched.
+    tree.nodes.reserve(nodeLimit);
+    tree.links = std::make_unique_for_overwrite<tUzel*[]>(nodeLimit);
+    std::uint32_t freeSlot = 0;
+    std::vector<WaitingParent> waiting;
+    for (std::size_t k = 0;; ++k) {
+        if (k == nodeLimit) {
+            throw std::invalid_argument("BuildTree: the sequence does not encode a tree");
+        }
+        const std::int32_t childCount = sequence[2 * k + 1];
+        if (childCount < 0) {
+            throw RangeError();
+        }
+        const auto count = static_cast<std::uint32_t>(childCount);
+        tUzel& node =
+            tree.nodes.emplace_back(tUzel{sequence[2 * k], {tree.links.get() + freeSlot, count}});
+        freeSlot += count;
         if (k > 0) {
-            const std::uint32_t parentIndex = waitingForChildren.back();
-            tUzel& parent = tree.nodes[parentIndex];
-            const std::size_t filled = parent.children.size() + 1;
-            parent.children = {parent.children.data(), filled};
-            parent.children.back() = &node;
-            if (filled == static_cast<std::size_t>(sequence[2 * parentIndex + 1])) {
-                waitingForChildren.pop_back();
+            WaitingParent& parent = waiting.back();
+            tree.links[parent.nextSlot++] = &node;
+            if (--parent.childrenToCome == 0) {
+                waiting.pop_back();
             }
         }
-        if (childCount > 0) {
-            waitingForChildren.push_back(static_cast<std::uint32_t>(k));
+        if (count > 0) {
+            waiting.push_back({freeSlot - count, count});
+        } else if (waiting.empty()) {
+            return tree;
         }
     }
-    return tree;
 }
 
 std::int32_t TreeHeight(const tUzel& node, std::int32_t depth)

@@ -2,11 +2,13 @@
 //
 // Layout: a sequence holds one pair per node in preorder, the label at an even index 2k and the
 // child count at 2k + 1. Tokens are converted where they stand in the text; none is copied.
+// Decimal tokens of up to nine digits, by far the most common, are read in a single scan;
+// every other token goes through the full conversion.
 //
 // CheckSequence keeps the caller's `position` as the index of the child count read last, and a
 // count of the nodes that the preorder walk has yet to visit. The walk visits pairs strictly in
-// order, so one counter replaces the recursion: each visit moves `position` on by 2, reads a
-// count n and adds n (when positive) to the nodes still to come.
+// order, so one counter replaces the recursion: each visit moves on by 2, reads a count n and
+// adds n (when positive) to the nodes still to come.
 
 #include "tree/tree.h"
 
@@ -124,10 +126,29 @@ tPole ParseSequence(std::string_view text)
     sequence.reserve(text.size() / 2 + 1);
     const char* at = text.data();
     const char* const end = at + text.size();
-    while (true) {
-        at = std::find_if(at, end, [](char c) { return c != kSpace; });
-        if (at == end) {
-            break;
+    while (at != end) {
+        if (*at == kSpace) {
+            ++at;
+            continue;
+        }
+        const bool negative = *at == '-';
+        const char* const digits = at + (negative ? 1 : 0);
+        // Nine digits cannot overflow 32 bits.
+        const char* const stop = digits + std::min<std::ptrdiff_t>(end - digits, 9);
+        const char* after = digits;
+        std::uint32_t magnitude = 0;
+        for (; after != stop; ++after) {
+            const unsigned value = static_cast<unsigned char>(*after) - unsigned{'0'};
+            if (value > 9) {
+                break;
+            }
+            magnitude = magnitude * 10 + value;
+        }
+        if (after != digits && (after == end || *after == kSpace)) {
+            const auto value = static_cast<std::int32_t>(magnitude);
+            sequence.push_back(negative ? -value : value);
+            at = after;
+            continue;
         }
         const char* const tokenEnd = std::find(at, end, kSpace);
         sequence.push_back(ConvertToken({at, static_cast<std::size_t>(tokenEnd - at)}));
@@ -139,30 +160,33 @@ tPole ParseSequence(std::string_view text)
 bool CheckSequence(const tPole& sequence, std::ptrdiff_t& position)
 {
     const auto length = static_cast<std::ptrdiff_t>(sequence.size());
-    const auto advance = [&position] {
-        // A position already past the end stays past it; it only must not overflow.
+    // A position already past the end stays past it; it only must not overflow.
+    if (position > length) {
         if (position <= std::numeric_limits<std::ptrdiff_t>::max() - 2) {
             position += 2;
         }
-    };
-    if (length % 2 != 0) {
-        advance();
         return false;
     }
-    // Nodes beyond the pairs left can never be visited; capping the count there keeps it from
-    // overflowing without changing where the walk stops.
+    if (length % 2 != 0 || position + 2 < 0) {
+        position += 2;
+        return false;
+    }
+    // The walk reads the child counts at position + 2, + 4, ... and stops with true when no node
+    // is left to visit, or with false at the first index past the end. More nodes to visit than
+    // pairs remain means the latter; the count is capped there, so it cannot overflow.
+    std::ptrdiff_t at = position + 2;
     std::ptrdiff_t nodesToVisit = 1;
-    while (nodesToVisit > 0) {
-        advance();
-        if (position < 0 || position >= length) {
-            return false;
+    for (; at < length; at += 2) {
+        const std::int32_t childCount = sequence[static_cast<std::size_t>(at)];
+        nodesToVisit += (childCount > 0 ? childCount : 0) - 1;
+        if (nodesToVisit == 0) {
+            position = at;
+            return true;
         }
-        --nodesToVisit;
-        const std::int32_t childCount = sequence[static_cast<std::size_t>(position)];
-        if (childCount > 0) {
-            const std::ptrdiff_t pairsLeft = (length - position) / 2;
-            nodesToVisit = std::min(nodesToVisit + childCount, pairsLeft + 1);
+        if (nodesToVisit > length) {
+            nodesToVisit = length;
         }
     }
-    return true;
+    position = at;
+    return false;
 }
