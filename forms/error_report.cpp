@@ -52,7 +52,10 @@ QString CutAroundMiddle(const QString& text)
 
 class ErrorReportBox : public QDialog {
 public:
-    ErrorReportBox(const QString& text, QWidget* parent) : QDialog(parent), text_(text)
+    ErrorReportBox(const QString& text, QWidget* parent)
+        : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowCloseButtonHint),
+          text_(text)
     {
         setObjectName("ErrorReport");
         setWindowTitle(QString::fromStdString(TApplication::Title()));

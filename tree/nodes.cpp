@@ -6,8 +6,8 @@
 // slots are handed out when the node is made and filled as its children are made.
 //
 // While building, an explicit stack holds the nodes that still wait for children, deepest on
-// top; the top is always the parent of the next node in preorder. The build ends when the
-// stack runs empty: the root's subtree is complete, and later pairs are never read.
+// top; the top is always the parent of the next node in preorder. A first pass counts the
+// nodes of the root's subtree, so later pairs are never read.
 //
 // Heights come from one pass over a subtree's run in reverse: every child stands after its
 // parent, so its height is known by the time the parent is reached. The pairwise height test at
@@ -19,6 +19,36 @@
 #include <limits>
 
 namespace {
+
+// How many nodes the root's subtree has, by the same preorder walk as CheckSequence, stopping
+// at the first negative child count in that walk. The count is 32-bit, as are the heights.
+std::size_t CountTreeNodes(const tPole& sequence)
+{
+    const std::size_t pairs = sequence.size() / 2;
+    const auto refuse = [] {
+        throw std::invalid_argument("BuildTree: the sequence does not encode a tree");
+    };
+    if (pairs == 0) {
+        refuse();
+    }
+    std::size_t visited = 0;
+    std::size_t nodesToVisit = 1;
+    while (nodesToVisit > 0) {
+        const std::int32_t childCount = sequence[2 * visited + 1];
+        if (childCount < 0) {
+            throw RangeError();
+        }
+        ++visited;
+        nodesToVisit = nodesToVisit - 1 + static_cast<std::size_t>(childCount);
+        if (nodesToVisit > pairs - visited) {
+            refuse();
+        }
+    }
+    if (visited > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        throw std::length_error("BuildTree: the tree has too many nodes");
+    }
+    return visited;
+}
 
 // One past the last node of the subtree under `node`, in its tree's preorder run.
 const tUzel* SubtreeEnd(const tUzel& node)
@@ -73,44 +103,32 @@ RangeError::RangeError() : std::runtime_error("Range check error") {}
 
 tStrom BuildTree(const tPole& sequence)
 {
-    const std::size_t pairs = sequence.size() / 2;
-    if (pairs == 0) {
-        throw std::invalid_argument("BuildTree: the sequence does not encode a tree");
-    }
-    // Heights and link indices are 32-bit.
-    const std::size_t nodeLimit =
-        std::min(pairs, static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()));
+    const std::size_t nodeCount = CountTreeNodes(sequence);
     tStrom tree;
-    // Room for every pair; what the tree does not reach is never touched.
-    tree.nodes.reserve(nodeLimit);
-    tree.links = std::make_unique_for_overwrite<tUzel*[]>(nodeLimit);
+    tree.nodes.resize(nodeCount);
+    tree.links = std::make_unique_for_overwrite<tUzel*[]>(nodeCount - 1);
+    // Raw pointers: stores of links through the vector itself would make the compiler reload
+    // its bounds after every one.
+    tUzel* const nodes = tree.nodes.data();
+    tUzel** const links = tree.links.get();
     std::uint32_t freeSlot = 0;
     std::vector<WaitingParent> waiting;
-    for (std::size_t k = 0;; ++k) {
-        if (k == nodeLimit) {
-            throw std::invalid_argument("BuildTree: the sequence does not encode a tree");
-        }
-        const std::int32_t childCount = sequence[2 * k + 1];
-        if (childCount < 0) {
-            throw RangeError();
-        }
-        const auto count = static_cast<std::uint32_t>(childCount);
-        tUzel& node =
-            tree.nodes.emplace_back(tUzel{sequence[2 * k], {tree.links.get() + freeSlot, count}});
+    for (std::size_t k = 0; k < nodeCount; ++k) {
+        const auto count = static_cast<std::uint32_t>(sequence[2 * k + 1]);
+        nodes[k] = {sequence[2 * k], {links + freeSlot, count}};
         freeSlot += count;
         if (k > 0) {
             WaitingParent& parent = waiting.back();
-            tree.links[parent.nextSlot++] = &node;
+            links[parent.nextSlot++] = nodes + k;
             if (--parent.childrenToCome == 0) {
                 waiting.pop_back();
             }
         }
         if (count > 0) {
             waiting.push_back({freeSlot - count, count});
-        } else if (waiting.empty()) {
-            return tree;
         }
     }
+    return tree;
 }
 
 std::int32_t TreeHeight(const tUzel& node, std::int32_t depth)

@@ -1,0 +1,113 @@
+// The window with large texts: a click from the button to the result in Edit3, against
+// RunComparison alone on the same texts, and what a field costs to repaint and to type into.
+// Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
+
+#include "support/tree_text.h"
+#include "tree/comparison.h"
+#include "window/form1.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// Two chains of about `megabytes` MB of text each, the second with one leaf more.
+struct LargeTexts {
+    std::string first;
+    std::string second;
+};
+
+const LargeTexts& TextsOf(int megabytes)
+{
+    static std::map<int, LargeTexts> made;
+    auto [entry, added] = made.try_emplace(megabytes);
+    if (added) {
+        // A chain node takes about eight characters at these sizes.
+        const auto nodes = static_cast<std::size_t>(megabytes) * 1'000'000 / 8;
+        entry->second = {ChainText(nodes), ChainText(nodes, true)};
+    }
+    return entry->second;
+}
+
+struct Window {
+    TForm1 form;
+    QLineEdit* Field(const char* name) { return form.Handle()->findChild<QLineEdit*>(name); }
+};
+
+std::unique_ptr<Window> OpenWindow(const LargeTexts& texts)
+{
+    auto window = std::make_unique<Window>();
+    window->form.Show();
+    window->Field("Edit1")->setText(QString::fromStdString(texts.first));
+    window->Field("Edit2")->setText(QString::fromStdString(texts.second));
+    return window;
+}
+
+void ClickToResult(benchmark::State& state)
+{
+    const LargeTexts& texts = TextsOf(static_cast<int>(state.range(0)));
+    const auto window = OpenWindow(texts);
+    auto* button = window->form.Handle()->findChild<QPushButton*>("Button1");
+    for (auto _ : state) {
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    if (window->Field("Edit3")->text().isEmpty()) {
+        state.SkipWithError("no result");
+    }
+}
+
+void RunComparisonAlone(benchmark::State& state)
+{
+    const LargeTexts& texts = TextsOf(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(RunComparison(texts.first, texts.second));
+    }
+}
+
+void RepaintField(benchmark::State& state)
+{
+    const auto window = OpenWindow(TextsOf(static_cast<int>(state.range(0))));
+    QLineEdit* field = window->Field("Edit1");
+    for (auto _ : state) {
+        field->repaint();
+    }
+}
+
+void TypeAtTheEnd(benchmark::State& state)
+{
+    const auto window = OpenWindow(TextsOf(static_cast<int>(state.range(0))));
+    QLineEdit* field = window->Field("Edit1");
+    field->setFocus();
+    field->end(false);
+    for (auto _ : state) {
+        QTest::keyClick(field, Qt::Key_0);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        field->repaint();
+    }
+}
+
+BENCHMARK(ClickToResult)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RunComparisonAlone)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RepaintField)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(TypeAtTheEnd)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The whole suite from scratch: installs what is missing, then builds and runs every test in
+# the optimised build and under AddressSanitizer and UndefinedBehaviorSanitizer, then runs each
+# fuzz target for a bounded time. Any failure or finding fails the script.
+#   FUZZ_SECONDS   how long each fuzz target runs (default 60; 0 skips fuzzing)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+bash scripts/install-deps.sh
+
+cmake --workflow --preset release
+cmake --workflow --preset asan
+
+fuzz_seconds=${FUZZ_SECONDS:-60}
+if [ "$fuzz_seconds" -gt 0 ]; then
+    cmake --preset fuzz
+    cmake --build --preset fuzz
+    for target in comparison differential; do
+        work=$(mktemp -d)
+        echo "Fuzzing $target for ${fuzz_seconds}s"
+        # New inputs go to the first folder, so the checked-in seeds stay as they are.
+        # libFuzzer writes what it finds to the current folder.
+        if ! (cd "$work" && "$root/build/fuzz/fuzz/fuzz_$target" -max_total_time="$fuzz_seconds" \
+                -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
+                "$work" "$root/fuzz/corpus/$target" </dev/null >"$work/log" 2>&1); then
+            tail -n 60 "$work/log"
+            echo "fuzz_$target found a fault; the input is in $work" >&2
+            exit 1
+        fi
+        grep -E '^(Done|stat::(number_of_executed_units|new_units_added|peak_rss_mb))' "$work/log"
+        rm -rf "$work"
+    done
+fi
+echo "All tests passed."
