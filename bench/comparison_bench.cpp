@@ -67,9 +67,9 @@ void SetRates(benchmark::State& state, const TextPair& texts, std::size_t nodes)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(texts.first.size() + texts.second.size()));
     // Seconds per node of the first tree, shown with an SI prefix (ns).
-    state.counters["per_node"] = benchmark::Counter(
-        static_cast<double>(nodes),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_node"] = benchmark::Counter(static_cast<double>(nodes),
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
 }
 
 void RunComparisonBench(benchmark::State& state, std::string_view shape)
@@ -128,8 +128,7 @@ const bool kRegistered = [] {
                 ->Arg(size)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
-            benchmark::RegisterBenchmark(("Floor/" + std::string(shape)).c_str(), FloorBench,
-                                         shape)
+            benchmark::RegisterBenchmark(("Floor/" + std::string(shape)).c_str(), FloorBench, shape)
                 ->Arg(size)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();

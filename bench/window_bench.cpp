@@ -1,5 +1,6 @@
 // The window with large texts: a click from the button to the result in Edit3, against
-// RunComparison alone on the same texts, and what a field costs to repaint and to type into.
+// RunComparison alone on the same texts, and what a field costs to paint and to type into
+// (a key and Backspace at the end of the text, each followed by a paint).
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include "support/tree_text.h"
@@ -71,12 +72,13 @@ void RunComparisonAlone(benchmark::State& state)
     }
 }
 
-void RepaintField(benchmark::State& state)
+void PaintField(benchmark::State& state)
 {
     const auto window = OpenWindow(TextsOf(static_cast<int>(state.range(0))));
     QLineEdit* field = window->Field("Edit1");
     for (auto _ : state) {
-        field->repaint();
+        // Renders the field as a repaint would, also where the platform shows nothing.
+        benchmark::DoNotOptimize(field->grab());
     }
 }
 
@@ -89,13 +91,13 @@ void TypeAtTheEnd(benchmark::State& state)
     for (auto _ : state) {
         QTest::keyClick(field, Qt::Key_0);
         QTest::keyClick(field, Qt::Key_Backspace);
-        field->repaint();
+        benchmark::DoNotOptimize(field->grab());
     }
 }
 
 BENCHMARK(ClickToResult)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RunComparisonAlone)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(RepaintField)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PaintField)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(TypeAtTheEnd)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

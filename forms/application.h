@@ -2,11 +2,11 @@
 
 // The application object: owns the forms, runs the message loop and reports errors.
 
+#include "forms/form.h"
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "forms/form.h"
 
 class QApplication;
 

@@ -64,7 +64,8 @@ public:
         auto* icon = new QLabel;
         icon->setObjectName("ErrorIcon");
         const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-        icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, this)
+        icon->setPixmap(style()
+                            ->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, this)
                             .pixmap(iconSize, iconSize));
         icon->setAlignment(Qt::AlignTop);
 
@@ -106,10 +107,12 @@ protected:
         if (const QScreen* shown = screen(); shown != nullptr) {
             const QRect available = shown->availableGeometry();
             const QRect frame = frameGeometry();
-            const int left = std::clamp(frame.left(), available.left(),
-                                        std::max(available.left(), available.right() - frame.width() + 1));
-            const int top = std::clamp(frame.top(), available.top(),
-                                       std::max(available.top(), available.bottom() - frame.height() + 1));
+            const int left =
+                std::clamp(frame.left(), available.left(),
+                           std::max(available.left(), available.right() - frame.width() + 1));
+            const int top =
+                std::clamp(frame.top(), available.top(),
+                           std::max(available.top(), available.bottom() - frame.height() + 1));
             move(left, top);
         }
     }

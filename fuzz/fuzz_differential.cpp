@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <stdexcept>
 #include <string>
 
 namespace {
@@ -34,36 +33,16 @@ private:
     std::size_t next_ = 0;
 };
 
-template <typename Compare>
-std::string Outcome(Compare compare, const std::string& first, const std::string& second)
-{
-    try {
-        return compare(first, second);
-    } catch (const std::runtime_error& error) {
-        return std::string("error: ") + error.what();
-    }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     ByteChoices bytes(data, size);
     const Choose choose = [&bytes](std::uint32_t bound) { return bytes(bound); };
-    const SmallTree base = choose(2) == 0 ? RandomTree(choose, 40)
-                                          : RandomBalancedTree(choose, 1 + static_cast<int>(choose(5)), 3);
-    SmallTree edited = base;
-    for (auto edits = choose(4); edits > 0; --edits) {
-        EditTree(edited, choose);
-    }
-    std::string first = SmallTreeText(base);
-    std::string second = SmallTreeText(edited);
-    if (choose(8) == 0) {
-        EditText(choose(2) == 0 ? first : second, choose);
-    }
-    if (choose(2) == 0) {
-        std::swap(first, second);
-    }
+    const SmallTree base = choose(2) == 0
+                               ? RandomTree(choose, 40)
+                               : RandomBalancedTree(choose, 1 + static_cast<int>(choose(5)), 3);
+    const auto [first, second] = RelatedTexts(base, choose, 3, false);
     const std::string expected = Outcome(reference::RunComparison, first, second);
     const std::string actual = Outcome(RunComparison, first, second);
     if (actual != expected) {

@@ -57,8 +57,7 @@ const DifferenceRow kDifferenceRows[] = {
      -6},
     {"matched child's subtree is not compared", "1 1 2 1 3 0", "1 2 2 1 9 0 4 0", LeafDifference,
      -4},
-    {"two leaf differences in different subtrees", "1 2 2 0 3 0", "1 2 2 1 8 0 3 1 9 0",
-     NoFinding},
+    {"two leaf differences in different subtrees", "1 2 2 0 3 0", "1 2 2 1 8 0 3 1 9 0", NoFinding},
 };
 
 TEST(ClassifyDifference, FindsTheSingleChange)
@@ -88,13 +87,22 @@ struct StateRow {
 };
 
 const StateRow kStateRows[] = {
-    {"recorded exchange reversed", "3 0", "2 0", {.exchangeSeen = true, .firstLabel = 2, .secondLabel = 3},
+    {"recorded exchange reversed",
+     "3 0",
+     "2 0",
+     {.exchangeSeen = true, .firstLabel = 2, .secondLabel = 3},
      true},
-    {"recorded exchange repeated", "2 0", "3 0", {.exchangeSeen = true, .firstLabel = 2, .secondLabel = 3},
+    {"recorded exchange repeated",
+     "2 0",
+     "3 0",
+     {.exchangeSeen = true, .firstLabel = 2, .secondLabel = 3},
      false},
     {"mismatch after a recorded leaf", "2 0", "3 0", {.leafSeen = true, .leafLabel = 9}, false},
-    {"count difference after a recorded exchange", "1 0", "1 1 2 0",
-     {.exchangeSeen = true, .firstLabel = 2, .secondLabel = 3}, false},
+    {"count difference after a recorded exchange",
+     "1 0",
+     "1 1 2 0",
+     {.exchangeSeen = true, .firstLabel = 2, .secondLabel = 3},
+     false},
     {"equal trees keep what was recorded", "1 0", "1 0", {.leafSeen = true, .leafLabel = 9}, true},
 };
 

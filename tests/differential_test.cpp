@@ -5,23 +5,11 @@
 #include "tree/comparison.h"
 
 #include <random>
-#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// The result line, or the error's message behind "error: ".
-template <typename Compare>
-std::string Outcome(Compare compare, const std::string& first, const std::string& second)
-{
-    try {
-        return compare(first, second);
-    } catch (const std::runtime_error& error) {
-        return std::string("error: ") + error.what();
-    }
-}
 
 struct Generator {
     const char* name;
@@ -46,19 +34,7 @@ TEST(Differential, AgreesWithTheReferenceOnSmallTrees)
             return std::uniform_int_distribution<std::uint32_t>(0, bound - 1)(random);
         };
         for (int k = 0; k < kCasesPerGenerator; ++k) {
-            const SmallTree base = generator.make(choose);
-            SmallTree edited = base;
-            for (auto edits = choose(3); edits > 0; --edits) {
-                EditTree(edited, choose);
-            }
-            std::string first = SmallTreeText(base, &choose);
-            std::string second = SmallTreeText(edited, &choose);
-            if (choose(8) == 0) {
-                EditText(choose(2) == 0 ? first : second, choose);
-            }
-            if (choose(2) == 0) {
-                std::swap(first, second);
-            }
+            const auto [first, second] = RelatedTexts(generator.make(choose), choose, 2, true);
             const std::string expected = Outcome(reference::RunComparison, first, second);
             const std::string actual = Outcome(RunComparison, first, second);
             ASSERT_EQ(actual, expected) << "first [" << first << "] second [" << second << "]";

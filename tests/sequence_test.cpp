@@ -57,7 +57,10 @@ const TokenRow kTokenRows[] = {
     {"tab inside", "3\t0", std::nullopt},
     {"line break inside", "3\n", std::nullopt},
     {"letters", "abc", std::nullopt},
-    {"non-ASCII bytes", "\xc5\xbe" "1", std::nullopt},
+    {"non-ASCII bytes",
+     "\xc5\xbe"
+     "1",
+     std::nullopt},
     {"control character", "1\x01", std::nullopt},
     {"decimal point", "1.0", std::nullopt},
     {"exponent", "1e3", std::nullopt},
@@ -74,7 +77,8 @@ TEST(ParseSequence, ConvertsEachTokenForm)
                 ParseSequence(row.token);
                 ADD_FAILURE() << "no error for " << row.token;
             } catch (const ConversionError& error) {
-                EXPECT_EQ(std::string(error.what()), "'" + row.token + "' is not a valid integer value");
+                EXPECT_EQ(std::string(error.what()),
+                          "'" + row.token + "' is not a valid integer value");
             }
         }
     }
@@ -132,12 +136,19 @@ const CheckRow kCheckRows[] = {
     {"second child missing", {1, 2, 2, 0}, -1, false, 5},
     {"negative count passes as a leaf", {5, -1}, -1, true, 1},
     {"negative count inside", {1, 2, 2, -5, 3, 0}, -1, true, 5},
-    {"huge count runs off the end", {1, std::numeric_limits<std::int32_t>::max(), 2, 0}, -1, false, 5},
+    {"huge count runs off the end",
+     {1, std::numeric_limits<std::int32_t>::max(), 2, 0},
+     -1,
+     false,
+     5},
     {"many huge counts", {1, 2147483647, 2, 2147483647, 3, 2147483647}, -1, false, 7},
     {"starts where the caller says", {1, 1, 2, 0}, 1, true, 3},
     {"start past the end", {5, 0}, 7, false, 9},
-    {"start far past the end does not overflow", {5, 0}, std::numeric_limits<std::ptrdiff_t>::max(),
-     false, std::numeric_limits<std::ptrdiff_t>::max()},
+    {"start far past the end does not overflow",
+     {5, 0},
+     std::numeric_limits<std::ptrdiff_t>::max(),
+     false,
+     std::numeric_limits<std::ptrdiff_t>::max()},
     {"start before the beginning", {5, 0}, -6, false, -4},
 };
 

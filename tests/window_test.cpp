@@ -118,12 +118,24 @@ void WindowTest::clickWritesTheResultLine_data()
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("second");
     QTest::addColumn<QString>("line");
-    QTest::newRow("both fields empty") << "" << "" << "-1";
-    QTest::newRow("same single node") << "5 0" << "5 0" << "1";
-    QTest::newRow("exchanged leaves") << "1 2 2 0 3 0" << "1 2 3 0 2 0" << "1 2 3";
-    QTest::newRow("extra leaf") << "1 2 2 0 3 0" << "1 3 2 0 3 0 4 0" << "1 -4";
-    QTest::newRow("first tree unbalanced") << "1 2 2 1 3 1 4 0 5 0" << "5 0" << "0";
-    QTest::newRow("malformed second text") << "5 0" << "5 1" << "-1";
+    QTest::newRow("both fields empty") << ""
+                                       << ""
+                                       << "-1";
+    QTest::newRow("same single node") << "5 0"
+                                      << "5 0"
+                                      << "1";
+    QTest::newRow("exchanged leaves") << "1 2 2 0 3 0"
+                                      << "1 2 3 0 2 0"
+                                      << "1 2 3";
+    QTest::newRow("extra leaf") << "1 2 2 0 3 0"
+                                << "1 3 2 0 3 0 4 0"
+                                << "1 -4";
+    QTest::newRow("first tree unbalanced") << "1 2 2 1 3 1 4 0 5 0"
+                                           << "5 0"
+                                           << "0";
+    QTest::newRow("malformed second text") << "5 0"
+                                           << "5 1"
+                                           << "-1";
 }
 
 void WindowTest::clickWritesTheResultLine()
@@ -142,11 +154,18 @@ void WindowTest::errorsShowTheReportAndKeepTheFields_data()
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("second");
     QTest::addColumn<QString>("message");
-    QTest::newRow("bad token") << "abc" << "5 0" << "'abc' is not a valid integer value.";
-    QTest::newRow("markup stays text") << "<b>x</b> 0" << "5 0"
+    QTest::newRow("bad token") << "abc"
+                               << "5 0"
+                               << "'abc' is not a valid integer value.";
+    QTest::newRow("markup stays text") << "<b>x</b> 0"
+                                       << "5 0"
                                        << "'<b>x</b>' is not a valid integer value.";
-    QTest::newRow("non-ASCII token") << "5 0" << "žluť 0" << "'žluť' is not a valid integer value.";
-    QTest::newRow("negative child count") << "5 -1" << "5 0" << "Range check error.";
+    QTest::newRow("non-ASCII token") << "5 0"
+                                     << "žluť 0"
+                                     << "'žluť' is not a valid integer value.";
+    QTest::newRow("negative child count") << "5 -1"
+                                          << "5 0"
+                                          << "Range check error.";
 }
 
 void WindowTest::errorsShowTheReportAndKeepTheFields()
@@ -256,9 +275,9 @@ void WindowTest::captionsShowWholeWithoutOverlap()
     }
     for (qsizetype i = 0; i < controls.size(); ++i) {
         for (qsizetype j = i + 1; j < controls.size(); ++j) {
-            QVERIFY2(!controls[i]->geometry().intersects(controls[j]->geometry()),
-                     qPrintable(controls[i]->objectName() + " overlaps " +
-                                controls[j]->objectName()));
+            QVERIFY2(
+                !controls[i]->geometry().intersects(controls[j]->geometry()),
+                qPrintable(controls[i]->objectName() + " overlaps " + controls[j]->objectName()));
         }
     }
 }

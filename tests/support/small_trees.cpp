@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <limits>
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -84,8 +85,8 @@ SmallTree RandomBalancedTree(const Choose& choose, int height, int maxChildren)
     const auto count = 1 + static_cast<int>(choose(static_cast<std::uint32_t>(maxChildren)));
     for (int k = 0; k < count; ++k) {
         // One child keeps the full height; the others may be one lower.
-        const int childHeight = k == 0 || height == 2 ? height - 1
-                                                      : height - 1 - static_cast<int>(choose(2));
+        const int childHeight =
+            k == 0 || height == 2 ? height - 1 : height - 1 - static_cast<int>(choose(2));
         tree.children.push_back(RandomBalancedTree(choose, childHeight, maxChildren));
     }
     // The tallest child need not come first.
@@ -159,5 +160,32 @@ void EditText(std::string& text, const Choose& choose)
         text += "-" + std::to_string(1 + choose(2));
         break;
     }
+    }
+}
+
+TextPair RelatedTexts(const SmallTree& base, const Choose& choose, std::uint32_t maxEdits,
+                      bool randomSpacing)
+{
+    SmallTree edited = base;
+    for (auto edits = choose(maxEdits + 1); edits > 0; --edits) {
+        EditTree(edited, choose);
+    }
+    const Choose* spacing = randomSpacing ? &choose : nullptr;
+    TextPair texts{SmallTreeText(base, spacing), SmallTreeText(edited, spacing)};
+    if (choose(8) == 0) {
+        EditText(choose(2) == 0 ? texts.first : texts.second, choose);
+    }
+    if (choose(2) == 0) {
+        std::swap(texts.first, texts.second);
+    }
+    return texts;
+}
+
+std::string Outcome(Comparison compare, const std::string& first, const std::string& second)
+{
+    try {
+        return compare(first, second);
+    } catch (const std::runtime_error& error) {
+        return std::string("error: ") + error.what();
     }
 }

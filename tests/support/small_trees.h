@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct SmallTree {
@@ -31,3 +32,19 @@ std::string SmallTreeText(const SmallTree& tree, const Choose* spacing = nullptr
 
 // One edit of a text that may break its encoding: a token dropped, added or made negative.
 void EditText(std::string& text, const Choose& choose);
+
+struct TextPair {
+    std::string first;
+    std::string second;
+};
+
+// `base` and a copy after up to `maxEdits` tree edits, as texts (with random spacing when
+// `randomSpacing`), one of them now and then edited by EditText, in either order.
+TextPair RelatedTexts(const SmallTree& base, const Choose& choose, std::uint32_t maxEdits,
+                      bool randomSpacing);
+
+using Comparison = std::string (*)(std::string_view first, std::string_view second);
+
+// The result line of `compare`, or "error: " and the message of the std::runtime_error it
+// raised.
+std::string Outcome(Comparison compare, const std::string& first, const std::string& second);
