@@ -1,6 +1,7 @@
 // The window with large texts: a click from the button to the result in Edit3, against
 // RunComparison alone on the same texts, and what a field costs to paint and to type into
-// (a key and Backspace at the end of the text, each followed by a paint).
+// (a key and Backspace at the end of the text, each followed by a paint), and how soon the
+// error report for a long token is up.
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include "support/tree_text.h"
@@ -12,8 +13,10 @@
 #include <string>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 #include <benchmark/benchmark.h>
 
@@ -95,10 +98,31 @@ void TypeAtTheEnd(benchmark::State& state)
     }
 }
 
+// A click on a token of `megabytes` MB until the error report is up; a timer inside the
+// report's loop dismisses it as soon as it is active.
+void ErrorReportAppears(benchmark::State& state)
+{
+    const auto window =
+        OpenWindow({std::string(static_cast<std::size_t>(state.range(0)) * 1'000'000, '7'), ""});
+    auto* button = window->form.Handle()->findChild<QPushButton*>("Button1");
+    for (auto _ : state) {
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [] {
+            if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                box != nullptr && box->isActiveWindow()) {
+                box->accept();
+            }
+        });
+        poll.start(1);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+}
+
 BENCHMARK(ClickToResult)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RunComparisonAlone)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PaintField)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(TypeAtTheEnd)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ErrorReportAppears)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

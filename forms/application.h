@@ -1,6 +1,7 @@
 #pragma once
 
-// The application object: owns the forms, runs the message loop and reports errors.
+// The application object: owns the forms and runs the message loop. Errors that leave an
+// event handler are shown by the default error report (forms/error_report.h).
 
 #include "forms/form.h"
 

@@ -2,7 +2,7 @@
 // looks like markup as rich text, lays out a long message for seconds, and grows past the
 // screen's edge. Here the message is plain text on one line; when it is wider than the screen
 // allows, its middle is elided (start and end stay in view) and the whole text waits behind a
-// Details button, laid out only when asked for.
+// Details button, laid out only when asked for, in short lines.
 //
 // Eliding measures text, which costs time in its length, so a very long message is first cut
 // to a few thousand characters around its middle; no screen shows more than that on one line.
@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <vector>
 
 #include <QApplication>
 #include <QClipboard>
@@ -22,11 +23,14 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QStyle>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 namespace {
@@ -49,6 +53,59 @@ QString CutAroundMiddle(const QString& text)
     }
     return text.left(headEnd) + QChar(0x2026) + text.mid(tailStart);
 }
+
+// A read-only view of a long text broken into short lines, so that only the lines in view are
+// ever laid out; one line of megabytes takes seconds to lay out. Breaks never split a
+// surrogate pair, and copying gives back the text as it was, without them.
+class DetailsView : public QPlainTextEdit {
+public:
+    explicit DetailsView(const QString& text) : text_(text)
+    {
+        constexpr qsizetype kLineLength = 100;
+        setReadOnly(true);
+        setLineWrapMode(QPlainTextEdit::NoWrap);
+        QString broken;
+        broken.reserve(text.size() + text.size() / kLineLength + 1);
+        for (qsizetype start = 0; start < text.size();) {
+            qsizetype length = std::min(kLineLength, text.size() - start);
+            if (text[start + length - 1].isHighSurrogate() && start + length < text.size()) {
+                ++length;
+            }
+            if (start > 0) {
+                broken += QChar::ParagraphSeparator;
+            }
+            lineStarts_.push_back(start);
+            broken += QStringView(text).mid(start, length);
+            start += length;
+        }
+        setPlainText(broken);
+    }
+
+protected:
+    QMimeData* createMimeDataFromSelection() const override
+    {
+        const QTextCursor cursor = textCursor();
+        const qsizetype from = OriginalPosition(cursor.selectionStart());
+        const qsizetype to = OriginalPosition(cursor.selectionEnd());
+        auto* copied = new QMimeData;
+        copied->setText(text_.mid(from, to - from));
+        return copied;
+    }
+
+private:
+    qsizetype OriginalPosition(int position) const
+    {
+        const QTextBlock block = document()->findBlock(position);
+        if (!block.isValid() || lineStarts_.empty()) {
+            return text_.size();
+        }
+        const auto line = static_cast<std::size_t>(block.blockNumber());
+        return lineStarts_[line] + (position - block.position());
+    }
+
+    QString text_;
+    std::vector<qsizetype> lineStarts_;
+};
 
 class ErrorReportBox : public QDialog {
 public:
@@ -129,13 +186,9 @@ private:
     void ShowDetails(bool visible)
     {
         if (details_ == nullptr) {
-            details_ = new QPlainTextEdit;
+            details_ = new DetailsView(text_);
             details_->setObjectName("ErrorDetails");
-            details_->setReadOnly(true);
-            details_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-            details_->setWordWrapMode(QTextOption::WrapAnywhere);
             details_->setFixedSize(TextWidth(), details_->fontMetrics().lineSpacing() * 12);
-            details_->setPlainText(text_);
             layout_->insertWidget(1, details_);
         }
         details_->setVisible(visible);

@@ -2,6 +2,7 @@
 
 // A top-level window that components are placed on.
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The whole suite from scratch: installs what is missing, then builds and runs every test in
-# the optimised build and under AddressSanitizer and UndefinedBehaviorSanitizer, then runs each
-# fuzz target for a bounded time. Any failure or finding fails the script.
+# the optimised build, runs each fuzz target for a bounded time, and runs every test again
+# under AddressSanitizer and UndefinedBehaviorSanitizer. Any failure or finding fails it.
 #   FUZZ_SECONDS   how long each fuzz target runs (default 60; 0 skips fuzzing)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,7 +10,6 @@ root=$(pwd)
 bash scripts/install-deps.sh
 
 cmake --workflow --preset release
-cmake --workflow --preset asan
 
 fuzz_seconds=${FUZZ_SECONDS:-60}
 if [ "$fuzz_seconds" -gt 0 ]; then
@@ -32,4 +31,5 @@ if [ "$fuzz_seconds" -gt 0 ]; then
         rm -rf "$work"
     done
 fi
-echo "All tests passed."
+# Last, so that its summary closes the output.
+cmake --workflow --preset asan

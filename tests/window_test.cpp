@@ -15,6 +15,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -33,6 +34,7 @@ struct ReportSeen {
     bool hasDetails = false;
     bool fitsScreen = false;
     QString copied;
+    QString copiedFromDetails; // all of the details view, when there is one
 };
 
 // Arms a timer that waits for the modal report, reads it, copies it with Ctrl+C and presses
@@ -65,6 +67,14 @@ void DismissNextReport(std::optional<ReportSeen>& seen)
         QApplication::clipboard()->clear();
         QTest::keySequence(box, QKeySequence::Copy);
         report.copied = QApplication::clipboard()->text();
+        if (auto* details = box->findChild<QPushButton*>("ErrorDetailsButton")) {
+            QTest::mouseClick(details, Qt::LeftButton);
+            if (auto* view = box->findChild<QPlainTextEdit*>("ErrorDetails")) {
+                view->selectAll();
+                view->copy();
+                report.copiedFromDetails = QApplication::clipboard()->text();
+            }
+        }
         QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
         seen = report;
     });
@@ -210,7 +220,9 @@ void WindowTest::longMessageReportFitsTheScreen()
     QVERIFY(seen->text.startsWith("'777"));
     QVERIFY(seen->text.endsWith("7' is not a valid integer value."));
     QVERIFY(seen->text.contains(QChar(0x2026)));
-    QCOMPARE(seen->copied, "'" + token + "' is not a valid integer value.");
+    const QString whole = "'" + token + "' is not a valid integer value.";
+    QCOMPARE(seen->copied, whole);
+    QCOMPARE(seen->copiedFromDetails, whole);
 }
 
 void WindowTest::enterInAFieldComparesNothing()
