@@ -4,6 +4,7 @@
 #include "support/small_trees.h"
 #include "tree/comparison.h"
 
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -39,6 +40,41 @@ TEST(Differential, AgreesWithTheReferenceOnSmallTrees)
             const std::string actual = Outcome(RunComparison, first, second);
             ASSERT_EQ(actual, expected) << "first [" << first << "] second [" << second << "]";
         }
+    }
+}
+
+// A token built from pieces that the conversion treats differently: prefixes, zeros, digits
+// of either base, and now and then a stray character.
+std::string RandomToken(const Choose& choose)
+{
+    constexpr const char* kPrefixes[] = {"",  "",   "-",  "+",   "$",  "x",
+                                         "X", "0x", "0X", "00x", "-$", "--"};
+    constexpr const char kDigits[] = "0123456789abcdefABCDEFgG";
+    std::string token = kPrefixes[choose(std::size(kPrefixes))];
+    token.append(choose(4) == 0 ? choose(12) : 0, '0');
+    for (auto length = choose(12); length > 0; --length) {
+        token += kDigits[choose(choose(3) == 0 ? sizeof kDigits - 1 : 10)];
+    }
+    if (choose(16) == 0) {
+        token.insert(choose(static_cast<std::uint32_t>(token.size() + 1)), 1,
+                     ",.\t\xc5"[choose(4)]);
+    }
+    return token.empty() ? "0" : token;
+}
+
+TEST(Differential, AgreesWithTheReferenceOnTokens)
+{
+    std::mt19937 random(7);
+    const Choose choose = [&random](std::uint32_t bound) {
+        return std::uniform_int_distribution<std::uint32_t>(0, bound - 1)(random);
+    };
+    for (int k = 0; k < 20000; ++k) {
+        // The value shows in the line: "5 0" is a single node, so the line names both labels.
+        const std::string first = RandomToken(choose) + " 0";
+        const std::string second = "5 0";
+        ASSERT_EQ(Outcome(RunComparison, first, second),
+                  Outcome(reference::RunComparison, first, second))
+            << "first [" << first << "]";
     }
 }
 
