@@ -22,14 +22,14 @@ namespace {
 
 constexpr std::size_t kSizes[] = {10'000, 100'000, 1'000'000, 10'000'000};
 
-const TextPair& Texts(std::string_view shape, std::size_t nodes)
+const ShapeTexts& Texts(std::string_view shape, std::size_t nodes)
 {
     static std::string heldShape;
     static std::size_t heldNodes = 0;
-    static TextPair held;
+    static ShapeTexts held;
     if (heldShape != shape || heldNodes != nodes) {
         held = {};
-        held = MakeTextPair(shape, nodes);
+        held = MakeShapeTexts(shape, nodes);
         heldShape = shape;
         heldNodes = nodes;
     }
@@ -50,7 +50,7 @@ double StatusBytes(std::string_view field)
 }
 
 // How far one call raises the peak resident size, or -1 where that cannot be read.
-double PeakGrowth(const TextPair& texts)
+double PeakGrowth(const ShapeTexts& texts)
 {
     std::ofstream clear("/proc/self/clear_refs");
     if (!clear || !(clear << "5" << std::flush)) {
@@ -62,7 +62,7 @@ double PeakGrowth(const TextPair& texts)
     return before < 0 || peak < 0 ? -1.0 : peak - before;
 }
 
-void SetRates(benchmark::State& state, const TextPair& texts, std::size_t nodes)
+void SetRates(benchmark::State& state, const ShapeTexts& texts, std::size_t nodes)
 {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(texts.first.size() + texts.second.size()));
@@ -75,7 +75,7 @@ void SetRates(benchmark::State& state, const TextPair& texts, std::size_t nodes)
 void RunComparisonBench(benchmark::State& state, std::string_view shape)
 {
     const auto nodes = static_cast<std::size_t>(state.range(0));
-    const TextPair& texts = Texts(shape, nodes);
+    const ShapeTexts& texts = Texts(shape, nodes);
     const std::string line = RunComparison(texts.first, texts.second);
     if (line != texts.line) {
         state.SkipWithError(("wrong line " + line + ", expected " + texts.line).c_str());
@@ -112,7 +112,7 @@ std::int64_t SumOfTokens(std::string_view text)
 void FloorBench(benchmark::State& state, std::string_view shape)
 {
     const auto nodes = static_cast<std::size_t>(state.range(0));
-    const TextPair& texts = Texts(shape, nodes);
+    const ShapeTexts& texts = Texts(shape, nodes);
     for (auto _ : state) {
         benchmark::DoNotOptimize(SumOfTokens(texts.first) + SumOfTokens(texts.second));
     }

@@ -112,11 +112,11 @@ std::string ExchangeLine(std::int32_t a, std::int32_t b)
 
 } // namespace
 
-TextPair MakeTextPair(std::string_view name, std::size_t nodes)
+ShapeTexts MakeShapeTexts(std::string_view name, std::size_t nodes)
 {
     std::mt19937_64 random(nodes);
     const Shape shape = MakeShape(name, nodes, random);
-    TextPair pair;
+    ShapeTexts pair;
     pair.first = WriteText(shape, shape.label);
     if (name == "random") {
         // Two nodes of the deepest levels, breadth first, with different labels.

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-struct TextPair {
+struct ShapeTexts {
     std::string first;
     std::string second;
     std::string line; // the result line the pair must give
@@ -17,6 +17,6 @@ struct TextPair {
 //   binary  a complete binary tree, with one leaf more in the second;
 //   star    a root with nodes - 1 leaves, one of them relabelled in the second;
 //   chain   a path, with one leaf more at the bottom of the second.
-TextPair MakeTextPair(std::string_view shape, std::size_t nodes);
+ShapeTexts MakeShapeTexts(std::string_view shape, std::size_t nodes);
 
 inline constexpr std::string_view kShapes[] = {"random", "binary", "star", "chain"};

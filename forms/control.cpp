@@ -4,19 +4,19 @@
 #include "forms/control.h"
 
 #include "forms/form.h"
+#include "forms/utf8.h"
 
-#include <QString>
 #include <QWidget>
 
 TControl::TControl(TForm& owner, QWidget* widget, std::string_view name) : widget_(widget)
 {
     widget_->setParent(owner.Handle());
-    widget_->setObjectName(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+    widget_->setObjectName(FromUtf8(name));
 }
 
 std::string TControl::Name() const
 {
-    return widget_->objectName().toStdString();
+    return ToUtf8(widget_->objectName());
 }
 
 void TControl::SetBounds(int left, int top, int width, int height)
