@@ -1,0 +1,102 @@
+#pragma once
+
+// A single-line text editor whose cost does not grow with the length of its text: the text
+// lives in a gap buffer (forms/text_buffer.h), and painting shapes only the characters in
+// view. It behaves as a QLineEdit does on this platform (keys, mouse, clipboard, undo, input
+// methods, context menu) and looks like one. Its names follow Qt's, as QLineEdit's do, but
+// positions are byte offsets into the UTF-8 text, always on character boundaries.
+//
+// Every change that cannot get memory leaves the editor as it was and reports "Out of
+// memory" through the form layer's error report.
+
+#include "forms/text_buffer.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <QWidget>
+
+class LineEditor : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit LineEditor(QWidget* parent = nullptr);
+    ~LineEditor() override;
+
+    // The text, read only; for readers that want a range without a copy of the whole.
+    const TextBuffer& buffer() const;
+
+    // The whole text as UTF-8: one copy of its bytes.
+    std::string text() const;
+    // Replaces the whole text (invalid UTF-8 becomes U+FFFD), as QLineEdit::setText does:
+    // the selection and the undo history are cleared and the cursor goes to the end.
+    void setText(std::string_view utf8);
+
+    std::size_t cursorPosition() const;
+    // Moves the cursor (to the character boundary at or before `position`) and drops the
+    // selection.
+    void setCursorPosition(std::size_t position);
+
+    bool hasSelectedText() const;
+    // The selection's ends, start <= end; both equal the cursor when nothing is selected.
+    std::size_t selectionStart() const;
+    std::size_t selectionEnd() const;
+    std::string selectedText() const;
+    // Selects from `anchor` to `cursor`; the cursor ends at `cursor`.
+    void setSelection(std::size_t anchor, std::size_t cursor);
+
+    bool isUndoAvailable() const;
+    bool isRedoAvailable() const;
+
+    // The rectangle of the character that starts at `position`, in widget coordinates; empty
+    // when it is out of view. For input methods and accessibility.
+    QRect characterRect(std::size_t position) const;
+    // The position nearest to `point` in widget coordinates.
+    std::size_t positionAt(QPoint point) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+public slots:
+    // Each as the user's own action: undoable, replacing the selection where there is one.
+    void insert(const QString& text);
+    void insertUtf8(std::string_view utf8);
+    void backspace();
+    void del();
+    void selectAll();
+    void deselect();
+    void cut();
+    void copy() const;
+    void paste();
+    void undo();
+    void redo();
+    void clear();
+
+signals:
+    // The bytes [position, position + removed) were replaced by `added` bytes.
+    void textChanged(std::size_t position, std::size_t removed, std::size_t added);
+    void cursorPositionChanged(std::size_t oldPosition, std::size_t newPosition);
+    void selectionChanged();
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void timerEvent(QTimerEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    struct State;
+    std::unique_ptr<State> d_;
+};

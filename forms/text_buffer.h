@@ -1,0 +1,54 @@
+#pragma once
+
+// The text of a line editor: UTF-8 bytes in a gap buffer, so that typing or deleting at one
+// place costs O(1) amortised instead of a copy of the text. Positions are byte offsets. The
+// buffer itself stores any bytes; keeping them valid UTF-8 and positions on character
+// boundaries is the editor's business (it only ever inserts valid UTF-8 at boundaries).
+//
+// Changes give the strong guarantee: when memory cannot be had they throw std::bad_alloc and
+// leave the buffer as it was. The capacity stays below twice the size plus a small constant.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+class TextBuffer {
+public:
+    TextBuffer() = default;
+    explicit TextBuffer(std::string_view text);
+
+    std::size_t size() const noexcept;
+    bool empty() const noexcept { return size() == 0; }
+
+    // The byte at `index` < size().
+    char at(std::size_t index) const noexcept;
+
+    // The bytes [from, to) in one string, from <= to <= size(); one copy.
+    std::string read(std::size_t from, std::size_t to) const;
+    std::string text() const { return read(0, size()); }
+
+    // The bytes [from, to) as at most two contiguous pieces (the second empty when the range
+    // does not straddle the gap); valid until the next change.
+    std::pair<std::string_view, std::string_view> pieces(std::size_t from, std::size_t to) const;
+
+    // Replaces the whole text; the capacity fits it with a small gap.
+    void assign(std::string_view text);
+    void insert(std::size_t at, std::string_view bytes);
+    void erase(std::size_t from, std::size_t to);
+
+    // Offsets in UTF-16 code units, as Qt counts characters. Constant time while the text is
+    // ASCII; otherwise a pass over the bytes before the offset.
+    std::size_t utf16Size() const;
+    std::size_t toUtf16(std::size_t byteOffset) const;
+    std::size_t fromUtf16(std::size_t utf16Offset) const;
+
+private:
+    // Layout and invariant are described in text_buffer.cpp.
+    std::unique_ptr<char[]> data_;
+    std::size_t capacity_ = 0;
+    std::size_t gapStart_ = 0;
+    std::size_t gapEnd_ = 0;
+    std::size_t nonAsciiBytes_ = 0;
+};
