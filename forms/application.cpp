@@ -6,6 +6,8 @@
 #include "forms/utf8.h"
 
 #include <QApplication>
+#include <QDirIterator>
+#include <QIcon>
 
 TApplication::TApplication(int& argc, char** argv)
     : application_(std::make_unique<QApplication>(argc, argv))
@@ -29,4 +31,25 @@ int TApplication::Run()
 std::string TApplication::Title()
 {
     return ToUtf8(QCoreApplication::applicationName());
+}
+
+void TApplication::SetIcon(std::string_view name)
+{
+    const QString themeName = FromUtf8(name);
+    QIcon icon = QIcon::fromTheme(themeName);
+    if (icon.isNull()) {
+        QDirIterator files(QStringLiteral(":/icons/") + themeName, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            icon.addFile(files.next());
+        }
+    }
+    if (!icon.isNull()) {
+        QApplication::setWindowIcon(icon);
+    }
+}
+
+void TApplication::SetDesktopEntry(std::string_view id)
+{
+    QGuiApplication::setDesktopFileName(FromUtf8(id));
 }

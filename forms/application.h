@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QApplication;
@@ -33,6 +34,15 @@ public:
 
     // The application's title: its executable's file name.
     static std::string Title();
+
+    // Gives every window the icon `name` from the desktop's icon theme or, where the theme
+    // lacks it (the program is not installed), the images the program embeds as Qt resources
+    // under ":/icons/<name>/", one file per size. An icon found nowhere leaves Qt's default.
+    static void SetIcon(std::string_view name);
+
+    // Names the program's desktop entry, its file name without ".desktop"; the window system
+    // matches the windows to that entry's name and icon.
+    static void SetDesktopEntry(std::string_view id);
 
 private:
     std::unique_ptr<QApplication> application_;
