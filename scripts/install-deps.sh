@@ -1,14 +1,31 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, testing and running need, when any is missing.
-# Uses apt-get as root, or through sudo otherwise.
+# Installs the Debian 12 packages that one use of the project needs, when any is missing:
+#   install-deps.sh run      building and running the program: compiler, CMake, Ninja, Qt 6, fonts
+#   install-deps.sh package  that, and dpkg-shlibdeps, which computes the package's Depends
+#   install-deps.sh test     that, and what the whole suite needs besides: GoogleTest, Google
+#                            Benchmark, clang 14 with libFuzzer and the sanitizer run-times, the
+#                            desktop-file and AppStream validators
+# Without an argument it installs the test set. Uses apt-get as root, or through sudo otherwise. Where neither can be had it prints the
+# apt-get command to run as root and fails.
 set -euo pipefail
 
-packages=(
-    cmake ninja-build g++ pkg-config
+run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev fonts-liberation2)
+package_packages=(dpkg-dev)
+test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
-    qt6-base-dev fonts-liberation2
     clang-14 libclang-rt-14-dev
+    desktop-file-utils appstream
 )
+
+case ${1:-} in
+    run) packages=("${run_packages[@]}") ;;
+    package) packages=("${run_packages[@]}" "${package_packages[@]}") ;;
+    test | "") packages=("${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
+    *)
+        echo "usage: $0 run|package|test" >&2
+        exit 2
+        ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
@@ -20,11 +37,21 @@ if [ ${#missing[@]} -eq 0 ]; then
     exit 0
 fi
 
-echo "Installing: ${missing[*]}"
+command=(apt-get install -y -q --no-install-recommends "${missing[@]}")
+give_up() {
+    echo "These Debian packages are missing: ${missing[*]}" >&2
+    echo "Install them as root, then run this again:" >&2
+    echo "    ${command[*]}" >&2
+    exit 1
+}
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+        give_up
+    fi
     as_root=(sudo)
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update -q
-"${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
+
+echo "Installing: ${missing[*]}"
+"${as_root[@]}" apt-get update -q || give_up
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive "${command[@]}" </dev/null || give_up

@@ -6,6 +6,8 @@
 #                          also needs the desktop entry that the metainfo launches
 #   icon                   every desktop entry's icon is installed in the hicolor theme as SVG
 #                          and as PNG at each size, of that size
+#   package                cpack makes stromy_<version>_<arch>.deb holding every installed
+#                          file, the program stripped, with Depends naming Qt's libraries
 # Usage: desktop_files_test.sh CHECK BUILD_FOLDER. Exits 77 (skipped) when the check's
 # validator is not installed.
 set -euo pipefail
@@ -22,6 +24,7 @@ case $check in
     desktop-file-validate) need desktop-file-validate desktop-file-utils ;;
     appstream) need appstreamcli appstream ;;
     icon) ;;
+    package) need dpkg-shlibdeps dpkg-dev ;;
     *) echo "unknown check: $check" >&2; exit 2 ;;
 esac
 
@@ -48,6 +51,38 @@ case $check in
         ;;
     appstream)
         appstreamcli validate-tree --no-net --strict --pedantic "$root" || status=1
+        ;;
+    package)
+        if ! log=$(cpack --config "$build/CPackConfig.cmake" -B "$root/package" 2>&1); then
+            echo "$log"
+            exit 1
+        fi
+        debs=("$root"/package/*.deb)
+        deb=${debs[0]}
+        if [[ ! $(basename "$deb") =~ ^stromy_[0-9.]+_$(dpkg --print-architecture)\.deb$ ]]; then
+            echo "package named $(basename "$deb")"
+            status=1
+        fi
+        listing=$(dpkg-deb --contents "$deb" | awk '{ print $6 }')
+        while read -r file; do
+            if ! grep -qxF ".${file#"$root"}" <<<"$listing"; then
+                echo "not in the package: ${file#"$root"}"
+                status=1
+            fi
+        done < <(find "$root/usr" -type f)
+        dpkg-deb --extract "$deb" "$root/unpacked"
+        if readelf --sections "$root/unpacked/usr/bin/stromy" | grep -qE '\.(symtab|debug_)'; then
+            echo "usr/bin/stromy is not stripped"
+            status=1
+        fi
+        depends=$(dpkg-deb --field "$deb" Depends)
+        names=$(tr ',' '\n' <<<"$depends" | awk '{ print $1 }')
+        for library in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 qt6-qpa-plugins; do
+            if ! grep -qxF "$library" <<<"$names"; then
+                echo "Depends lacks $library: $depends"
+                status=1
+            fi
+        done
         ;;
     icon)
         for entry in "${entries[@]}"; do
