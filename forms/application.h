@@ -38,6 +38,7 @@ public:
     // Gives every window the icon `name` from the desktop's icon theme or, where the theme
     // lacks it (the program is not installed), the images the program embeds as Qt resources
     // under ":/icons/<name>/", one file per size. An icon found nowhere leaves Qt's default.
+    // Reads the theme's index and the images once; call it before the first window shows.
     static void SetIcon(std::string_view name);
 
     // Names the program's desktop entry, its file name without ".desktop"; the window system
