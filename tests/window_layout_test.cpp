@@ -333,12 +333,17 @@ void WindowLayoutTest::reportStaysOnScreenNearTheEdges()
     const int left = atRight ? available.right() + 1 - frame.width() : available.left() + 40;
     window->move(left, available.bottom() + 1 - frame.height());
     QTRY_COMPARE(window->frameGeometry().bottom(), available.bottom());
-    form_->Edit1.SetText("abc");
+    // Centred over the window, a report of many lines, taller than the window, would reach
+    // past the bottom edge.
+    QStringList lines;
+    for (int line = 1; line <= 20; ++line) {
+        lines.append(QString("line %1").arg(line));
+    }
     std::optional<ReportSeen> seen;
     DismissNextReport(seen);
-    QTest::mouseClick(Button(), Qt::LeftButton);
+    ShowErrorReport(lines.join('\n').toStdString());
     QVERIFY(seen.has_value());
-    QCOMPARE(seen->text, QString("'abc' is not a valid integer value."));
+    QVERIFY(seen->frame.height() > frame.height());
     QVERIFY2(seen->available.contains(seen->frame),
              qPrintable(RectText(seen->frame) + " outside " + RectText(seen->available)));
 }
