@@ -136,7 +136,7 @@ void OutOfMemoryTest::failedRequestIsReported()
     QCOMPARE(seen->title, QCoreApplication::applicationName());
     QCOMPARE(seen->text, QString("Out of memory."));
     QVERIFY(form->Handle()->isVisible());
-    QVERIFY(form->Edit1.Text() == first);
+    QCOMPARE(form->Edit1.Text(), first);
     QCOMPARE(form->Edit2.Text(), std::string("5 0"));
     QCOMPARE(form->Edit3.Text(), std::string("before"));
     // With memory back, the same request is answered.
