@@ -1,6 +1,7 @@
 #pragma once
 
-// A push button. It is never a default button, so Enter in a field does not press it.
+// A push button. Return, keypad Enter and Space press it when it has the focus; it is never a
+// default button, so Enter in a field does not press it.
 
 #include "forms/control.h"
 

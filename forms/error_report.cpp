@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 #include <vector>
 
 #include <QApplication>
@@ -199,6 +200,18 @@ private:
     QPlainTextEdit* details_ = nullptr;
 };
 
+// A failed allocation's what() names only its type. By the time the report is shown the failed
+// request has been unwound and its memory freed, so the small box can be built; should even
+// that fail, nothing is shown and the window stays as it was, for no exception may leave
+// through Qt.
+void ReportOutOfMemory()
+{
+    try {
+        ShowErrorReport("Out of memory");
+    } catch (const std::bad_alloc&) {
+    }
+}
+
 } // namespace
 
 std::string ErrorReportText(std::string_view message)
@@ -220,7 +233,13 @@ void RunGuarded(const std::function<void()>& handler)
 {
     try {
         handler();
+    } catch (const std::bad_alloc&) {
+        ReportOutOfMemory();
     } catch (const std::exception& error) {
-        ShowErrorReport(error.what());
+        try {
+            ShowErrorReport(error.what());
+        } catch (const std::bad_alloc&) {
+            ReportOutOfMemory();
+        }
     }
 }

@@ -17,5 +17,6 @@ std::string ErrorReportText(std::string_view message);
 void ShowErrorReport(std::string_view message);
 
 // Runs `handler`; an exception derived from std::exception that leaves it is shown by the
-// error report and stops there.
+// error report and stops there. A failed allocation (std::bad_alloc) is reported as
+// "Out of memory".
 void RunGuarded(const std::function<void()>& handler);

@@ -3,17 +3,34 @@
 // window by its frame but sizes it by its client area, and the frame's margins are only known
 // once the window system has framed the shown window. Until then the client area is given the
 // outer size; the first time a frame turns up, the client area shrinks by its margins.
+//
+// A window is shown at its given place when its whole frame fits in the available area of the
+// screen there; otherwise it is moved, never resized, by the least amount that brings it in:
+// onto the edge it stood past, and where it is larger than the area, onto the top left edges,
+// so that its title bar and system menu stay reachable. The fit is made on showing, with the
+// outer size, and again once the frame's real size is known.
 
 #include "forms/form.h"
 
 #include "forms/utf8.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QFont>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStringList>
 #include <QWidget>
 
 namespace {
+
+// The start nearest to `start` of a span of `length` that lies within [low, high); `low` when
+// the span is longer than that.
+int FitSpan(int start, int length, int low, int high)
+{
+    return std::max(low, std::min(start, high - length));
+}
 
 class FormWindow : public QWidget {
 public:
@@ -28,21 +45,41 @@ public:
 protected:
     bool event(QEvent* event) override
     {
-        const bool handled = QWidget::event(event);
         const auto type = event->type();
+        if (type == QEvent::Show && outer_.isValid()) {
+            // Before the window system maps the window, so it appears where it stays.
+            move(FittedPlace(framed_ ? frameGeometry().size() : outer_.size()));
+        }
+        const bool handled = QWidget::event(event);
         if (!framed_ && outer_.isValid() &&
             (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize)) {
             const QSize margins = frameGeometry().size() - size();
             if (!margins.isEmpty()) {
                 framed_ = true;
                 resize(outer_.size() - margins);
-                move(outer_.topLeft());
+                move(FittedPlace(frameGeometry().size()));
             }
         }
         return handled;
     }
 
 private:
+    // Where a frame of `frame` size goes: the given place if it fits the available area of the
+    // screen there, else the nearest place that does.
+    QPoint FittedPlace(QSize frame) const
+    {
+        const QScreen* target = QGuiApplication::screenAt(outer_.center());
+        if (target == nullptr) {
+            target = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+        }
+        if (target == nullptr) {
+            return outer_.topLeft();
+        }
+        const QRect area = target->availableGeometry();
+        return {FitSpan(outer_.left(), frame.width(), area.left(), area.left() + area.width()),
+                FitSpan(outer_.top(), frame.height(), area.top(), area.top() + area.height())};
+    }
+
     QRect outer_;
     bool framed_ = false;
 };

@@ -48,6 +48,8 @@ const DifferenceRow kDifferenceRows[] = {
      "1 2 2 1 5 0 4 0", LabelExchange, 3, 4},
     {"extra child with a child of its own", "1 1 2 0", "1 2 2 0 3 1 4 0", NoFinding},
     {"two extra children", "1 2 2 0 3 0", "1 4 2 0 3 0 4 0 5 0", NoFinding},
+    {"counts differ by two with one child unmatched", "1 2 2 0 3 0", "1 4 2 0 3 0 3 0 4 0",
+     NoFinding},
     {"unmatched non-leaf before an unmatched leaf", "1 1 2 0", "1 2 7 1 8 0 9 0", NoFinding},
     {"two unmatched children", "1 2 2 0 3 0", "1 3 2 0 9 0 4 0", NoFinding},
     {"leaf difference then a label mismatch", "1 2 5 0 6 0", "1 2 5 1 9 0 7 0", NoFinding},

@@ -1,0 +1,148 @@
+// A request that cannot get memory, in the window. This executable replaces the global
+// operator new so that, while armed, every allocation of at least a given size fails as it does
+// when memory runs out: small ones, such as those of the report, still succeed.
+
+#include "support/report_probe.h"
+#include "window/form1.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+// 0: disarmed; otherwise the size from which allocations fail.
+std::atomic<std::size_t> failFrom{0};
+
+void* Allocate(std::size_t size)
+{
+    const std::size_t limit = failFrom.load(std::memory_order_relaxed);
+    if (limit != 0 && size >= limit) {
+        return nullptr;
+    }
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+// Arms the failure for the lifetime of the object.
+class FailingAllocations {
+public:
+    explicit FailingAllocations(std::size_t from) { failFrom = from; }
+    FailingAllocations(const FailingAllocations&) = delete;
+    FailingAllocations& operator=(const FailingAllocations&) = delete;
+    ~FailingAllocations() { failFrom = 0; }
+};
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (void* memory = Allocate(size)) {
+        return memory;
+    }
+    throw std::bad_alloc();
+}
+
+void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return Allocate(size);
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return Allocate(size);
+}
+
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, const std::nothrow_t&) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory, const std::nothrow_t&) noexcept
+{
+    std::free(memory);
+}
+
+class OutOfMemoryTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void failedRequestIsReported_data();
+    void failedRequestIsReported();
+};
+
+void OutOfMemoryTest::failedRequestIsReported_data()
+{
+    // The first text is about 1 MB of pairs after one tree: reading it copies 1 MB, its sequence
+    // reserves about 2 MB.
+    QTest::addColumn<std::size_t>("failFrom");
+    QTest::newRow("reading the field fails") << std::size_t{64 * 1024};
+    QTest::newRow("the sequence of the text fails") << std::size_t{1536 * 1024};
+}
+
+void OutOfMemoryTest::failedRequestIsReported()
+{
+    QFETCH(std::size_t, failFrom);
+    std::string first;
+    for (int pair = 0; pair < 250'000; ++pair) {
+        first += "5 0 ";
+    }
+    auto form = std::make_unique<TForm1>();
+    form->Show();
+    QVERIFY(QTest::qWaitForWindowActive(form->Handle()));
+    form->Edit1.SetText(first);
+    form->Edit2.SetText("5 0");
+    form->Edit3.SetText("before");
+    auto* button = form->Handle()->findChild<QPushButton*>("Button1");
+    std::optional<ReportSeen> seen;
+    DismissNextReport(seen);
+    {
+        const FailingAllocations failing(failFrom);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    QVERIFY(seen.has_value());
+    QCOMPARE(seen->title, QCoreApplication::applicationName());
+    QCOMPARE(seen->text, QString("Out of memory."));
+    QVERIFY(form->Handle()->isVisible());
+    QCOMPARE(form->Edit1.Text(), first);
+    QCOMPARE(form->Edit2.Text(), std::string("5 0"));
+    QCOMPARE(form->Edit3.Text(), std::string("before"));
+    // With memory back, the same request is answered.
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(form->Edit3.Text(), std::string("1"));
+}
+
+QTEST_MAIN(OutOfMemoryTest)
+#include "out_of_memory_test.moc"
