@@ -18,6 +18,7 @@
 #include "forms/control_pictures.h"
 #include "forms/edit_history.h"
 #include "forms/error_report.h"
+#include "forms/line_editor_accessible.h"
 
 #include <algorithm>
 #include <cmath>
@@ -378,6 +379,7 @@ LineEditor::LineEditor(QWidget* parent) : QWidget(parent), d_(std::make_unique<S
     setSizePolicy(QSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed, QSizePolicy::LineEdit));
     setCursor(Qt::IBeamCursor);
     setBackgroundRole(QPalette::Base);
+    EnableLineEditorAccessibility(*this);
 }
 
 LineEditor::~LineEditor() = default;
