@@ -2,9 +2,9 @@
 // are byte offsets into its UTF-8 text. Every answer converts at its edges with the buffer's
 // toUtf16/fromUtf16 and reads only the bytes it needs: a range, or a window of kWindowBytes
 // on each side of an offset for the character, word and sentence boundaries. Those boundaries
-// follow Qt's own rules (the default implementations of QAccessibleTextInterface), applied to
-// that window, so they agree with a QLineEdit wherever the answer lies inside the window; a
-// word or sentence longer than the window is cut at its edge. Lines end at line feeds, as
+// follow the rules of QAccessibleTextInterface's default implementations (as a QLineEdit
+// answers), applied to that window, so they agree wherever the answer lies inside it; a word
+// or sentence longer than the window is cut at its edge. Lines end at line feeds, as
 // for QLineEdit; a line is read whole when asked for, as it is the answer.
 //
 // Announcements: the editor reports a change after it is made, with the byte counts removed
@@ -27,10 +27,12 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEvent>
+#include <QTextBoundaryFinder>
 
 namespace {
 
@@ -101,42 +103,81 @@ std::size_t LineFeedUpTo(const TextBuffer& text, std::size_t last)
     return first.rfind('\n');
 }
 
-// Qt's default boundary rules, run over a window of text handed to them whole.
-class TextWindow : public QAccessibleTextInterface {
+enum class Side { Before, At, After };
+
+// Qt's rules for the items of a text (QAccessibleTextInterface's default textAtOffset and its
+// siblings): an item runs between two boundaries that start or end a word (or sentence, or
+// grapheme), and the text between two items is an item too. Qt 6.4's own versions loop for
+// ever at some offsets (the end of a text that ends a word, the start of one that opens with
+// a space); these stop at the text's ends instead. `offset` is within [0, text.size()].
+class Items {
 public:
-    explicit TextWindow(QString text) : text_(std::move(text)) {}
-
-    QString text(int startOffset, int endOffset) const override
+    Items(QAccessible::TextBoundaryType type, const QString& text)
+        : finder_(type == QAccessible::WordBoundary       ? QTextBoundaryFinder::Word
+                  : type == QAccessible::SentenceBoundary ? QTextBoundaryFinder::Sentence
+                                                          : QTextBoundaryFinder::Grapheme,
+                  text),
+          size_(static_cast<int>(text.size()))
     {
-        return text_.mid(startOffset, endOffset - startOffset);
     }
-    int characterCount() const override { return ToOffset(static_cast<std::size_t>(text_.size())); }
 
-    // Not asked by the boundary rules.
-    void selection(int, int* startOffset, int* endOffset) const override
+    // [start, end) of the item before, at or after `offset`; start == end == -1 for none.
+    std::pair<int, int> Find(Side side, int offset)
     {
-        *startOffset = *endOffset = 0;
-    }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(const QPoint&) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int, int* startOffset, int* endOffset) const override
-    {
-        *startOffset = *endOffset = -1;
-        return {};
+        finder_.setPosition(offset);
+        if (side == Side::After) {
+            const int start = Next();
+            const int end = Next();
+            return start == end ? std::pair{-1, -1} : std::pair{start, end};
+        }
+        const int here = Back(true);
+        if (side == Side::Before) {
+            const int start = Back(false);
+            return start == here ? std::pair{-1, -1} : std::pair{start, here};
+        }
+        finder_.setPosition(here);
+        return {here, here == size_ ? here : Next()};
     }
 
 private:
-    QString text_;
-};
+    bool Marks() const
+    {
+        return (finder_.boundaryReasons() &
+                (QTextBoundaryFinder::StartOfItem | QTextBoundaryFinder::EndOfItem)) != 0;
+    }
+    // The nearest marking boundary at (when `inclusive`) or before the position, or 0.
+    int Back(bool inclusive)
+    {
+        if (inclusive && Marks()) {
+            return static_cast<int>(finder_.position());
+        }
+        while (true) {
+            const qsizetype previous = finder_.toPreviousBoundary();
+            if (previous <= 0) {
+                return 0;
+            }
+            if (Marks()) {
+                return static_cast<int>(previous);
+            }
+        }
+    }
+    // The nearest marking boundary after the position, or the end.
+    int Next()
+    {
+        while (true) {
+            const qsizetype next = finder_.toNextBoundary();
+            if (next < 0 || next >= size_) {
+                return size_;
+            }
+            if (Marks()) {
+                return static_cast<int>(next);
+            }
+        }
+    }
 
-enum class Side { Before, At, After };
+    QTextBoundaryFinder finder_;
+    int size_;
+};
 
 class LineEditorAccessible : public QAccessibleWidget,
                              public QAccessibleTextInterface,
@@ -359,25 +400,15 @@ private:
         const std::size_t from = at > kWindowBytes ? SnapBack(text, at - kWindowBytes) : 0;
         const std::size_t to = SnapForward(text, at + kWindowBytes);
         const int shift = Units(from);
-        const TextWindow window(Read(text, from, to));
-        const int inWindow = offset - shift;
-        QString answer;
-        switch (side) {
-        case Side::Before:
-            answer = window.textBeforeOffset(inWindow, type, startOffset, endOffset);
-            break;
-        case Side::At:
-            answer = window.textAtOffset(inWindow, type, startOffset, endOffset);
-            break;
-        case Side::After:
-            answer = window.textAfterOffset(inWindow, type, startOffset, endOffset);
-            break;
+        const QString window = Read(text, from, to);
+        Items items(type, window);
+        const auto [start, end] = items.Find(side, offset - shift);
+        if (start < 0) {
+            return {};
         }
-        if (*startOffset >= 0) {
-            *startOffset += shift;
-            *endOffset += shift;
-        }
-        return answer;
+        *startOffset = start + shift;
+        *endOffset = end + shift;
+        return window.mid(start, end - start);
     }
 
     // The line before, at or after the byte offset `at`, a line ending after its line feed.
