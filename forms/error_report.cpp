@@ -10,6 +10,7 @@
 #include "forms/error_report.h"
 
 #include "forms/application.h"
+#include "forms/control_pictures.h"
 #include "forms/utf8.h"
 
 #include <algorithm>
@@ -56,7 +57,8 @@ QString CutAroundMiddle(const QString& text)
 
 // A read-only view of a long text broken into short lines, so that only the lines in view are
 // ever laid out; one line of megabytes takes seconds to lay out. Breaks never split a
-// surrogate pair, and copying gives back the text as it was, without them.
+// surrogate pair. Control characters and no-break spaces are shown as their pictures (of the
+// same length, so positions carry over), and copying gives back the text as it was.
 class DetailsView : public QPlainTextEdit {
 public:
     explicit DetailsView(const QString& text) : text_(text)
@@ -64,6 +66,7 @@ public:
         constexpr qsizetype kLineLength = 100;
         setReadOnly(true);
         setLineWrapMode(QPlainTextEdit::NoWrap);
+        const QString shown = WithControlPictures(text);
         QString broken;
         broken.reserve(text.size() + text.size() / kLineLength + 1);
         for (qsizetype start = 0; start < text.size();) {
@@ -75,7 +78,7 @@ public:
                 broken += QChar::ParagraphSeparator;
             }
             lineStarts_.push_back(start);
-            broken += QStringView(text).mid(start, length);
+            broken += QStringView(shown).mid(start, length);
             start += length;
         }
         setPlainText(broken);
@@ -130,8 +133,9 @@ public:
         message->setObjectName("ErrorText");
         message->setTextFormat(Qt::PlainText);
         message->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        const QString shown =
-            message->fontMetrics().elidedText(CutAroundMiddle(text), Qt::ElideMiddle, TextWidth());
+        // Shown with its control characters visible, so that a refused line shows why.
+        const QString cut = WithControlPictures(CutAroundMiddle(text));
+        const QString shown = message->fontMetrics().elidedText(cut, Qt::ElideMiddle, TextWidth());
         message->setText(shown);
 
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
@@ -142,7 +146,7 @@ public:
         row->addWidget(message, 1);
         layout_ = new QVBoxLayout(this);
         layout_->addLayout(row);
-        if (shown != text) {
+        if (shown != cut || cut.size() != text.size()) {
             auto* details = buttons->addButton(tr("Details"), QDialogButtonBox::ActionRole);
             details->setObjectName("ErrorDetailsButton");
             details->setCheckable(true);

@@ -35,6 +35,7 @@ struct ReportSeen {
     bool fitsScreen = false;
     QString copied;
     QString copiedFromDetails; // all of the details view, when there is one
+    QString detailsShown;      // what the details view shows, its lines joined
 };
 
 // Arms a timer that waits for the modal report, reads it, copies it with Ctrl+C and presses
@@ -70,6 +71,7 @@ void DismissNextReport(std::optional<ReportSeen>& seen)
         if (auto* details = box->findChild<QPushButton*>("ErrorDetailsButton")) {
             QTest::mouseClick(details, Qt::LeftButton);
             if (auto* view = box->findChild<QPlainTextEdit*>("ErrorDetails")) {
+                report.detailsShown = view->toPlainText().remove('\n');
                 view->selectAll();
                 view->copy();
                 report.copiedFromDetails = QApplication::clipboard()->text();
@@ -95,6 +97,8 @@ private slots:
     void errorsShowTheReportAndKeepTheFields_data();
     void errorsShowTheReportAndKeepTheFields();
     void longMessageReportFitsTheScreen();
+    void reportShowsControlCharactersAsPictures_data();
+    void reportShowsControlCharactersAsPictures();
     void enterInAFieldComparesNothing();
     void tabWalksTheFieldsAndTheButton();
     void handTypedResultIsReplaced();
@@ -224,6 +228,50 @@ void WindowTest::longMessageReportFitsTheScreen()
     const QString whole = "'" + token + "' is not a valid integer value.";
     QCOMPARE(seen->copied, whole);
     QCOMPARE(seen->copiedFromDetails, whole);
+}
+
+void WindowTest::reportShowsControlCharactersAsPictures_data()
+{
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("lengthy"); // repeated until the details are needed
+    QTest::newRow("tab") << "1\t2"
+                         << "1\u24092" << false;
+    QTest::newRow("line feed") << "1\n2"
+                               << "1\u240a2" << false;
+    QTest::newRow("carriage return and line feed") << "1\r\n"
+                                                   << "1\u240d\u240a" << false;
+    QTest::newRow("no-break space") << "1\u00a02"
+                                    << "1\u237d2" << false;
+    QTest::newRow("tabs in a long message, in the details") << "7\t"
+                                                            << "7\u2409" << true;
+}
+
+// The token reaches the report through a field that keeps what a paste brought in.
+void WindowTest::reportShowsControlCharactersAsPictures()
+{
+    QFETCH(QString, token);
+    QFETCH(QString, shown);
+    QFETCH(bool, lengthy);
+    const QString first = lengthy ? token.repeated(100'000) + "7" : token;
+    const QString pictured = lengthy ? shown.repeated(100'000) + "7" : shown;
+    Field("Edit1")->insert(first);
+    Field("Edit2")->insert("5 0");
+    std::optional<ReportSeen> seen;
+    DismissNextReport(seen);
+    QTest::mouseClick(Button(), Qt::LeftButton);
+    QVERIFY(seen.has_value());
+    const QString message = "'" + first + "' is not a valid integer value.";
+    QCOMPARE(seen->copied, message);
+    if (lengthy) {
+        QVERIFY(seen->hasDetails);
+        QVERIFY(seen->text.startsWith("'" + shown));
+        QCOMPARE(seen->detailsShown, "'" + pictured + "' is not a valid integer value.");
+        QCOMPARE(seen->copiedFromDetails, message);
+    } else {
+        QVERIFY(!seen->hasDetails);
+        QCOMPARE(seen->text, "'" + pictured + "' is not a valid integer value.");
+    }
 }
 
 void WindowTest::enterInAFieldComparesNothing()
