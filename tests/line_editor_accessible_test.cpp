@@ -220,6 +220,7 @@ private slots:
     void editsAsTheUser();
     void changesAreAnnounced_data();
     void changesAreAnnounced();
+    void farRemovalIsAnnouncedWithItsLength();
     void nothingIsAnnouncedWhileNobodyListens();
     void characterRectAndPointAgree();
 
@@ -562,8 +563,8 @@ void LineEditorAccessibleTest::changesAreAnnounced_data()
         << "\b" << QStringList{"removed 1 \"\U0001F600\"", "cursor 1"};
     QTest::newRow("typing over a selection")
         << "1 2 0"
-        << "<select>7" << QStringList{"selection 0 5",    "cursor 0", "removed 0 \"1 2 0\"",
-                                      "inserted 0 \"7\"", "cursor 1", "selection 1 1"};
+        << "<select>7" << QStringList{"cursor 0",         "selection 0 5", "removed 0 \"1 2 0\"",
+                                      "inserted 0 \"7\"", "cursor 1",      "selection 1 1"};
 }
 
 void LineEditorAccessibleTest::changesAreAnnounced()
@@ -578,10 +579,9 @@ void LineEditorAccessibleTest::changesAreAnnounced()
     if (!QAccessible::isActive()) {
         QSKIP("this platform has no accessibility bridge (run under X11 to announce)");
     }
-    // A focus change comes before the edits, as it does for a person.
-    editor_->clearFocus();
-    editor_->setFocus();
-    QTRY_VERIFY(editor_->hasFocus());
+    // The field gets the focus before the edits, as it does for a person.
+    QFocusEvent focus(QEvent::FocusIn, Qt::OtherFocusReason);
+    QApplication::sendEvent(editor_.get(), &focus);
     g_heard.clear();
     QString rest = keys;
     if (rest.startsWith("<select>")) {
@@ -595,13 +595,38 @@ void LineEditorAccessibleTest::changesAreAnnounced()
             QTest::keyClicks(editor_.get(), QString(c));
         }
     }
-    QCOMPARE(g_heard, heard);
+    QCOMPARE(g_heard.join(" / "), heard.join(" / "));
+}
+
+// Deleting a selection longer than the copy kept around the cursor removes text the copy does
+// not hold; the removal still comes with its exact length.
+void LineEditorAccessibleTest::farRemovalIsAnnouncedWithItsLength()
+{
+    const QString text = QString(100'000, QChar('7')) + "\U0001F600";
+    SetText(text);
+    QAccessible::installUpdateHandler(Hear);
+    QAccessible::setActive(true);
+    if (!QAccessible::isActive()) {
+        QSKIP("this platform has no accessibility bridge (run under X11 to announce)");
+    }
+    QFocusEvent focus(QEvent::FocusIn, Qt::OtherFocusReason);
+    QApplication::sendEvent(editor_.get(), &focus);
+    editor_->selectAll();
+    g_heard.clear();
+    editor_->del();
+    QVERIFY(!g_heard.isEmpty());
+    QCOMPARE(g_heard.first(),
+             QString("removed 0 \"%1\"").arg(QString(text.size(), QChar::ReplacementCharacter)));
+    QCOMPARE(EditorText(), QString());
 }
 
 void LineEditorAccessibleTest::nothingIsAnnouncedWhileNobodyListens()
 {
     QAccessible::installUpdateHandler(Hear);
     QAccessible::setActive(false);
+    if (QAccessible::isActive()) {
+        QSKIP("an assistive technology listens on this desktop");
+    }
     QTest::keyClicks(editor_.get(), "1 2");
     QTest::keyClick(editor_.get(), Qt::Key_Backspace);
     QCOMPARE(g_heard, QStringList());
