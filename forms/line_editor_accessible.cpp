@@ -526,7 +526,7 @@ private:
             AnnounceSelection();
         }
         if (known_) {
-            Remember();
+            Remember(true); // a move leaves the text as it was
         }
     }
 
@@ -540,15 +540,19 @@ private:
         const TextBuffer& text = Text();
         const int at = ToOffset(text.toUtf16(position));
         const QString inserted = added > 0 ? Read(text, position, position + added) : QString();
-        if (removed > 0 && known_ && size_ - removed + added == text.size()) {
+        const auto addedUnits = static_cast<std::size_t>(inserted.size());
+        bool unitsKnown = known_ && size_ - removed + added == text.size();
+        if (removed > 0 && unitsKnown) {
             QString gone;
             if (position >= windowFrom_ && position + removed <= windowFrom_ + window_.size()) {
                 gone = FromUtf8(std::string_view(window_).substr(position - windowFrom_, removed));
-            } else if (const std::size_t after = text.utf16Size(),
-                       addedUnits = static_cast<std::size_t>(inserted.size());
-                       units_ + addedUnits > after) {
+                units_ = units_ - static_cast<std::size_t>(gone.size()) + addedUnits;
+            } else if (const std::size_t after = text.utf16Size(); units_ + addedUnits > after) {
                 gone = QString(static_cast<qsizetype>(units_ + addedUnits - after),
                                QChar::ReplacementCharacter);
+                units_ = after;
+            } else {
+                unitsKnown = false;
             }
             if (!gone.isEmpty()) {
                 QAccessibleTextRemoveEvent event(&editor_, at, gone);
@@ -565,8 +569,11 @@ private:
         if (selectionPending_) {
             AnnounceSelection();
         }
+        if (removed == 0 && unitsKnown) {
+            units_ += addedUnits;
+        }
         caretPending_ = selectionPending_ = false;
-        Remember();
+        Remember(unitsKnown);
     }
 
     void AnnounceCursor()
@@ -585,8 +592,9 @@ private:
         QAccessible::updateAccessibility(&event);
     }
 
-    // Copies the bytes around the cursor and the selection (when it is not too long).
-    void Remember()
+    // Copies the bytes around the cursor and the selection (when it is not too long), and
+    // counts the text's UTF-16 units unless `unitsKnown`.
+    void Remember(bool unitsKnown = false)
     {
         const TextBuffer& text = Text();
         const std::size_t cursor = editor_.cursorPosition();
@@ -600,7 +608,9 @@ private:
         windowFrom_ = from;
         window_ = text.read(from, to);
         size_ = text.size();
-        units_ = text.utf16Size();
+        if (!unitsKnown) {
+            units_ = text.utf16Size();
+        }
         known_ = true;
     }
 

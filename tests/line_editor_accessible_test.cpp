@@ -611,12 +611,16 @@ void LineEditorAccessibleTest::farRemovalIsAnnouncedWithItsLength()
     }
     QFocusEvent focus(QEvent::FocusIn, Qt::OtherFocusReason);
     QApplication::sendEvent(editor_.get(), &focus);
+    // Edits before it, which the length must follow.
+    editor_->insert("\u017e\U0001F600");
+    editor_->backspace();
     editor_->selectAll();
     g_heard.clear();
     editor_->del();
     QVERIFY(!g_heard.isEmpty());
-    QCOMPARE(g_heard.first(),
-             QString("removed 0 \"%1\"").arg(QString(text.size(), QChar::ReplacementCharacter)));
+    QCOMPARE(
+        g_heard.first(),
+        QString("removed 0 \"%1\"").arg(QString(text.size() + 1, QChar::ReplacementCharacter)));
     QCOMPARE(EditorText(), QString());
 }
 
