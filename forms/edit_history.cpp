@@ -6,8 +6,8 @@
 // Invariant: an applied edit's `added` is empty and its added bytes are in the text at
 // [position, position + addedSize); an undone edit holds them in `added` and the text holds
 // `removed` there instead. A new change joins the last group only while nothing separated
-// them, nothing is undone, and either the group ended in a removed selection or the change is
-// of the group's last kind.
+// them (no cursor move, and no separation left standing by an undo or redo), and either the
+// group ended in a removed selection or the change is of the group's last kind.
 
 #include "forms/edit_history.h"
 
@@ -24,11 +24,14 @@ void EditHistory::record(Kind kind, std::size_t position, std::string&& removed,
                          Caret before, bool endsGroup)
 {
     const Kind groupsAs = kind == Kind::Selection && added > 0 ? Kind::Typing : kind;
-    const bool join = !separated_ && done_ == groups_.size() && !groups_.empty() &&
-                      kind != Kind::Selection && !groups_.back().closed &&
-                      (groups_.back().last == Kind::Selection || groups_.back().last == kind);
+    // A separation that an undo or a redo left standing between the applied groups and the
+    // next one (undo and redo themselves separate nothing, as in QLineEdit).
+    const bool standing = done_ < groups_.size() && groups_[done_].separatedBefore;
+    const bool join =
+        done_ > 0 && !separated_ && !standing && kind != Kind::Selection &&
+        (groups_[done_ - 1].last == Kind::Selection || groups_[done_ - 1].last == kind);
     if (join) {
-        Group& group = groups_.back();
+        Group& group = groups_[done_ - 1];
         Edit& last = group.edits.back();
         const bool lastSameKind = group.last == kind;
         if (lastSameKind && kind == Kind::Typing && last.removed.empty() &&
@@ -47,8 +50,8 @@ void EditHistory::record(Kind kind, std::size_t position, std::string&& removed,
             group.edits.push_back(Edit{position, std::move(removed), added, {}});
         }
         group.last = groupsAs;
-        group.closed = endsGroup;
-        separated_ = false;
+        groups_.erase(groups_.begin() + static_cast<std::ptrdiff_t>(done_), groups_.end());
+        separated_ = endsGroup;
         return;
     }
     // Everything that can fail comes before `removed` is taken and the redo tail dropped.
@@ -58,13 +61,13 @@ void EditHistory::record(Kind kind, std::size_t position, std::string&& removed,
     Group group;
     group.before = before;
     group.last = groupsAs;
-    group.closed = endsGroup;
+    group.separatedBefore = separated_ || standing;
     group.edits.reserve(1);
     group.edits.push_back(Edit{position, std::move(removed), added, {}});
     groups_.erase(groups_.begin() + static_cast<std::ptrdiff_t>(done_), groups_.end());
     groups_.push_back(std::move(group));
     done_ = groups_.size();
-    separated_ = false;
+    separated_ = endsGroup;
 }
 
 EditHistory::Caret EditHistory::undo(TextBuffer& text)
@@ -77,7 +80,6 @@ EditHistory::Caret EditHistory::undo(TextBuffer& text)
         edit->added = std::move(added);
     }
     --done_;
-    separated_ = true;
     return group.before;
 }
 
@@ -90,8 +92,7 @@ EditHistory::Caret EditHistory::redo(TextBuffer& text)
         edit.added = std::string();
     }
     ++done_;
-    separated_ = true;
-    if (done_ < groups_.size()) {
+    if (done_ < groups_.size() && groups_[done_].separatedBefore) {
         return groups_[done_].before;
     }
     const Edit& last = group.edits.back();

@@ -62,7 +62,7 @@ private:
     struct Group {
         Caret before;
         Kind last = Kind::Typing;
-        bool closed = false;
+        bool separatedBefore = false; // by a cursor move, not only by a change of kind
         std::vector<Edit> edits;
     };
 

@@ -262,6 +262,7 @@ struct LineEditor::State {
     std::size_t anchor = 0;
     std::size_t viewAnchor = 0;
     qreal hscroll = 0;
+    bool scrollDirty = false; // the cursor or text changed since the view was placed
 
     QString preedit;
     int preeditCursor = 0;
@@ -407,8 +408,6 @@ void LineEditor::setText(std::string_view utf8)
         }
         d_->history.clear();
         d_->cursor = d_->anchor = d_->text.size();
-        d_->viewAnchor = 0;
-        d_->hscroll = 0;
         changed(oldCursor, hadSelection);
         emit textChanged(0, oldSize, d_->text.size());
     } catch (const std::bad_alloc&) {
@@ -643,7 +642,7 @@ QSize LineEditor::minimumSizeHint() const
     ensurePolished();
     const QFontMetrics fm = fontMetrics();
     const int h = fm.height() + std::max(2 * kVerticalMargin, fm.leading());
-    const int w = fm.maxWidth();
+    const int w = fm.maxWidth() + 2 * kHorizontalMargin;
     QStyleOptionFrame option;
     initStyleOption(&option);
     return style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(w, h), this);
@@ -653,7 +652,10 @@ QSize LineEditor::minimumSizeHint() const
 
 void LineEditor::changed(std::size_t oldCursor, bool hadSelection, bool selectionMoved)
 {
-    updateScroll();
+    // The view follows at the next paint, as QLineEdit's does: a double click that moves the
+    // cursor twice scrolls once, from where the view was.
+    d_->viewAnchor = d_->snapBack(std::min(d_->viewAnchor, d_->text.size()));
+    d_->scrollDirty = true;
     d_->cursorOn = true;
     if (d_->blinkTimer.isActive()) {
         d_->blinkTimer.start(QGuiApplication::styleHints()->cursorFlashTime() / 2, this);
@@ -924,14 +926,10 @@ bool LineEditor::handlesKey(QKeyEvent* event) const
         QKeySequence::MoveToStartOfBlock,
         QKeySequence::MoveToEndOfLine,
         QKeySequence::MoveToEndOfBlock,
-        QKeySequence::MoveToStartOfDocument,
-        QKeySequence::MoveToEndOfDocument,
         QKeySequence::SelectStartOfLine,
         QKeySequence::SelectStartOfBlock,
         QKeySequence::SelectEndOfLine,
         QKeySequence::SelectEndOfBlock,
-        QKeySequence::SelectStartOfDocument,
-        QKeySequence::SelectEndOfDocument,
         QKeySequence::MoveToNextChar,
         QKeySequence::MoveToPreviousChar,
         QKeySequence::SelectNextChar,
@@ -1027,35 +1025,24 @@ void LineEditor::keyPressEvent(QKeyEvent* event)
             del();
         }
     } else if (event->matches(QKeySequence::MoveToStartOfLine) ||
-               event->matches(QKeySequence::MoveToStartOfBlock) ||
-               event->matches(QKeySequence::MoveToStartOfDocument)) {
+               event->matches(QKeySequence::MoveToStartOfBlock)) {
         moveCursor(0, false);
     } else if (event->matches(QKeySequence::MoveToEndOfLine) ||
-               event->matches(QKeySequence::MoveToEndOfBlock) ||
-               event->matches(QKeySequence::MoveToEndOfDocument)) {
+               event->matches(QKeySequence::MoveToEndOfBlock)) {
         moveCursor(s.text.size(), false);
     } else if (event->matches(QKeySequence::SelectStartOfLine) ||
-               event->matches(QKeySequence::SelectStartOfBlock) ||
-               event->matches(QKeySequence::SelectStartOfDocument)) {
+               event->matches(QKeySequence::SelectStartOfBlock)) {
         moveCursor(0, true);
     } else if (event->matches(QKeySequence::SelectEndOfLine) ||
-               event->matches(QKeySequence::SelectEndOfBlock) ||
-               event->matches(QKeySequence::SelectEndOfDocument)) {
+               event->matches(QKeySequence::SelectEndOfBlock)) {
         moveCursor(s.text.size(), true);
     } else if (event->matches(QKeySequence::MoveToNextChar)) {
-        if (s.hasSelection()) {
-            moveCursor(ltr ? s.selEnd() : s.selStart(), false);
-        } else {
-            moveCursor(ltr ? s.nextGrapheme(s.cursor) : s.prevGrapheme(s.cursor), false);
-        }
+        // From the cursor, even with a selection, as QLineEdit moves outside macOS.
+        moveCursor(ltr ? s.nextGrapheme(s.cursor) : s.prevGrapheme(s.cursor), false);
     } else if (event->matches(QKeySequence::SelectNextChar)) {
         moveCursor(ltr ? s.nextGrapheme(s.cursor) : s.prevGrapheme(s.cursor), true);
     } else if (event->matches(QKeySequence::MoveToPreviousChar)) {
-        if (s.hasSelection()) {
-            moveCursor(ltr ? s.selStart() : s.selEnd(), false);
-        } else {
-            moveCursor(ltr ? s.prevGrapheme(s.cursor) : s.nextGrapheme(s.cursor), false);
-        }
+        moveCursor(ltr ? s.prevGrapheme(s.cursor) : s.nextGrapheme(s.cursor), false);
     } else if (event->matches(QKeySequence::SelectPreviousChar)) {
         moveCursor(ltr ? s.prevGrapheme(s.cursor) : s.nextGrapheme(s.cursor), true);
     } else if (event->matches(QKeySequence::MoveToNextWord)) {
@@ -1069,16 +1056,13 @@ void LineEditor::keyPressEvent(QKeyEvent* event)
     } else if (event->matches(QKeySequence::Delete)) {
         del();
     } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
-        if (!s.hasSelection()) {
-            moveCursor(s.nextWord(s.cursor), true);
-        }
-        if (s.hasSelection()) {
-            del();
-        }
+        // As QLineEdit: the selection is extended from the cursor, not deleted as it is; when
+        // that leaves nothing selected, the next character goes.
+        moveCursor(s.nextWord(s.cursor), true);
+        del();
     } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
-        if (!s.hasSelection()) {
-            moveCursor(s.prevWord(s.cursor), true);
-        }
+        // As QLineEdit: the selection is extended from the cursor, not deleted as it is.
+        moveCursor(s.prevWord(s.cursor), true);
         if (s.hasSelection()) {
             del();
         }
@@ -1226,7 +1210,7 @@ void LineEditor::changeEvent(QEvent* event)
     case QEvent::FontChange:
     case QEvent::StyleChange:
     case QEvent::LayoutDirectionChange:
-        updateScroll();
+        d_->scrollDirty = true;
         updateGeometry();
         update();
         break;
@@ -1243,7 +1227,7 @@ void LineEditor::changeEvent(QEvent* event)
 
 void LineEditor::resizeEvent(QResizeEvent* event)
 {
-    updateScroll();
+    d_->scrollDirty = true;
     QWidget::resizeEvent(event);
 }
 
@@ -1320,7 +1304,7 @@ void LineEditor::inputMethodEvent(QInputMethodEvent* event)
         insert(event->commitString());
     }
     s.preedit = event->preeditString();
-    s.preeditCursor = s.preedit.size();
+    s.preeditCursor = int(s.preedit.size());
     s.preeditCursorVisible = true;
     s.preeditFormats.clear();
     for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
@@ -1396,6 +1380,10 @@ void LineEditor::paintEvent(QPaintEvent* /*event*/)
     const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this);
     painter.setClipRect(contents);
 
+    if (s.scrollDirty) {
+        updateScroll();
+        s.scrollDirty = false;
+    }
     const QRect line = lineRect();
     const std::size_t end = sliceEnd();
     const Slice slice(s.text, s.viewAnchor, end);
@@ -1406,7 +1394,8 @@ void LineEditor::paintEvent(QPaintEvent* /*event*/)
     LayOut(layout, slice.text, font(), layoutDirection());
     const QFontMetrics fm = fontMetrics();
     const QTextLine textLine = layout.lineAt(0);
-    const QPointF topLeft(line.x() - s.hscroll, line.y() - (textLine.ascent() - fm.ascent()));
+    const QPointF topLeft(line.x() - s.hscroll,
+                          line.y() - (qRound(textLine.ascent()) - fm.ascent()));
 
     QList<QTextLayout::FormatRange> selections;
     if (s.hasSelection() && s.selEnd() > slice.from && s.selStart() < slice.to) {
