@@ -1233,9 +1233,15 @@ void LineEditor::resizeEvent(QResizeEvent* event)
 
 void LineEditor::contextMenuEvent(QContextMenuEvent* event)
 {
+    QMenu* menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+QMenu* LineEditor::createStandardContextMenu()
+{
     State& s = *d_;
     auto* menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
     const bool showShortcuts =
         !QCoreApplication::testAttribute(Qt::AA_DontShowShortcutsInContextMenus) &&
         QGuiApplication::styleHints()->showShortcutsInContextMenus();
@@ -1276,7 +1282,7 @@ void LineEditor::contextMenuEvent(QContextMenuEvent* event)
     action->setEnabled(!s.text.empty() && !(s.selStart() == 0 && s.selEnd() == s.text.size()));
     action->setIcon(QIcon::fromTheme(QStringLiteral("edit-select-all")));
     menu->setObjectName(QStringLiteral("qt_edit_menu"));
-    menu->popup(event->globalPos());
+    return menu;
 }
 
 // The window of text offered to input methods: about kSurroundBytes on each side of the cursor.

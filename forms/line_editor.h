@@ -18,6 +18,7 @@
 
 #include <QWidget>
 
+class QMenu;
 class QStyleOptionFrame;
 
 class LineEditor : public QWidget {
@@ -57,6 +58,10 @@ public:
     QRect characterRect(std::size_t position) const;
     // The position nearest to `point` in widget coordinates.
     std::size_t positionAt(QPoint point) const;
+
+    // The context menu as QLineEdit's: Undo, Redo, Cut, Copy, Paste, Delete, Select All, with
+    // their shortcuts; the caller owns it (its parent is this editor).
+    QMenu* createStandardContextMenu();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -24,6 +24,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QtTest>
 
@@ -271,6 +272,8 @@ private slots:
     void sizeHintsMatchQLineEdit();
     void looksLikeQLineEdit_data();
     void looksLikeQLineEdit();
+    void contextMenuMatchesQLineEdit_data();
+    void contextMenuMatchesQLineEdit();
     void randomStepsAgreeWithQLineEdit_data();
     void randomStepsAgreeWithQLineEdit();
 
@@ -372,6 +375,49 @@ void LineEditorDiffTest::looksLikeQLineEdit()
     }
     QCOMPARE(actual.size(), expected.size());
     QCOMPARE(actual, expected);
+}
+
+void LineEditorDiffTest::contextMenuMatchesQLineEdit_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("selectFrom");
+    QTest::addColumn<int>("selectTo");
+    QTest::addColumn<bool>("typed");
+    QTest::addColumn<QString>("clipboard");
+    QTest::newRow("empty field, empty clipboard") << "" << 0 << 0 << false << "";
+    QTest::newRow("text, nothing selected") << "1 2 2 0" << 0 << 0 << false << "5 0";
+    QTest::newRow("part selected") << "1 2 2 0" << 1 << 3 << false << "5 0";
+    QTest::newRow("all selected") << "1 2 2 0" << 0 << 7 << false << "";
+    QTest::newRow("after typing") << "1 2" << 0 << 0 << true << "5 0";
+}
+
+void LineEditorDiffTest::contextMenuMatchesQLineEdit()
+{
+    QFETCH(QString, text);
+    QFETCH(int, selectFrom);
+    QFETCH(int, selectTo);
+    QFETCH(bool, typed);
+    QFETCH(QString, clipboard);
+    prepare(text, QApplication::font(), 121);
+    if (typed) {
+        QTest::keyClick(peer_.get(), 'x');
+        QTest::keyClick(editor_.get(), 'x');
+    }
+    if (selectFrom != selectTo) {
+        peer_->setSelection(selectFrom, selectTo - selectFrom);
+        editor_->setSelection(std::size_t(selectFrom), std::size_t(selectTo));
+    }
+    QGuiApplication::clipboard()->setText(clipboard);
+    const std::unique_ptr<QMenu> expected(peer_->createStandardContextMenu());
+    const std::unique_ptr<QMenu> actual(editor_->createStandardContextMenu());
+    const QList<QAction*> want = expected->actions();
+    const QList<QAction*> got = actual->actions();
+    QCOMPARE(got.size(), want.size());
+    for (qsizetype i = 0; i < want.size(); ++i) {
+        QCOMPARE(got[i]->text(), want[i]->text());
+        QCOMPARE(got[i]->isSeparator(), want[i]->isSeparator());
+        QCOMPARE(got[i]->isEnabled(), want[i]->isEnabled());
+    }
 }
 
 void LineEditorDiffTest::randomStepsAgreeWithQLineEdit_data()
