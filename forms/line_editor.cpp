@@ -225,10 +225,20 @@ void LayOut(QTextLayout& layout, const QString& text, const QFont& font,
     layout.endLayout();
 }
 
-// The primary selection offered on X11: its text is read only when another program asks.
+// The primary selection offered on X11: its text is read from the editor only when another
+// program asks, so selecting costs no copy. When the editor is about to lose the selection it
+// offered (a click elsewhere, an edit), the text is kept here, as a copying line edit would
+// have kept it.
 class SelectionMimeData : public QMimeData {
 public:
     explicit SelectionMimeData(LineEditor* editor) : editor_(editor) {}
+
+    bool live() const { return !editor_.isNull(); }
+    void keep(std::string text)
+    {
+        kept_ = std::move(text);
+        editor_ = nullptr;
+    }
 
     QStringList formats() const override { return {QStringLiteral("text/plain")}; }
     bool hasFormat(const QString& mimeType) const override
@@ -239,10 +249,10 @@ public:
 protected:
     QVariant retrieveData(const QString& mimeType, QMetaType type) const override
     {
-        if (editor_.isNull() || mimeType != QLatin1String("text/plain")) {
+        if (mimeType != QLatin1String("text/plain")) {
             return {};
         }
-        const std::string text = editor_->selectedText();
+        const std::string text = editor_.isNull() ? kept_ : editor_->selectedText();
         if (type.id() == QMetaType::QByteArray) {
             return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
         }
@@ -251,6 +261,7 @@ protected:
 
 private:
     QPointer<LineEditor> editor_;
+    std::string kept_;
 };
 
 } // namespace
@@ -269,6 +280,7 @@ struct LineEditor::State {
     bool preeditCursorVisible = true;
     QList<QTextLayout::FormatRange> preeditFormats;
 
+    QPointer<SelectionMimeData> offered; // the primary selection, while the clipboard has it
     QBasicTimer blinkTimer;
     bool cursorOn = false; // the blink phase
     QBasicTimer tripleClickTimer;
@@ -381,7 +393,10 @@ LineEditor::LineEditor(QWidget* parent) : QWidget(parent), d_(std::make_unique<S
     setBackgroundRole(QPalette::Base);
 }
 
-LineEditor::~LineEditor() = default;
+LineEditor::~LineEditor()
+{
+    keepOfferedSelection();
+}
 
 const TextBuffer& LineEditor::buffer() const
 {
@@ -395,6 +410,7 @@ std::string LineEditor::text() const
 
 void LineEditor::setText(std::string_view utf8)
 {
+    keepOfferedSelection();
     try {
         const std::size_t oldSize = d_->text.size();
         const std::size_t oldCursor = d_->cursor;
@@ -422,6 +438,7 @@ std::size_t LineEditor::cursorPosition() const
 
 void LineEditor::setCursorPosition(std::size_t position)
 {
+    keepOfferedSelection();
     const std::size_t oldCursor = d_->cursor;
     const bool hadSelection = d_->hasSelection();
     d_->cursor = d_->anchor = d_->snapBack(position);
@@ -679,7 +696,21 @@ void LineEditor::offerSelection()
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (clipboard->supportsSelection() && d_->hasSelection()) {
-        clipboard->setMimeData(new SelectionMimeData(this), QClipboard::Selection);
+        auto* offered = new SelectionMimeData(this);
+        clipboard->setMimeData(offered, QClipboard::Selection);
+        d_->offered = offered;
+    }
+}
+
+void LineEditor::keepOfferedSelection()
+{
+    if (d_->offered.isNull() || !d_->offered->live()) {
+        return;
+    }
+    try {
+        d_->offered->keep(d_->hasSelection() ? selectedText() : std::string());
+    } catch (const std::bad_alloc&) {
+        d_->offered->keep({});
     }
 }
 
@@ -689,6 +720,9 @@ void LineEditor::moveCursor(std::size_t position, bool mark)
     const bool hadSelection = d_->hasSelection();
     if (position != d_->cursor) {
         d_->history.separate();
+    }
+    if (!mark || position == d_->anchor) {
+        keepOfferedSelection();
     }
     if (!mark) {
         d_->anchor = position;
@@ -701,6 +735,7 @@ bool LineEditor::replace(std::size_t from, std::size_t to, std::string_view byte
                          bool endsGroup)
 {
     State& s = *d_;
+    keepOfferedSelection();
     const std::size_t oldCursor = s.cursor;
     const bool hadSelection = s.hasSelection();
     try {
@@ -811,6 +846,7 @@ void LineEditor::selectAll()
 
 void LineEditor::deselect()
 {
+    keepOfferedSelection();
     const bool hadSelection = d_->hasSelection();
     d_->anchor = d_->cursor;
     changed(d_->cursor, hadSelection);
@@ -865,6 +901,7 @@ void LineEditor::undo()
     if (!s.history.canUndo()) {
         return;
     }
+    keepOfferedSelection();
     const std::size_t oldCursor = s.cursor;
     const bool hadSelection = s.hasSelection();
     const std::size_t oldSize = s.text.size();
@@ -887,6 +924,7 @@ void LineEditor::redo()
     if (!s.history.canRedo()) {
         return;
     }
+    keepOfferedSelection();
     const std::size_t oldCursor = s.cursor;
     const bool hadSelection = s.hasSelection();
     const std::size_t oldSize = s.text.size();
@@ -1011,6 +1049,7 @@ void LineEditor::keyPressEvent(QKeyEvent* event)
     } else if (event->matches(QKeySequence::Cut)) {
         cut();
     } else if (event->matches(QKeySequence::DeleteEndOfLine)) {
+        keepOfferedSelection();
         if (s.cursor < s.text.size()) {
             s.anchor = s.cursor;
             s.cursor = s.text.size();
@@ -1018,6 +1057,7 @@ void LineEditor::keyPressEvent(QKeyEvent* event)
             del();
         }
     } else if (event->matches(QKeySequence::DeleteCompleteLine)) {
+        keepOfferedSelection();
         if (!s.text.empty()) {
             s.anchor = 0;
             s.cursor = s.text.size();

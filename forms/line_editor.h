@@ -114,6 +114,7 @@ private:
     void updateScroll();
     void changed(std::size_t oldCursor, bool hadSelection, bool selectionMoved = false);
     void offerSelection();
+    void keepOfferedSelection();
     void moveCursor(std::size_t position, bool mark);
     bool replace(std::size_t from, std::size_t to, std::string_view bytes, int kind,
                  bool endsGroup);
