@@ -272,6 +272,8 @@ private slots:
     void sizeHintsMatchQLineEdit();
     void looksLikeQLineEdit_data();
     void looksLikeQLineEdit();
+    void focusChangesSelectAsQLineEdit_data();
+    void focusChangesSelectAsQLineEdit();
     void contextMenuMatchesQLineEdit_data();
     void contextMenuMatchesQLineEdit();
     void randomStepsAgreeWithQLineEdit_data();
@@ -375,6 +377,47 @@ void LineEditorDiffTest::looksLikeQLineEdit()
     }
     QCOMPARE(actual.size(), expected.size());
     QCOMPARE(actual, expected);
+}
+
+void LineEditorDiffTest::focusChangesSelectAsQLineEdit_data()
+{
+    QTest::addColumn<int>("selectFrom");
+    QTest::addColumn<int>("selectTo");
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<bool>("in");
+    QTest::newRow("tab in selects all") << 3 << 3 << int(Qt::TabFocusReason) << true;
+    QTest::newRow("backtab in selects all") << 3 << 3 << int(Qt::BacktabFocusReason) << true;
+    QTest::newRow("shortcut in selects all") << 3 << 3 << int(Qt::ShortcutFocusReason) << true;
+    QTest::newRow("tab in keeps a selection") << 1 << 3 << int(Qt::TabFocusReason) << true;
+    QTest::newRow("click in keeps the cursor") << 3 << 3 << int(Qt::MouseFocusReason) << true;
+    QTest::newRow("window activation keeps the cursor")
+        << 3 << 3 << int(Qt::ActiveWindowFocusReason) << true;
+    QTest::newRow("tab out deselects") << 1 << 3 << int(Qt::TabFocusReason) << false;
+    QTest::newRow("click elsewhere deselects") << 1 << 3 << int(Qt::MouseFocusReason) << false;
+    QTest::newRow("other window keeps the selection")
+        << 1 << 3 << int(Qt::ActiveWindowFocusReason) << false;
+    QTest::newRow("popup keeps the selection") << 1 << 3 << int(Qt::PopupFocusReason) << false;
+}
+
+void LineEditorDiffTest::focusChangesSelectAsQLineEdit()
+{
+    QFETCH(int, selectFrom);
+    QFETCH(int, selectTo);
+    QFETCH(int, reason);
+    QFETCH(bool, in);
+    prepare("1 2 2 0", QApplication::font(), 121);
+    if (selectFrom != selectTo) {
+        peer_->setSelection(selectFrom, selectTo - selectFrom);
+        editor_->setSelection(std::size_t(selectFrom), std::size_t(selectTo));
+    } else {
+        peer_->setCursorPosition(selectFrom);
+        editor_->setCursorPosition(std::size_t(selectFrom));
+    }
+    for (QWidget* w : {static_cast<QWidget*>(peer_.get()), static_cast<QWidget*>(editor_.get())}) {
+        QFocusEvent event(in ? QEvent::FocusIn : QEvent::FocusOut, Qt::FocusReason(reason));
+        QApplication::sendEvent(w, &event);
+    }
+    QCOMPARE(SeenIn(*editor_).describe(), SeenIn(*peer_).describe());
 }
 
 void LineEditorDiffTest::contextMenuMatchesQLineEdit_data()
