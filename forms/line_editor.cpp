@@ -586,7 +586,8 @@ void LineEditor::updateScroll()
             s.viewAnchor = newAnchor;
         }
     }
-    s.hscroll = std::max<qreal>(0, hscroll);
+    // Whole pixels, as QLineEdit scrolls, so that glyphs keep their places on the pixel grid.
+    s.hscroll = std::max<qreal>(0, std::round(hscroll));
 }
 
 QRect LineEditor::cursorRectangle() const
