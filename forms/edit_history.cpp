@@ -11,6 +11,8 @@
 
 #include "forms/edit_history.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 
 void EditHistory::clear() noexcept
@@ -70,28 +72,73 @@ void EditHistory::record(Kind kind, std::size_t position, std::string&& removed,
     separated_ = endsGroup;
 }
 
-EditHistory::Caret EditHistory::undo(TextBuffer& text)
+namespace {
+
+// Grows the range [lo, hi) of the current text that differs from the text before a series of
+// replacements by one more: `removed` bytes at `position` replaced by `added`. `growth` is the
+// series' total change of size.
+void Cover(bool& any, std::size_t& lo, std::size_t& hi, std::ptrdiff_t& growth,
+           std::size_t position, std::size_t removed, std::size_t added)
+{
+    const auto delta = static_cast<std::ptrdiff_t>(added) - static_cast<std::ptrdiff_t>(removed);
+    if (!any) {
+        lo = position;
+        hi = position + added;
+        any = true;
+    } else {
+        // What lay at or after the replaced bytes moves by delta.
+        const std::size_t shifted =
+            hi >= position + removed
+                ? static_cast<std::size_t>(static_cast<std::ptrdiff_t>(hi) + delta)
+                : position + added;
+        lo = std::min(lo, position);
+        hi = std::max(shifted, position + added);
+    }
+    growth += delta;
+}
+
+EditHistory::Span SpanOf(std::size_t lo, std::size_t hi, std::ptrdiff_t growth)
+{
+    const std::size_t added = hi - lo;
+    return {lo, static_cast<std::size_t>(static_cast<std::ptrdiff_t>(added) - growth), added};
+}
+
+} // namespace
+
+EditHistory::Caret EditHistory::undo(TextBuffer& text, Span& span)
 {
     Group& group = groups_[done_ - 1];
+    bool any = false;
+    std::size_t lo = 0;
+    std::size_t hi = 0;
+    std::ptrdiff_t growth = 0;
     for (auto edit = group.edits.rbegin(); edit != group.edits.rend(); ++edit) {
         std::string added = text.read(edit->position, edit->position + edit->addedSize);
         text.insert(edit->position + edit->addedSize, edit->removed);
         text.erase(edit->position, edit->position + edit->addedSize);
         edit->added = std::move(added);
+        Cover(any, lo, hi, growth, edit->position, edit->addedSize, edit->removed.size());
     }
     --done_;
+    span = SpanOf(lo, hi, growth);
     return group.before;
 }
 
-EditHistory::Caret EditHistory::redo(TextBuffer& text)
+EditHistory::Caret EditHistory::redo(TextBuffer& text, Span& span)
 {
     Group& group = groups_[done_];
+    bool any = false;
+    std::size_t lo = 0;
+    std::size_t hi = 0;
+    std::ptrdiff_t growth = 0;
     for (Edit& edit : group.edits) {
         text.insert(edit.position + edit.removed.size(), edit.added);
         text.erase(edit.position, edit.position + edit.removed.size());
         edit.added = std::string();
+        Cover(any, lo, hi, growth, edit.position, edit.removed.size(), edit.addedSize);
     }
     ++done_;
+    span = SpanOf(lo, hi, growth);
     if (done_ < groups_.size() && groups_[done_].separatedBefore) {
         return groups_[done_].before;
     }

@@ -349,48 +349,44 @@ void LineEditor::pasteFrom(int mode)
 
 void LineEditor::undo()
 {
-    State& s = *d_;
-    if (!s.history.canUndo()) {
-        return;
+    if (d_->history.canUndo()) {
+        stepHistory(false);
     }
-    keepOfferedSelection();
-    const std::size_t oldCursor = s.cursor;
-    const bool hadSelection = s.hasSelection();
-    const std::size_t oldSize = s.text.size();
-    try {
-        const EditHistory::Caret caret = s.history.undo(s.text);
-        s.anchor = std::min(caret.anchor, s.text.size());
-        s.cursor = std::min(caret.cursor, s.text.size());
-    } catch (const std::bad_alloc&) {
-        s.history.clear();
-        s.cursor = s.anchor = std::min(s.cursor, s.text.size());
-        ShowErrorReport("Out of memory");
-    }
-    changed(oldCursor, hadSelection);
-    emit textChanged(0, oldSize, s.text.size());
 }
 
 void LineEditor::redo()
 {
-    State& s = *d_;
-    if (!s.history.canRedo()) {
-        return;
+    if (d_->history.canRedo()) {
+        stepHistory(true);
     }
+}
+
+void LineEditor::stepHistory(bool forward)
+{
+    State& s = *d_;
     keepOfferedSelection();
     const std::size_t oldCursor = s.cursor;
     const bool hadSelection = s.hasSelection();
     const std::size_t oldSize = s.text.size();
+    EditHistory::Span span;
+    bool failed = false;
     try {
-        const EditHistory::Caret caret = s.history.redo(s.text);
+        const EditHistory::Caret caret =
+            forward ? s.history.redo(s.text, span) : s.history.undo(s.text, span);
         s.anchor = std::min(caret.anchor, s.text.size());
         s.cursor = std::min(caret.cursor, s.text.size());
     } catch (const std::bad_alloc&) {
+        // Part of the group may be applied: the history no longer fits the text.
         s.history.clear();
         s.cursor = s.anchor = std::min(s.cursor, s.text.size());
-        ShowErrorReport("Out of memory");
+        span = {0, oldSize, s.text.size()};
+        failed = true;
     }
     changed(oldCursor, hadSelection);
-    emit textChanged(0, oldSize, s.text.size());
+    emit textChanged(span.position, span.removed, span.added);
+    if (failed) {
+        ShowErrorReport("Out of memory");
+    }
 }
 
 void LineEditor::clear()

@@ -121,6 +121,7 @@ private:
     void insertBytes(std::string_view bytes, bool endsGroup);
     void removeSelection(bool endsGroup);
     void pasteFrom(int mode);
+    void stepHistory(bool forward);
     bool handlesKey(QKeyEvent* event) const;
     static bool acceptsText(QKeyEvent* event);
     std::pair<std::size_t, std::size_t> surroundingWindow() const;

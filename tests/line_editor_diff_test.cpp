@@ -284,12 +284,18 @@ private:
 
     std::unique_ptr<QLineEdit> peer_;
     std::unique_ptr<LineEditor> editor_;
+    std::string mirror_; // the editor's text as its textChanged signals tell it
 };
 
 void LineEditorDiffTest::init()
 {
     peer_ = std::make_unique<QLineEdit>();
     editor_ = std::make_unique<LineEditor>();
+    mirror_.clear();
+    connect(editor_.get(), &LineEditor::textChanged, this,
+            [this](std::size_t position, std::size_t removed, std::size_t added) {
+                mirror_.replace(position, removed, editor_->text().substr(position, added));
+            });
     for (QWidget* w : {static_cast<QWidget*>(peer_.get()), static_cast<QWidget*>(editor_.get())}) {
         w->setFocusPolicy(Qt::NoFocus);
         w->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -502,12 +508,13 @@ void LineEditorDiffTest::randomStepsAgreeWithQLineEdit()
             editor_->repaint();
             const Seen actual = SeenIn(*editor_);
             done << step.name + "  ->  QLineEdit: " + expected.describe();
-            if (!(actual == expected)) {
+            if (!(actual == expected) || mirror_ != editor_->text()) {
                 QFAIL(qPrintable(QString("seed %1, text '%2', steps:\n  %3\nthen LineEditor: %4")
                                      .arg(seed)
                                      .arg(start)
                                      .arg(done.join("\n  "))
-                                     .arg(actual.describe())));
+                                     .arg(actual.describe())
+                                     .arg(QString::fromStdString(mirror_))));
             }
         }
     }
