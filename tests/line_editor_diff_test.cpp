@@ -133,6 +133,8 @@ public:
                 {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, "Ctrl+Shift+Z"},
                 {Qt::Key_Y, Qt::ControlModifier, "Ctrl+Y"},
                 {Qt::Key_A, Qt::ControlModifier, "Ctrl+A"},
+                {Qt::Key_B, Qt::ControlModifier, "Ctrl+B"},
+                {Qt::Key_X, Qt::AltModifier, "Alt+X"},
             };
             const Key key = keys[pick(0, int(std::size(keys)) - 1)];
             return {key.name, [key](QWidget* w) { QTest::keyClick(w, key.key, key.modifiers); }};
@@ -170,7 +172,11 @@ public:
                                   Qt::NoModifier, {x3, y});
                     }};
         }
-        return {QString("double click at %1,%2").arg(x).arg(y), [x, y](QWidget* w) {
+        if (kind < 98) {
+            const int clicks = pick(2, 3);
+            return {
+                QString("%1 click at %2,%3").arg(clicks == 2 ? "double" : "triple").arg(x).arg(y),
+                [x, y, clicks](QWidget* w) {
                     SendMouse(w, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton,
                               Qt::NoModifier, {x, y});
                     SendMouse(w, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton,
@@ -179,6 +185,23 @@ public:
                               Qt::NoModifier, {x, y});
                     SendMouse(w, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton,
                               Qt::NoModifier, {x, y});
+                    if (clicks == 3) {
+                        SendMouse(w, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton,
+                                  Qt::NoModifier, {x + 1, y});
+                        SendMouse(w, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton,
+                                  Qt::NoModifier, {x + 1, y});
+                    }
+                }};
+        }
+        const Qt::MouseButton button = pick(0, 1) == 0 ? Qt::MiddleButton : Qt::RightButton;
+        return {QString("%1 click at %2,%3")
+                    .arg(button == Qt::MiddleButton ? "middle" : "right")
+                    .arg(x)
+                    .arg(y),
+                [x, y, button](QWidget* w) {
+                    SendMouse(w, QEvent::MouseButtonPress, button, button, Qt::NoModifier, {x, y});
+                    SendMouse(w, QEvent::MouseButtonRelease, button, Qt::NoButton, Qt::NoModifier,
+                              {x, y});
                 }};
     }
 
@@ -482,7 +505,7 @@ void LineEditorDiffTest::randomStepsAgreeWithQLineEdit()
 {
     QFETCH(int, firstSeed);
     QFETCH(int, width);
-    constexpr int kSequences = 150;
+    constexpr int kSequences = 200;
     constexpr int kSteps = 40;
     for (int sequence = 0; sequence < kSequences; ++sequence) {
         const auto seed = static_cast<unsigned>(firstSeed + sequence);
