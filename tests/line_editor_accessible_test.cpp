@@ -551,7 +551,8 @@ void LineEditorAccessibleTest::editsAsTheUser()
 void LineEditorAccessibleTest::changesAreAnnounced_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("keys"); // typed after the text is set, the cursor at its end
+    QTest::addColumn<QString>("keys"); // typed after the text is set, the cursor at its end;
+                                       // \b is Backspace, \x01 undo
     QTest::addColumn<QStringList>("heard");
     QTest::newRow("typing") << "1"
                             << "2" << QStringList{"inserted 1 \"2\"", "cursor 2"};
@@ -561,6 +562,9 @@ void LineEditorAccessibleTest::changesAreAnnounced_data()
     QTest::newRow("backspace over a four-byte character")
         << "1\U0001F600"
         << "\b" << QStringList{"removed 1 \"\U0001F600\"", "cursor 1"};
+    QTest::newRow("undo of typing")
+        << "1"
+        << "2\x01" << QStringList{"inserted 1 \"2\"", "cursor 2", "removed 1 \"2\"", "cursor 1"};
     QTest::newRow("typing over a selection")
         << "1 2 0"
         << "<select>7" << QStringList{"cursor 0",         "selection 0 5", "removed 0 \"1 2 0\"",
@@ -591,6 +595,8 @@ void LineEditorAccessibleTest::changesAreAnnounced()
     for (const QChar c : rest) {
         if (c == '\b') {
             QTest::keyClick(editor_.get(), Qt::Key_Backspace);
+        } else if (c == '\x01') {
+            editor_->undo();
         } else {
             QTest::keyClicks(editor_.get(), QString(c));
         }
