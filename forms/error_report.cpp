@@ -23,6 +23,7 @@
 #include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -110,6 +111,53 @@ private:
     std::vector<qsizetype> lineStarts_;
 };
 
+// The message as shown, with its control characters drawn as pictures; copying from it gives
+// the text as it was: the selected part where the whole message is shown (the pictures keep
+// every position), the whole text where its middle is elided.
+class MessageLabel : public QLabel {
+public:
+    explicit MessageLabel(const QString& exact) : exact_(exact)
+    {
+        setTextFormat(Qt::PlainText);
+        setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // The label's own menu would copy the pictures.
+        setContextMenuPolicy(Qt::NoContextMenu);
+    }
+
+    // `whole`: `shown` is the exact text with pictures, position for position.
+    void Show(const QString& shown, bool whole)
+    {
+        setText(shown);
+        whole_ = whole;
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride &&
+            static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+            event->accept();
+            return true;
+        }
+        return QLabel::event(event);
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!event->matches(QKeySequence::Copy)) {
+            QLabel::keyPressEvent(event);
+            return;
+        }
+        const bool part = whole_ && hasSelectedText();
+        QGuiApplication::clipboard()->setText(
+            part ? exact_.mid(selectionStart(), selectedText().size()) : exact_);
+    }
+
+private:
+    const QString& exact_;
+    bool whole_ = false;
+};
+
 class ErrorReportBox : public QDialog {
 public:
     ErrorReportBox(const QString& text, QWidget* parent)
@@ -129,14 +177,13 @@ public:
                             .pixmap(iconSize, iconSize));
         icon->setAlignment(Qt::AlignTop);
 
-        auto* message = new QLabel;
-        message->setObjectName("ErrorText");
-        message->setTextFormat(Qt::PlainText);
-        message->setTextInteractionFlags(Qt::TextSelectableByMouse);
         // Shown with its control characters visible, so that a refused line shows why.
+        auto* message = new MessageLabel(text_);
+        message->setObjectName("ErrorText");
         const QString cut = WithControlPictures(CutAroundMiddle(text));
         const QString shown = message->fontMetrics().elidedText(cut, Qt::ElideMiddle, TextWidth());
-        message->setText(shown);
+        const bool whole = shown == cut && cut.size() == text.size();
+        message->Show(shown, whole);
 
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
         connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -146,7 +193,7 @@ public:
         row->addWidget(message, 1);
         layout_ = new QVBoxLayout(this);
         layout_->addLayout(row);
-        if (shown != cut || cut.size() != text.size()) {
+        if (!whole) {
             auto* details = buttons->addButton(tr("Details"), QDialogButtonBox::ActionRole);
             details->setObjectName("ErrorDetailsButton");
             details->setCheckable(true);

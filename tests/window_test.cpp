@@ -36,6 +36,7 @@ struct ReportSeen {
     QString copied;
     QString copiedFromDetails; // all of the details view, when there is one
     QString detailsShown;      // what the details view shows, its lines joined
+    QString copiedFromLabel;   // Ctrl+C on the message with its characters 1 to 3 selected
 };
 
 // Arms a timer that waits for the modal report, reads it, copies it with Ctrl+C and presses
@@ -68,6 +69,12 @@ void DismissNextReport(std::optional<ReportSeen>& seen)
         QApplication::clipboard()->clear();
         QTest::keySequence(box, QKeySequence::Copy);
         report.copied = QApplication::clipboard()->text();
+        if (auto* label = box->findChild<QLabel*>("ErrorText")) {
+            label->setSelection(1, 3);
+            QApplication::clipboard()->clear();
+            QTest::keySequence(label, QKeySequence::Copy);
+            report.copiedFromLabel = QApplication::clipboard()->text();
+        }
         if (auto* details = box->findChild<QPushButton*>("ErrorDetailsButton")) {
             QTest::mouseClick(details, Qt::LeftButton);
             if (auto* view = box->findChild<QPlainTextEdit*>("ErrorDetails")) {
@@ -268,9 +275,11 @@ void WindowTest::reportShowsControlCharactersAsPictures()
         QVERIFY(seen->text.startsWith("'" + shown));
         QCOMPARE(seen->detailsShown, "'" + pictured + "' is not a valid integer value.");
         QCOMPARE(seen->copiedFromDetails, message);
+        QCOMPARE(seen->copiedFromLabel, message); // the label shows only part of it
     } else {
         QVERIFY(!seen->hasDetails);
         QCOMPARE(seen->text, "'" + pictured + "' is not a valid integer value.");
+        QCOMPARE(seen->copiedFromLabel, message.mid(1, 3));
     }
 }
 
