@@ -13,8 +13,9 @@
 // while one listens an Announcer keeps a copy of the bytes around the cursor and selection
 // (`window`, at most kSelectionBytes + 2 * kWindowBytes), recognises a pending change by the
 // size or those bytes having changed, and holds the caret events back until the change is
-// reported. A removal outside the copy (an undo far away, a whole text replaced) is
-// announced with its exact length in U+FFFD characters, as its content is gone.
+// reported. A removal outside the copy (a selection longer than kSelectionBytes, a whole text
+// replaced by setText) is announced with its exact length in U+FFFD characters, as its
+// content is gone; the length follows from the UTF-16 size before and after the change.
 
 #include "forms/line_editor_accessible.h"
 
