@@ -23,3 +23,8 @@ void TControl::SetBounds(int left, int top, int width, int height)
 {
     widget_->setGeometry(left, top, width, height);
 }
+
+void TControl::SetAccessibleName(std::string_view name)
+{
+    widget_->setAccessibleName(FromUtf8(name));
+}

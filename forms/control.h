@@ -19,6 +19,10 @@ public:
     // Position and size in the owner's client area, in device-independent pixels.
     virtual void SetBounds(int left, int top, int width, int height);
 
+    // The name an assistive technology (a screen reader) reads for the control, UTF-8; by
+    // default it reads the caption of a label whose focus control this is.
+    void SetAccessibleName(std::string_view name);
+
     // The widget; its owner's window owns and deletes it.
     QWidget* Handle() const { return widget_; }
 

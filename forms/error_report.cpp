@@ -10,6 +10,7 @@
 #include "forms/error_report.h"
 
 #include "forms/application.h"
+#include "forms/control_pictures.h"
 #include "forms/utf8.h"
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -57,7 +59,8 @@ QString CutAroundMiddle(const QString& text)
 
 // A read-only view of a long text broken into short lines, so that only the lines in view are
 // ever laid out; one line of megabytes takes seconds to lay out. Breaks never split a
-// surrogate pair, and copying gives back the text as it was, without them.
+// surrogate pair. Control characters and no-break spaces are shown as their pictures (of the
+// same length, so positions carry over), and copying gives back the text as it was.
 class DetailsView : public QPlainTextEdit {
 public:
     explicit DetailsView(const QString& text) : text_(text)
@@ -65,6 +68,7 @@ public:
         constexpr qsizetype kLineLength = 100;
         setReadOnly(true);
         setLineWrapMode(QPlainTextEdit::NoWrap);
+        const QString shown = WithControlPictures(text);
         QString broken;
         broken.reserve(text.size() + text.size() / kLineLength + 1);
         for (qsizetype start = 0; start < text.size();) {
@@ -76,7 +80,7 @@ public:
                 broken += QChar::ParagraphSeparator;
             }
             lineStarts_.push_back(start);
-            broken += QStringView(text).mid(start, length);
+            broken += QStringView(shown).mid(start, length);
             start += length;
         }
         setPlainText(broken);
@@ -108,6 +112,53 @@ private:
     std::vector<qsizetype> lineStarts_;
 };
 
+// The message as shown, with its control characters drawn as pictures; copying from it gives
+// the text as it was: the selected part where the whole message is shown (the pictures keep
+// every position), the whole text where its middle is elided.
+class MessageLabel : public QLabel {
+public:
+    explicit MessageLabel(const QString& exact) : exact_(exact)
+    {
+        setTextFormat(Qt::PlainText);
+        setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // The label's own menu would copy the pictures.
+        setContextMenuPolicy(Qt::NoContextMenu);
+    }
+
+    // `whole`: `shown` is the exact text with pictures, position for position.
+    void Show(const QString& shown, bool whole)
+    {
+        setText(shown);
+        whole_ = whole;
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride &&
+            static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+            event->accept();
+            return true;
+        }
+        return QLabel::event(event);
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!event->matches(QKeySequence::Copy)) {
+            QLabel::keyPressEvent(event);
+            return;
+        }
+        const bool part = whole_ && hasSelectedText();
+        QGuiApplication::clipboard()->setText(
+            part ? exact_.mid(selectionStart(), selectedText().size()) : exact_);
+    }
+
+private:
+    const QString& exact_;
+    bool whole_ = false;
+};
+
 class ErrorReportBox : public QDialog {
 public:
     ErrorReportBox(const QString& text, QWidget* parent)
@@ -127,13 +178,13 @@ public:
                             .pixmap(iconSize, iconSize));
         icon->setAlignment(Qt::AlignTop);
 
-        auto* message = new QLabel;
+        // Shown with its control characters visible, so that a refused line shows why.
+        auto* message = new MessageLabel(text_);
         message->setObjectName("ErrorText");
-        message->setTextFormat(Qt::PlainText);
-        message->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        const QString shown =
-            message->fontMetrics().elidedText(CutAroundMiddle(text), Qt::ElideMiddle, TextWidth());
-        message->setText(shown);
+        const QString cut = WithControlPictures(CutAroundMiddle(text));
+        const QString shown = message->fontMetrics().elidedText(cut, Qt::ElideMiddle, TextWidth());
+        const bool whole = shown == cut && cut.size() == text.size();
+        message->Show(shown, whole);
 
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
         connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -143,7 +194,7 @@ public:
         row->addWidget(message, 1);
         layout_ = new QVBoxLayout(this);
         layout_->addLayout(row);
-        if (shown != text) {
+        if (!whole) {
             auto* details = buttons->addButton(tr("Details"), QDialogButtonBox::ActionRole);
             details->setObjectName("ErrorDetailsButton");
             details->setCheckable(true);

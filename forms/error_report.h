@@ -12,8 +12,9 @@
 std::string ErrorReportText(std::string_view message);
 
 // Shows the report for `message` (UTF-8) and returns once it is dismissed. A message too wide
-// for the screen is shown with its middle elided, the whole of it behind a Details button;
-// Ctrl+C copies the whole text.
+// for the screen is shown with its middle elided, the whole of it behind a Details button.
+// Control characters and no-break spaces are shown as their pictures (forms/control_pictures.h);
+// Ctrl+C, and copying from the details, give the text exactly as it is.
 void ShowErrorReport(std::string_view message);
 
 // Runs `handler`; an exception derived from std::exception that leaves it is shown by the

@@ -48,3 +48,8 @@ void TLabel::SetBounds(int left, int top, int width, int height)
     TControl::SetBounds(left, top, width, height);
     static_cast<AutoSizeLabel*>(Handle())->Fit();
 }
+
+void TLabel::SetFocusControl(TControl& control)
+{
+    static_cast<AutoSizeLabel*>(Handle())->setBuddy(control.Handle());
+}

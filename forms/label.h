@@ -14,4 +14,8 @@ public:
     void SetCaption(std::string_view caption);
 
     void SetBounds(int left, int top, int width, int height) override;
+
+    // The control this label names: assistive technologies read the caption as its name and
+    // expose the two as label and labelled. `control` must live on the same form.
+    void SetFocusControl(TControl& control);
 };

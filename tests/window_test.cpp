@@ -2,6 +2,7 @@
 // on the offscreen platform. An error report is a modal box with its own event loop, so it is
 // inspected and dismissed from a timer that fires inside that loop.
 
+#include "forms/line_editor.h"
 #include "support/tree_text.h"
 #include "window/form1.h"
 
@@ -14,7 +15,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -35,6 +35,8 @@ struct ReportSeen {
     bool fitsScreen = false;
     QString copied;
     QString copiedFromDetails; // all of the details view, when there is one
+    QString detailsShown;      // what the details view shows, its lines joined
+    QString copiedFromLabel;   // Ctrl+C on the message with its characters 1 to 3 selected
 };
 
 // Arms a timer that waits for the modal report, reads it, copies it with Ctrl+C and presses
@@ -67,9 +69,16 @@ void DismissNextReport(std::optional<ReportSeen>& seen)
         QApplication::clipboard()->clear();
         QTest::keySequence(box, QKeySequence::Copy);
         report.copied = QApplication::clipboard()->text();
+        if (auto* label = box->findChild<QLabel*>("ErrorText")) {
+            label->setSelection(1, 3);
+            QApplication::clipboard()->clear();
+            QTest::keySequence(label, QKeySequence::Copy);
+            report.copiedFromLabel = QApplication::clipboard()->text();
+        }
         if (auto* details = box->findChild<QPushButton*>("ErrorDetailsButton")) {
             QTest::mouseClick(details, Qt::LeftButton);
             if (auto* view = box->findChild<QPlainTextEdit*>("ErrorDetails")) {
+                report.detailsShown = view->toPlainText().remove('\n');
                 view->selectAll();
                 view->copy();
                 report.copiedFromDetails = QApplication::clipboard()->text();
@@ -95,6 +104,8 @@ private slots:
     void errorsShowTheReportAndKeepTheFields_data();
     void errorsShowTheReportAndKeepTheFields();
     void longMessageReportFitsTheScreen();
+    void reportShowsControlCharactersAsPictures_data();
+    void reportShowsControlCharactersAsPictures();
     void enterInAFieldComparesNothing();
     void tabWalksTheFieldsAndTheButton();
     void handTypedResultIsReplaced();
@@ -102,10 +113,11 @@ private slots:
     void captionsShowWholeWithoutOverlap();
 
 private:
-    QLineEdit* Field(const char* name) const
+    LineEditor* Field(const char* name) const
     {
-        return form_->Handle()->findChild<QLineEdit*>(name);
+        return form_->Handle()->findChild<LineEditor*>(name);
     }
+    QString Text(const char* name) const { return QString::fromStdString(Field(name)->text()); }
     QPushButton* Button() const { return form_->Handle()->findChild<QPushButton*>("Button1"); }
 
     std::unique_ptr<TForm1> form_;
@@ -156,7 +168,7 @@ void WindowTest::clickWritesTheResultLine()
     QTest::keyClicks(Field("Edit1"), first);
     QTest::keyClicks(Field("Edit2"), second);
     QTest::mouseClick(Button(), Qt::LeftButton);
-    QCOMPARE(Field("Edit3")->text(), line);
+    QCOMPARE(Text("Edit3"), line);
 }
 
 void WindowTest::errorsShowTheReportAndKeepTheFields_data()
@@ -197,20 +209,20 @@ void WindowTest::errorsShowTheReportAndKeepTheFields()
     QCOMPARE(seen->standardButtons, QDialogButtonBox::Ok);
     QCOMPARE(seen->buttonCount, 1);
     QCOMPARE(seen->copied, message);
-    QCOMPARE(Field("Edit1")->text(), first);
-    QCOMPARE(Field("Edit2")->text(), second);
-    QCOMPARE(Field("Edit3")->text(), QString("before"));
+    QCOMPARE(Text("Edit1"), first);
+    QCOMPARE(Text("Edit2"), second);
+    QCOMPARE(Text("Edit3"), QString("before"));
     // Still usable afterwards.
     Field("Edit1")->setText("5 0");
     Field("Edit2")->setText("6 0");
     QTest::mouseClick(Button(), Qt::LeftButton);
-    QCOMPARE(Field("Edit3")->text(), QString("1 5 6"));
+    QCOMPARE(Text("Edit3"), QString("1 5 6"));
 }
 
 void WindowTest::longMessageReportFitsTheScreen()
 {
     const QString token(1'000'000, QChar('7'));
-    Field("Edit1")->setText(token);
+    Field("Edit1")->setText(token.toStdString());
     std::optional<ReportSeen> seen;
     DismissNextReport(seen);
     QTest::mouseClick(Button(), Qt::LeftButton);
@@ -225,13 +237,59 @@ void WindowTest::longMessageReportFitsTheScreen()
     QCOMPARE(seen->copiedFromDetails, whole);
 }
 
+void WindowTest::reportShowsControlCharactersAsPictures_data()
+{
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("lengthy"); // repeated until the details are needed
+    QTest::newRow("tab") << "1\t2"
+                         << "1\u24092" << false;
+    QTest::newRow("line feed") << "1\n2"
+                               << "1\u240a2" << false;
+    QTest::newRow("carriage return and line feed") << "1\r\n"
+                                                   << "1\u240d\u240a" << false;
+    QTest::newRow("no-break space") << "1\u00a02"
+                                    << "1\u237d2" << false;
+    QTest::newRow("tabs in a long message, in the details") << "7\t"
+                                                            << "7\u2409" << true;
+}
+
+// The token reaches the report through a field that keeps what a paste brought in.
+void WindowTest::reportShowsControlCharactersAsPictures()
+{
+    QFETCH(QString, token);
+    QFETCH(QString, shown);
+    QFETCH(bool, lengthy);
+    const QString first = lengthy ? token.repeated(100'000) + "7" : token;
+    const QString pictured = lengthy ? shown.repeated(100'000) + "7" : shown;
+    Field("Edit1")->insert(first);
+    Field("Edit2")->insert("5 0");
+    std::optional<ReportSeen> seen;
+    DismissNextReport(seen);
+    QTest::mouseClick(Button(), Qt::LeftButton);
+    QVERIFY(seen.has_value());
+    const QString message = "'" + first + "' is not a valid integer value.";
+    QCOMPARE(seen->copied, message);
+    if (lengthy) {
+        QVERIFY(seen->hasDetails);
+        QVERIFY(seen->text.startsWith("'" + shown));
+        QCOMPARE(seen->detailsShown, "'" + pictured + "' is not a valid integer value.");
+        QCOMPARE(seen->copiedFromDetails, message);
+        QCOMPARE(seen->copiedFromLabel, message); // the label shows only part of it
+    } else {
+        QVERIFY(!seen->hasDetails);
+        QCOMPARE(seen->text, "'" + pictured + "' is not a valid integer value.");
+        QCOMPARE(seen->copiedFromLabel, message.mid(1, 3));
+    }
+}
+
 void WindowTest::enterInAFieldComparesNothing()
 {
     QTest::keyClicks(Field("Edit1"), "5 0");
     QTest::keyClick(Field("Edit1"), Qt::Key_Return);
     QTest::keyClicks(Field("Edit2"), "5 0");
     QTest::keyClick(Field("Edit2"), Qt::Key_Enter);
-    QCOMPARE(Field("Edit3")->text(), QString());
+    QCOMPARE(Text("Edit3"), QString());
 }
 
 void WindowTest::tabWalksTheFieldsAndTheButton()
@@ -250,7 +308,7 @@ void WindowTest::handTypedResultIsReplaced()
     QTest::keyClicks(Field("Edit1"), "5 0");
     QTest::keyClicks(Field("Edit2"), "5 0");
     QTest::mouseClick(Button(), Qt::LeftButton);
-    QCOMPARE(Field("Edit3")->text(), QString("1"));
+    QCOMPARE(Text("Edit3"), QString("1"));
 }
 
 void WindowTest::longTextIsKeptWholeAndCompared()
@@ -260,9 +318,9 @@ void WindowTest::longTextIsKeptWholeAndCompared()
     QVERIFY(first.size() > 100'000);
     Field("Edit1")->insert(first);
     Field("Edit2")->insert(second);
-    QCOMPARE(Field("Edit1")->text().size(), first.size());
+    QCOMPARE(Text("Edit1").size(), first.size());
     QTest::mouseClick(Button(), Qt::LeftButton);
-    QCOMPARE(Field("Edit3")->text(), QString("1 -15001"));
+    QCOMPARE(Text("Edit3"), QString("1 -15001"));
 }
 
 void WindowTest::captionsShowWholeWithoutOverlap()

@@ -16,12 +16,15 @@ TForm1::TForm1() : TForm("Form1")
     Label1.SetCaption("1. strom:");
     Label2.SetBounds(8, 40, 40, 13);
     Label2.SetCaption("2. strom:");
+    Label1.SetFocusControl(Edit1);
+    Label2.SetFocusControl(Edit2);
     Edit1.SetBounds(56, 12, 121, 21);
     Edit2.SetBounds(56, 36, 121, 21);
     Button1.SetBounds(192, 24, 75, 25);
     Button1.SetCaption("Porovnej");
     Button1.OnClick = [this](TControl& sender) { Button1Click(sender); };
     Edit3.SetBounds(288, 26, 121, 21);
+    Edit3.SetAccessibleName("Výsledek porovnání");
 }
 
 void TForm1::Button1Click(TControl& /*sender*/)

@@ -1,0 +1,400 @@
+// The line editor's text and its changes (layout and invariant in forms/line_editor_state.h).
+// Every edit a person makes goes through replace(), which records it for undo; undo and redo
+// go through the history; and every change of text, cursor or selection ends in changed(),
+// which marks the view for scrolling and sends the signals. An edit that cannot get memory
+// leaves text, cursor, selection and history as they were and reports it. The view
+// itself (forms/line_editor_view.cpp) and the input (forms/line_editor_input.cpp) are apart.
+
+#include "forms/line_editor.h"
+
+#include "forms/error_report.h"
+#include "forms/line_editor_accessible.h"
+#include "forms/line_editor_state.h"
+
+#include <new>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QStyleHints>
+
+using namespace line_editor_detail;
+
+LineEditor::LineEditor(QWidget* parent) : QWidget(parent), d_(std::make_unique<State>())
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setAttribute(Qt::WA_MacShowFocusRect);
+    setSizePolicy(QSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed, QSizePolicy::LineEdit));
+    setCursor(Qt::IBeamCursor);
+    setBackgroundRole(QPalette::Base);
+    EnableLineEditorAccessibility(*this);
+}
+
+LineEditor::~LineEditor()
+{
+    keepOfferedSelection();
+}
+
+const TextBuffer& LineEditor::buffer() const
+{
+    return d_->text;
+}
+
+std::string LineEditor::text() const
+{
+    return d_->text.text();
+}
+
+void LineEditor::setText(std::string_view utf8)
+{
+    keepOfferedSelection();
+    try {
+        const std::size_t oldSize = d_->text.size();
+        const std::size_t oldCursor = d_->cursor;
+        const bool hadSelection = d_->hasSelection();
+        if (IsValidUtf8(utf8)) {
+            d_->text.assign(utf8);
+        } else {
+            const QByteArray clean =
+                QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toUtf8();
+            d_->text.assign(std::string_view(clean.constData(), std::size_t(clean.size())));
+        }
+        d_->history.clear();
+        d_->cursor = d_->anchor = d_->text.size();
+        changed(oldCursor, hadSelection);
+        emit textChanged(0, oldSize, d_->text.size());
+    } catch (const std::bad_alloc&) {
+        ShowErrorReport("Out of memory");
+    }
+}
+
+std::size_t LineEditor::cursorPosition() const
+{
+    return d_->cursor;
+}
+
+void LineEditor::setCursorPosition(std::size_t position)
+{
+    keepOfferedSelection();
+    const std::size_t oldCursor = d_->cursor;
+    const bool hadSelection = d_->hasSelection();
+    d_->cursor = d_->anchor = d_->snapBack(position);
+    changed(oldCursor, hadSelection);
+}
+
+bool LineEditor::hasSelectedText() const
+{
+    return d_->hasSelection();
+}
+
+std::size_t LineEditor::selectionStart() const
+{
+    return d_->selStart();
+}
+
+std::size_t LineEditor::selectionEnd() const
+{
+    return d_->selEnd();
+}
+
+std::string LineEditor::selectedText() const
+{
+    return d_->text.read(d_->selStart(), d_->selEnd());
+}
+
+void LineEditor::setSelection(std::size_t anchor, std::size_t cursor)
+{
+    const std::size_t oldCursor = d_->cursor;
+    const bool hadSelection = d_->hasSelection();
+    d_->anchor = d_->snapBack(anchor);
+    d_->cursor = d_->snapBack(cursor);
+    changed(oldCursor, hadSelection, true);
+}
+
+bool LineEditor::isUndoAvailable() const
+{
+    return d_->history.canUndo();
+}
+
+bool LineEditor::isRedoAvailable() const
+{
+    return d_->history.canRedo();
+}
+
+void LineEditor::changed(std::size_t oldCursor, bool hadSelection, bool selectionMoved)
+{
+    // The view follows at the next paint, as QLineEdit's does: a double click that moves the
+    // cursor twice scrolls once, from where the view was.
+    d_->viewAnchor = d_->snapBack(std::min(d_->viewAnchor, d_->text.size()));
+    d_->scrollDirty = true;
+    d_->cursorOn = true;
+    if (d_->blinkTimer.isActive()) {
+        d_->blinkTimer.start(QGuiApplication::styleHints()->cursorFlashTime() / 2, this);
+    }
+    update();
+    updateMicroFocus();
+    if (d_->cursor != oldCursor) {
+        emit cursorPositionChanged(oldCursor, d_->cursor);
+    }
+    if (hadSelection || d_->hasSelection() || selectionMoved) {
+        if (hadSelection != d_->hasSelection() || d_->hasSelection()) {
+            emit selectionChanged();
+        }
+    }
+    if (d_->hasSelection() && !hadSelection) {
+        offerSelection();
+    }
+}
+
+void LineEditor::offerSelection()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection() && d_->hasSelection()) {
+        auto* offered = new SelectionMimeData(this);
+        clipboard->setMimeData(offered, QClipboard::Selection);
+        d_->offered = offered;
+    }
+}
+
+void LineEditor::keepOfferedSelection()
+{
+    if (d_->offered.isNull() || !d_->offered->live()) {
+        return;
+    }
+    try {
+        d_->offered->keep(d_->hasSelection() ? selectedText() : std::string());
+    } catch (const std::bad_alloc&) {
+        d_->offered->keep({});
+    }
+}
+
+void LineEditor::moveCursor(std::size_t position, bool mark)
+{
+    const std::size_t oldCursor = d_->cursor;
+    const bool hadSelection = d_->hasSelection();
+    if (position != d_->cursor) {
+        d_->history.separate();
+    }
+    if (!mark || position == d_->anchor) {
+        keepOfferedSelection();
+    }
+    if (!mark) {
+        d_->anchor = position;
+    }
+    d_->cursor = position;
+    changed(oldCursor, hadSelection, mark);
+}
+
+bool LineEditor::replace(std::size_t from, std::size_t to, std::string_view bytes, int kind,
+                         bool endsGroup)
+{
+    State& s = *d_;
+    keepOfferedSelection();
+    const std::size_t oldCursor = s.cursor;
+    const bool hadSelection = s.hasSelection();
+    try {
+        std::string removed = s.text.read(from, to);
+        const EditHistory::Caret before{s.anchor, s.cursor};
+        // Insert after the removed bytes first, so that a failed insert changes nothing.
+        s.text.insert(to, bytes);
+        s.text.erase(from, to);
+        try {
+            const std::size_t firstAdded =
+                bytes.empty() ? 0 : std::min(bytes.size(), Utf8LengthOf(bytes[0]));
+            s.history.record(static_cast<EditHistory::Kind>(kind), from, std::move(removed),
+                             bytes.size(), before, firstAdded, endsGroup);
+        } catch (const std::bad_alloc&) {
+            // The history keeps `removed` when it fails; put the text back as it was.
+            try {
+                s.text.insert(from, removed);
+                s.text.erase(from + removed.size(), from + removed.size() + bytes.size());
+            } catch (const std::bad_alloc&) {
+                s.history.clear();
+            }
+            throw;
+        }
+    } catch (const std::bad_alloc&) {
+        ShowErrorReport("Out of memory");
+        return false;
+    }
+    s.cursor = s.anchor = from + bytes.size();
+    changed(oldCursor, hadSelection);
+    emit textChanged(from, to - from, bytes.size());
+    return true;
+}
+
+void LineEditor::insert(const QString& text)
+{
+    try {
+        const QByteArray bytes = text.toUtf8();
+        insertBytes(std::string_view(bytes.constData(), std::size_t(bytes.size())), false);
+    } catch (const std::bad_alloc&) {
+        ShowErrorReport("Out of memory");
+    }
+}
+
+void LineEditor::insertUtf8(std::string_view utf8)
+{
+    if (IsValidUtf8(utf8)) {
+        insertBytes(utf8, false);
+    } else {
+        insert(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    }
+}
+
+void LineEditor::insertBytes(std::string_view bytes, bool endsGroup)
+{
+    State& s = *d_;
+    if (s.hasSelection()) {
+        s.history.separate();
+        replace(s.selStart(), s.selEnd(), bytes, int(EditHistory::Kind::Selection), endsGroup);
+    } else if (!bytes.empty()) {
+        replace(s.cursor, s.cursor, bytes, int(EditHistory::Kind::Typing), endsGroup);
+    }
+}
+
+void LineEditor::removeSelection(bool endsGroup)
+{
+    State& s = *d_;
+    s.history.separate();
+    const std::size_t from = s.selStart();
+    const std::size_t to = s.selEnd();
+    if (replace(from, to, {}, int(EditHistory::Kind::Selection), endsGroup)) {
+        s.cursor = s.anchor = from;
+    }
+}
+
+void LineEditor::backspace()
+{
+    State& s = *d_;
+    if (s.hasSelection()) {
+        removeSelection(false);
+    } else if (s.cursor > 0) {
+        // QLineEdit takes back one code point, so a combining mark goes on its own.
+        replace(s.prevCodePoint(s.cursor), s.cursor, {}, int(EditHistory::Kind::Backspace), false);
+    }
+}
+
+void LineEditor::del()
+{
+    State& s = *d_;
+    if (s.hasSelection()) {
+        removeSelection(false);
+    } else if (s.cursor < s.text.size()) {
+        const std::size_t cursor = s.cursor;
+        if (replace(cursor, s.nextGrapheme(cursor), {}, int(EditHistory::Kind::Delete), false)) {
+            s.cursor = s.anchor = cursor;
+        }
+    }
+}
+
+void LineEditor::selectAll()
+{
+    const std::size_t oldCursor = d_->cursor;
+    const bool hadSelection = d_->hasSelection();
+    if (!d_->text.empty()) {
+        d_->history.separate();
+    }
+    d_->anchor = 0;
+    d_->cursor = d_->text.size();
+    changed(oldCursor, hadSelection, true);
+}
+
+void LineEditor::deselect()
+{
+    keepOfferedSelection();
+    const bool hadSelection = d_->hasSelection();
+    d_->anchor = d_->cursor;
+    changed(d_->cursor, hadSelection);
+}
+
+void LineEditor::cut()
+{
+    if (d_->hasSelection()) {
+        copy();
+        del();
+    }
+}
+
+void LineEditor::copy() const
+{
+    if (!d_->hasSelection()) {
+        return;
+    }
+    try {
+        const std::string text = selectedText();
+        QGuiApplication::clipboard()->setText(
+            QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    } catch (const std::bad_alloc&) {
+        ShowErrorReport("Out of memory");
+    }
+}
+
+void LineEditor::paste()
+{
+    pasteFrom(QClipboard::Clipboard);
+}
+
+void LineEditor::pasteFrom(int mode)
+{
+    try {
+        const QString clip =
+            QGuiApplication::clipboard()->text(static_cast<QClipboard::Mode>(mode));
+        if (!clip.isEmpty() || d_->hasSelection()) {
+            d_->history.separate();
+            const QByteArray bytes = clip.toUtf8();
+            insertBytes(std::string_view(bytes.constData(), std::size_t(bytes.size())), true);
+            d_->history.separate();
+        }
+    } catch (const std::bad_alloc&) {
+        ShowErrorReport("Out of memory");
+    }
+}
+
+void LineEditor::undo()
+{
+    if (d_->history.canUndo()) {
+        stepHistory(false);
+    }
+}
+
+void LineEditor::redo()
+{
+    if (d_->history.canRedo()) {
+        stepHistory(true);
+    }
+}
+
+void LineEditor::stepHistory(bool forward)
+{
+    State& s = *d_;
+    keepOfferedSelection();
+    const std::size_t oldCursor = s.cursor;
+    const bool hadSelection = s.hasSelection();
+    const std::size_t oldSize = s.text.size();
+    EditHistory::Span span;
+    bool failed = false;
+    try {
+        const EditHistory::Caret caret =
+            forward ? s.history.redo(s.text, span) : s.history.undo(s.text, span);
+        s.anchor = std::min(caret.anchor, s.text.size());
+        s.cursor = std::min(caret.cursor, s.text.size());
+    } catch (const std::bad_alloc&) {
+        // Part of the group may be applied: the history no longer fits the text.
+        s.history.clear();
+        s.cursor = s.anchor = std::min(s.cursor, s.text.size());
+        span = {0, oldSize, s.text.size()};
+        failed = true;
+    }
+    changed(oldCursor, hadSelection);
+    emit textChanged(span.position, span.removed, span.added);
+    if (failed) {
+        ShowErrorReport("Out of memory");
+    }
+}
+
+void LineEditor::clear()
+{
+    selectAll();
+    del();
+}

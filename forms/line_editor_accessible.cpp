@@ -1,0 +1,635 @@
+// Offsets crossing to Qt's accessibility are UTF-16 units, as Qt counts characters; the editor's
+// are byte offsets into its UTF-8 text. Every answer converts at its edges with the buffer's
+// toUtf16/fromUtf16 and reads only the bytes it needs: a range, or a window of kWindowBytes
+// on each side of an offset for the character, word and sentence boundaries. Those boundaries
+// follow the rules of QAccessibleTextInterface's default implementations (as a QLineEdit
+// answers), applied to that window, so they agree wherever the answer lies inside it; a word
+// or sentence longer than the window is cut at its edge. Lines end at line feeds, as
+// for QLineEdit; a line is read whole when asked for, as it is the answer.
+//
+// Announcements: the editor reports a change after it is made, with the byte counts removed
+// and added, and its cursor and selection signals come before that report. An assistive
+// technology wants the removed text and wants the text events before the caret event, so
+// while one listens an Announcer keeps a copy of the bytes around the cursor and selection
+// (`window`, at most kSelectionBytes + 2 * kWindowBytes), recognises a pending change by the
+// size or those bytes having changed, and holds the caret events back until the change is
+// reported. A removal outside the copy (a selection longer than kSelectionBytes, a whole text
+// replaced by setText) is announced with its exact length in U+FFFD characters, as its
+// content is gone; the length follows from the UTF-16 size before and after the change.
+
+#include "forms/line_editor_accessible.h"
+
+#include "forms/line_editor.h"
+#include "forms/utf8.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstddef>
+#include <new>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QEvent>
+#include <QTextBoundaryFinder>
+
+namespace {
+
+constexpr std::size_t kWindowBytes = 2048;     // text read on each side of an offset
+constexpr std::size_t kSelectionBytes = 65536; // longest selection kept for announcements
+constexpr std::size_t kValueBytes = 65536;     // longest text given whole as the value
+
+int ToOffset(std::size_t units)
+{
+    return units > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(units);
+}
+
+bool IsContinuation(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// The character boundary at or before `pos`, and at or after it.
+std::size_t SnapBack(const TextBuffer& text, std::size_t pos)
+{
+    pos = std::min(pos, text.size());
+    while (pos > 0 && pos < text.size() && IsContinuation(text.at(pos))) {
+        --pos;
+    }
+    return pos;
+}
+
+std::size_t SnapForward(const TextBuffer& text, std::size_t pos)
+{
+    pos = std::min(pos, text.size());
+    while (pos < text.size() && IsContinuation(text.at(pos))) {
+        ++pos;
+    }
+    return pos;
+}
+
+QString Read(const TextBuffer& text, std::size_t from, std::size_t to)
+{
+    return FromUtf8(text.read(from, to));
+}
+
+// The first line feed at or after `from`, or npos.
+std::size_t LineFeedFrom(const TextBuffer& text, std::size_t from)
+{
+    if (from >= text.size()) {
+        return std::string_view::npos;
+    }
+    const auto [first, second] = text.pieces(from, text.size());
+    if (const std::size_t at = first.find('\n'); at != std::string_view::npos) {
+        return from + at;
+    }
+    if (const std::size_t at = second.find('\n'); at != std::string_view::npos) {
+        return from + first.size() + at;
+    }
+    return std::string_view::npos;
+}
+
+// The last line feed at or before `last`, or npos.
+std::size_t LineFeedUpTo(const TextBuffer& text, std::size_t last)
+{
+    if (text.empty()) {
+        return std::string_view::npos;
+    }
+    const auto [first, second] = text.pieces(0, std::min(last + 1, text.size()));
+    if (const std::size_t at = second.rfind('\n'); at != std::string_view::npos) {
+        return first.size() + at;
+    }
+    return first.rfind('\n');
+}
+
+enum class Side { Before, At, After };
+
+// Qt's rules for the items of a text (QAccessibleTextInterface's default textAtOffset and its
+// siblings): an item runs between two boundaries that start or end a word (or sentence, or
+// grapheme), and the text between two items is an item too. Qt 6.4's own versions loop for
+// ever at some offsets (the end of a text that ends a word, the start of one that opens with
+// a space); these stop at the text's ends instead. `offset` is within [0, text.size()].
+class Items {
+public:
+    Items(QAccessible::TextBoundaryType type, const QString& text)
+        : finder_(type == QAccessible::WordBoundary       ? QTextBoundaryFinder::Word
+                  : type == QAccessible::SentenceBoundary ? QTextBoundaryFinder::Sentence
+                                                          : QTextBoundaryFinder::Grapheme,
+                  text),
+          size_(static_cast<int>(text.size()))
+    {
+    }
+
+    // [start, end) of the item before, at or after `offset`; start == end == -1 for none.
+    std::pair<int, int> Find(Side side, int offset)
+    {
+        finder_.setPosition(offset);
+        if (side == Side::After) {
+            const int start = Next();
+            const int end = Next();
+            return start == end ? std::pair{-1, -1} : std::pair{start, end};
+        }
+        const int here = Back(true);
+        if (side == Side::Before) {
+            const int start = Back(false);
+            return start == here ? std::pair{-1, -1} : std::pair{start, here};
+        }
+        finder_.setPosition(here);
+        return {here, here == size_ ? here : Next()};
+    }
+
+private:
+    bool Marks() const
+    {
+        return (finder_.boundaryReasons() &
+                (QTextBoundaryFinder::StartOfItem | QTextBoundaryFinder::EndOfItem)) != 0;
+    }
+    // The nearest marking boundary at (when `inclusive`) or before the position, or 0.
+    int Back(bool inclusive)
+    {
+        if (inclusive && Marks()) {
+            return static_cast<int>(finder_.position());
+        }
+        while (true) {
+            const qsizetype previous = finder_.toPreviousBoundary();
+            if (previous <= 0) {
+                return 0;
+            }
+            if (Marks()) {
+                return static_cast<int>(previous);
+            }
+        }
+    }
+    // The nearest marking boundary after the position, or the end.
+    int Next()
+    {
+        while (true) {
+            const qsizetype next = finder_.toNextBoundary();
+            if (next < 0 || next >= size_) {
+                return size_;
+            }
+            if (Marks()) {
+                return static_cast<int>(next);
+            }
+        }
+    }
+
+    QTextBoundaryFinder finder_;
+    int size_;
+};
+
+class LineEditorAccessible : public QAccessibleWidget,
+                             public QAccessibleTextInterface,
+                             public QAccessibleEditableTextInterface {
+public:
+    explicit LineEditorAccessible(LineEditor* editor)
+        : QAccessibleWidget(editor, QAccessible::EditableText)
+    {
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface) {
+            return static_cast<QAccessibleTextInterface*>(this);
+        }
+        if (type == QAccessible::EditableTextInterface) {
+            return static_cast<QAccessibleEditableTextInterface*>(this);
+        }
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        // The value of a long text is read through the text interface, in ranges.
+        if (t == QAccessible::Value) {
+            return buffer().size() <= kValueBytes ? Read(buffer(), 0, buffer().size()) : QString();
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    void setText(QAccessible::Text t, const QString& text) override
+    {
+        if (t == QAccessible::Value) {
+            editor()->setText(ToUtf8(text));
+        } else {
+            QAccessibleWidget::setText(t, text);
+        }
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.editable = true;
+        state.selectableText = true;
+        return state;
+    }
+
+    // Text interface.
+
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+        if (selectionIndex == 0 && editor()->hasSelectedText()) {
+            *startOffset = Units(editor()->selectionStart());
+            *endOffset = Units(editor()->selectionEnd());
+        }
+    }
+
+    int selectionCount() const override { return editor()->hasSelectedText() ? 1 : 0; }
+
+    // The editor has one selection; adding one replaces it.
+    void addSelection(int startOffset, int endOffset) override
+    {
+        setSelection(0, startOffset, endOffset);
+    }
+
+    void removeSelection(int selectionIndex) override
+    {
+        if (selectionIndex == 0) {
+            editor()->deselect();
+        }
+    }
+
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override
+    {
+        if (selectionIndex == 0) {
+            editor()->setSelection(Byte(startOffset), Byte(endOffset));
+        }
+    }
+
+    int cursorPosition() const override { return Units(editor()->cursorPosition()); }
+
+    void setCursorPosition(int position) override { editor()->setCursorPosition(Byte(position)); }
+
+    QString text(int startOffset, int endOffset) const override
+    {
+        const std::size_t from = Byte(startOffset);
+        const std::size_t to = Byte(endOffset);
+        return from < to ? Read(buffer(), from, to) : QString();
+    }
+
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                             int* startOffset, int* endOffset) const override
+    {
+        return Boundary(Side::Before, offset, boundaryType, startOffset, endOffset);
+    }
+
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                            int* startOffset, int* endOffset) const override
+    {
+        return Boundary(Side::After, offset, boundaryType, startOffset, endOffset);
+    }
+
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                         int* endOffset) const override
+    {
+        return Boundary(Side::At, offset, boundaryType, startOffset, endOffset);
+    }
+
+    int characterCount() const override { return ToOffset(buffer().utf16Size()); }
+
+    // In screen coordinates; empty for a character out of view.
+    QRect characterRect(int offset) const override
+    {
+        QRect rect = editor()->characterRect(Byte(offset));
+        if (!rect.isEmpty()) {
+            rect.moveTopLeft(editor()->mapToGlobal(rect.topLeft()));
+        }
+        return rect;
+    }
+
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        return Units(editor()->positionAt(editor()->mapFromGlobal(point)));
+    }
+
+    // As a QLineEdit does: the cursor goes to the end and back to the start, which scrolls
+    // both into view where they fit.
+    void scrollToSubstring(int startIndex, int endIndex) override
+    {
+        editor()->setCursorPosition(Byte(endIndex));
+        editor()->setCursorPosition(Byte(startIndex));
+    }
+
+    // Plain text: one run without attributes over the whole text.
+    QString attributes(int offset, int* startOffset, int* endOffset) const override
+    {
+        const int count = characterCount();
+        if (offset < 0 || offset > count) {
+            *startOffset = *endOffset = -1;
+        } else {
+            *startOffset = 0;
+            *endOffset = count;
+        }
+        return {};
+    }
+
+    // Editable text interface: each as the user's own edit, undoable.
+
+    void deleteText(int startOffset, int endOffset) override
+    {
+        const std::size_t from = Byte(startOffset);
+        const std::size_t to = Byte(endOffset);
+        if (from < to) {
+            editor()->setSelection(from, to);
+            editor()->del();
+        }
+    }
+
+    void insertText(int offset, const QString& text) override
+    {
+        editor()->setCursorPosition(Byte(offset));
+        editor()->insert(text);
+    }
+
+    void replaceText(int startOffset, int endOffset, const QString& text) override
+    {
+        const std::size_t from = Byte(startOffset);
+        const std::size_t to = std::max(from, Byte(endOffset));
+        editor()->setSelection(from, to);
+        editor()->insert(text);
+    }
+
+private:
+    LineEditor* editor() const { return static_cast<LineEditor*>(widget()); }
+    const TextBuffer& buffer() const { return editor()->buffer(); }
+
+    int Units(std::size_t byte) const { return ToOffset(buffer().toUtf16(byte)); }
+    // The character boundary at or before the UTF-16 `offset`, within the text.
+    std::size_t Byte(int offset) const
+    {
+        return offset <= 0 ? 0 : buffer().fromUtf16(static_cast<std::size_t>(offset));
+    }
+
+    QString Boundary(Side side, int offset, QAccessible::TextBoundaryType type, int* startOffset,
+                     int* endOffset) const
+    {
+        *startOffset = *endOffset = -1;
+        const TextBuffer& text = buffer();
+        const int count = characterCount();
+        if (offset == -1) {
+            offset = count;
+        }
+        // The ranges in which Qt's rules give an answer at all.
+        const bool answers = side == Side::Before ? offset > 0 && offset <= count
+                             : side == Side::At
+                                 ? offset >= 0 && offset <= count &&
+                                       !(offset == count && type == QAccessible::CharBoundary)
+                                 : offset >= 0 && offset < count;
+        if (text.empty() || !answers) {
+            return {};
+        }
+        switch (type) {
+        case QAccessible::LineBoundary:
+        case QAccessible::ParagraphBoundary:
+            return Line(side, Byte(offset), startOffset, endOffset);
+        case QAccessible::NoBoundary:
+            if (side == Side::At) {
+                *startOffset = 0;
+                *endOffset = count;
+                return Read(text, 0, text.size());
+            }
+            return {};
+        case QAccessible::CharBoundary:
+        case QAccessible::WordBoundary:
+        case QAccessible::SentenceBoundary:
+            break;
+        }
+        const std::size_t at = Byte(offset);
+        const std::size_t from = at > kWindowBytes ? SnapBack(text, at - kWindowBytes) : 0;
+        const std::size_t to = SnapForward(text, at + kWindowBytes);
+        const int shift = Units(from);
+        const QString window = Read(text, from, to);
+        Items items(type, window);
+        const auto [start, end] = items.Find(side, offset - shift);
+        if (start < 0) {
+            return {};
+        }
+        *startOffset = start + shift;
+        *endOffset = end + shift;
+        return window.mid(start, end - start);
+    }
+
+    // The line before, at or after the byte offset `at`, a line ending after its line feed.
+    QString Line(Side side, std::size_t at, int* startOffset, int* endOffset) const
+    {
+        const TextBuffer& text = buffer();
+        const std::size_t length = text.size();
+        constexpr std::size_t npos = std::string_view::npos;
+        if (side == Side::After) {
+            const std::size_t feed = LineFeedFrom(text, std::min(at, length - 1));
+            if (feed == npos) {
+                return {}; // nothing comes after the last line
+            }
+            at = feed + 1;
+        } else if (side == Side::Before) {
+            const std::size_t feed = LineFeedUpTo(text, at > 0 ? at - 1 : 0);
+            if (feed == npos) {
+                return {}; // nothing comes before the first line
+            }
+            at = feed;
+        }
+        std::size_t start = 0;
+        if (at > 0) {
+            const std::size_t feed = LineFeedUpTo(text, at - 1);
+            start = feed == npos ? 0 : feed + 1;
+        }
+        const std::size_t feed = LineFeedFrom(text, std::min(at, length - 1));
+        const std::size_t end = feed == npos ? length : feed + 1;
+        *startOffset = Units(start);
+        *endOffset = Units(end);
+        return Read(text, start, end);
+    }
+};
+
+QAccessibleInterface* CreateAccessible(const QString& /*key*/, QObject* object)
+{
+    if (auto* editor = qobject_cast<LineEditor*>(object)) {
+        return new LineEditorAccessible(editor);
+    }
+    return nullptr;
+}
+
+// Tells a listening assistive technology what the editor did; see the top of this file.
+class Announcer : public QObject {
+public:
+    explicit Announcer(LineEditor& editor) : QObject(&editor), editor_(editor)
+    {
+        connect(&editor, &LineEditor::textChanged, this,
+                [this](std::size_t position, std::size_t removed, std::size_t added) {
+                    Guarded([&] { TextChanged(position, removed, added); });
+                });
+        connect(&editor, &LineEditor::cursorPositionChanged, this,
+                [this] { Guarded([this] { CaretMoved(caretPending_); }); });
+        connect(&editor, &LineEditor::selectionChanged, this,
+                [this] { Guarded([this] { CaretMoved(selectionPending_); }); });
+        editor.installEventFilter(this);
+        if (QAccessible::isActive()) {
+            Remember();
+        }
+    }
+
+protected:
+    // Focus comes between changes, so what it finds is the text as it stands.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn && QAccessible::isActive() && !known_) {
+            Guarded([this] { Remember(); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const TextBuffer& Text() const { return editor_.buffer(); }
+
+    // An announcement that cannot get memory is dropped, and the copy with it: the editor
+    // goes on as if nobody listened.
+    template <typename Action>
+    void Guarded(const Action& action)
+    {
+        try {
+            action();
+        } catch (const std::bad_alloc&) {
+            known_ = caretPending_ = selectionPending_ = false;
+            window_ = std::string();
+        }
+    }
+
+    // Whether the text differs from the copy, so that its change is still to be reported.
+    bool ChangePending() const
+    {
+        if (!known_) {
+            return false;
+        }
+        if (Text().size() != size_ || windowFrom_ + window_.size() > size_) {
+            return true;
+        }
+        const auto [first, second] = Text().pieces(windowFrom_, windowFrom_ + window_.size());
+        return std::string_view(window_).substr(0, first.size()) != first ||
+               std::string_view(window_).substr(first.size()) != second;
+    }
+
+    void CaretMoved(bool& pending)
+    {
+        if (!QAccessible::isActive()) {
+            known_ = false;
+            return;
+        }
+        if (ChangePending()) {
+            pending = true;
+            return;
+        }
+        if (&pending == &caretPending_) {
+            AnnounceCursor();
+        } else {
+            AnnounceSelection();
+        }
+        if (known_) {
+            Remember(true); // a move leaves the text as it was
+        }
+    }
+
+    void TextChanged(std::size_t position, std::size_t removed, std::size_t added)
+    {
+        if (!QAccessible::isActive()) {
+            known_ = false;
+            caretPending_ = selectionPending_ = false;
+            return;
+        }
+        const TextBuffer& text = Text();
+        const int at = ToOffset(text.toUtf16(position));
+        const QString inserted = added > 0 ? Read(text, position, position + added) : QString();
+        const auto addedUnits = static_cast<std::size_t>(inserted.size());
+        bool unitsKnown = known_ && size_ - removed + added == text.size();
+        if (removed > 0 && unitsKnown) {
+            QString gone;
+            if (position >= windowFrom_ && position + removed <= windowFrom_ + window_.size()) {
+                gone = FromUtf8(std::string_view(window_).substr(position - windowFrom_, removed));
+                units_ = units_ - static_cast<std::size_t>(gone.size()) + addedUnits;
+            } else if (const std::size_t after = text.utf16Size(); units_ + addedUnits > after) {
+                gone = QString(static_cast<qsizetype>(units_ + addedUnits - after),
+                               QChar::ReplacementCharacter);
+                units_ = after;
+            } else {
+                unitsKnown = false;
+            }
+            if (!gone.isEmpty()) {
+                QAccessibleTextRemoveEvent event(&editor_, at, gone);
+                QAccessible::updateAccessibility(&event);
+            }
+        }
+        if (added > 0) {
+            QAccessibleTextInsertEvent event(&editor_, at, inserted);
+            QAccessible::updateAccessibility(&event);
+        }
+        if (caretPending_) {
+            AnnounceCursor();
+        }
+        if (selectionPending_) {
+            AnnounceSelection();
+        }
+        if (removed == 0 && unitsKnown) {
+            units_ += addedUnits;
+        }
+        caretPending_ = selectionPending_ = false;
+        Remember(unitsKnown);
+    }
+
+    void AnnounceCursor()
+    {
+        QAccessibleTextCursorEvent event(&editor_,
+                                         ToOffset(Text().toUtf16(editor_.cursorPosition())));
+        QAccessible::updateAccessibility(&event);
+    }
+
+    void AnnounceSelection()
+    {
+        QAccessibleTextSelectionEvent event(&editor_,
+                                            ToOffset(Text().toUtf16(editor_.selectionStart())),
+                                            ToOffset(Text().toUtf16(editor_.selectionEnd())));
+        event.setCursorPosition(ToOffset(Text().toUtf16(editor_.cursorPosition())));
+        QAccessible::updateAccessibility(&event);
+    }
+
+    // Copies the bytes around the cursor and the selection (when it is not too long), and
+    // counts the text's UTF-16 units unless `unitsKnown`.
+    void Remember(bool unitsKnown = false)
+    {
+        const TextBuffer& text = Text();
+        const std::size_t cursor = editor_.cursorPosition();
+        std::size_t from = std::min(cursor, editor_.selectionStart());
+        std::size_t to = std::max(cursor, editor_.selectionEnd());
+        if (to - from > kSelectionBytes) {
+            from = to = cursor;
+        }
+        from = from > kWindowBytes ? SnapBack(text, from - kWindowBytes) : 0;
+        to = SnapForward(text, to + kWindowBytes);
+        windowFrom_ = from;
+        window_ = text.read(from, to);
+        size_ = text.size();
+        if (!unitsKnown) {
+            units_ = text.utf16Size();
+        }
+        known_ = true;
+    }
+
+    LineEditor& editor_;
+    bool known_ = false; // window_, size_ and units_ describe the text before the next change
+    std::size_t windowFrom_ = 0;
+    std::string window_;
+    std::size_t size_ = 0;
+    std::size_t units_ = 0;
+    bool caretPending_ = false;
+    bool selectionPending_ = false;
+};
+
+} // namespace
+
+void EnableLineEditorAccessibility(LineEditor& editor)
+{
+    static const bool installed = (QAccessible::installFactory(CreateAccessible), true);
+    static_cast<void>(installed);
+    new Announcer(editor);
+}
