@@ -333,15 +333,17 @@ void WindowLayoutTest::reportStaysOnScreenNearTheEdges()
     const int left = atRight ? available.right() + 1 - frame.width() : available.left() + 40;
     window->move(left, available.bottom() + 1 - frame.height());
     QTRY_COMPARE(window->frameGeometry().bottom(), available.bottom());
-    // Centred over the window, a report of many lines, taller than the window, would reach
-    // past the bottom edge.
-    QStringList lines;
-    for (int line = 1; line <= 20; ++line) {
-        lines.append(QString("line %1").arg(line));
-    }
+    // Centred over the window, a report taller than the window would reach past the bottom
+    // edge. The report has one line (line breaks are shown as pictures), so a large
+    // application font makes it tall; the window keeps its own font.
+    const QFont applicationFont = QApplication::font();
+    QFont large = applicationFont;
+    large.setPixelSize(120);
+    QApplication::setFont(large);
     std::optional<ReportSeen> seen;
     DismissNextReport(seen);
-    ShowErrorReport(lines.join('\n').toStdString());
+    ShowErrorReport("Range check error");
+    QApplication::setFont(applicationFont);
     QVERIFY(seen.has_value());
     QVERIFY(seen->frame.height() > frame.height());
     QVERIFY2(seen->available.contains(seen->frame),
