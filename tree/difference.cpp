@@ -57,19 +57,20 @@ bool CompareChildLabels(const tUzel& first, const tUzel& second, ComparisonState
         return false;
     }
     scratch.clear();
-    for (const tUzel* child : smaller.children) {
-        scratch.push_back(child->value);
+    scratch.reserve(smaller.children.size());
+    for (const tUzel& child : smaller.children) {
+        scratch.push_back(child.value);
     }
     std::sort(scratch.begin(), scratch.end());
     const tUzel* unmatched = nullptr;
-    for (const tUzel* child : larger.children) {
-        if (std::binary_search(scratch.begin(), scratch.end(), child->value)) {
+    for (const tUzel& child : larger.children) {
+        if (std::binary_search(scratch.begin(), scratch.end(), child.value)) {
             continue;
         }
         if (unmatched != nullptr) {
             return false;
         }
-        unmatched = child;
+        unmatched = &child;
     }
     if (unmatched == nullptr) {
         return true;
@@ -103,8 +104,8 @@ bool CompareTrees(const tUzel& first, const tUzel& second, ComparisonState& stat
             if (count > 1) {
                 open.push_back({p, q, 1});
             }
-            p = p->children.front();
-            q = q->children.front();
+            p = &p->children.front();
+            q = &q->children.front();
             continue;
         }
         // This pair's subtrees are done; next come the next children of the deepest open pair.
@@ -112,8 +113,8 @@ bool CompareTrees(const tUzel& first, const tUzel& second, ComparisonState& stat
             return true;
         }
         OpenPair& parent = open.back();
-        p = parent.first->children[parent.nextChild];
-        q = parent.second->children[parent.nextChild];
+        p = &parent.first->children[parent.nextChild];
+        q = &parent.second->children[parent.nextChild];
         if (++parent.nextChild == parent.first->children.size()) {
             open.pop_back();
         }
