@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <memory>
 #include <span>
 #include <vector>
 
@@ -101,17 +100,17 @@ HeightWalk WalkHeights(const tUzel& root, bool stopIfUnbalanced)
     const std::span<const tUzel> run = Descendants(root);
     const tUzel* const begin = run.data();
     // Every slot is written before it is read: children come after their parent.
-    const auto heights = std::make_unique_for_overwrite<std::int32_t[]>(run.size());
+    std::vector<std::int32_t, BlockAllocator<std::int32_t>> heights(run.size());
     for (std::size_t k = run.size(); k-- > 0;) {
         const ChildNodes& children = run[k].children;
         const HeightWalk node =
-            NodeHeight(heights.get() + (children.begin() - begin), children.size());
+            NodeHeight(heights.data() + (children.begin() - begin), children.size());
         if (stopIfUnbalanced && !node.balanced) {
             return {0, false};
         }
         heights[k] = node.height;
     }
-    const HeightWalk top = NodeHeight(heights.get(), root.children.size());
+    const HeightWalk top = NodeHeight(heights.data(), root.children.size());
     return {top.height, top.balanced || !stopIfUnbalanced};
 }
 

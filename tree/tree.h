@@ -6,6 +6,8 @@
 // by its number of children, the numbers separated by runs of spaces: "1 2 2 0 3 0" is a root 1
 // with the leaves 2 and 3.
 
+#include "tree/blocks.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -15,7 +17,7 @@
 #include <vector>
 
 // The numbers of one tree text in the order they stand.
-using tPole = std::vector<std::int32_t>;
+using tPole = std::vector<std::int32_t, BlockAllocator<std::int32_t>>;
 
 struct tUzel;
 
@@ -86,7 +88,7 @@ inline const tUzel& ChildNodes::back() const
 // node of x's subtree in preorder (a leaf, reached by always taking the last child); a leaf's
 // children.begin() is where the next run would start. `nodes` must not be resized.
 struct tStrom {
-    std::vector<tUzel> nodes;
+    std::vector<tUzel, BlockAllocator<tUzel>> nodes;
 };
 
 // A token that is not a 32-bit integer; what() is "'<token>' is not a valid integer value".
