@@ -291,8 +291,8 @@ ConversionError::ConversionError(std::string_view token)
 
 tPole ParseSequence(std::string_view text)
 {
-    // A token and its separator take at least two characters.
-    tPole sequence(text.size() / 2 + 1);
+    // n tokens take at least 2n - 1 characters: a character each and a space between two.
+    tPole sequence((text.size() + 1) / 2);
     std::int32_t* out = sequence.data();
     const char* const end = text.data() + text.size();
     const char* at = ConvertWindows(text.data(), end, out);

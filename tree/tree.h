@@ -106,7 +106,8 @@ public:
 // The tokens of `text`, split at runs of spaces (code 32 and nothing else), each converted to a
 // 32-bit integer: an optional sign and decimal digits, or, unsigned, hexadecimal digits after
 // "$", "x", "X", "0x" or "0X" (leading zeros, then at most eight digits, read as signed).
-// Throws ConversionError for the first token that is neither. O(length of text).
+// Throws ConversionError for the first token that is neither. O(length of text); the sequence
+// is allocated once, for as many tokens as the text could hold (half its length, rounded up).
 tPole ParseSequence(std::string_view text);
 
 // Checks the node whose child count stands at `position` + 2 and then, in preorder, all of its
@@ -117,7 +118,8 @@ bool CheckSequence(const tPole& sequence, std::ptrdiff_t& position);
 
 // The tree that `sequence` encodes; pairs after the root's subtree are not read.
 // Requires a sequence that CheckSequence accepted (std::invalid_argument otherwise).
-// Throws RangeError at a negative child count. O(nodes), one allocation.
+// Throws RangeError at a negative child count. O(nodes); the node array is allocated once at
+// its final size, beside a stack of waiting parents of at most one entry per node.
 tStrom BuildTree(const tPole& sequence);
 
 // `depth` plus the number of nodes on the longest path from `node` down to a leaf.
