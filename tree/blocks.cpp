@@ -132,7 +132,7 @@ void ReleaseBlock(void* block, std::size_t bytes) noexcept
         return;
     }
     if (bytes < kBigBlockBytes) {
-        ::operator delete(block, bytes);
+        ::operator delete(block);
         return;
     }
     auto* const start = static_cast<unsigned char*>(block) - kHeaderBytes;
