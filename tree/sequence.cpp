@@ -7,12 +7,13 @@
 // touched.
 //
 // The text is read in windows of 64 bytes while more than a window and a load's reach remain.
-// A window's spaces become one bit each, eight bytes per step; the tokens that start and end
-// inside it are then taken from the bits and converted independently of one another, so their
-// conversions overlap instead of waiting on each other's ends. A token of one to eight digits,
-// with or without a leading minus, is converted eight bytes at once; every other token goes
-// through the full conversion, and so does the rest of the text after the last window. A token
-// that runs past its window starts the next one.
+// A window's spaces become one bit each, sixteen bytes a step with SSE2 and eight bytes a step
+// in portable code elsewhere (builds with assertions check the one against the other); the tokens
+// that start and end inside it are then taken from the bits and converted independently of one
+// another, so their conversions overlap instead of waiting on each other's ends. A token of one to
+// eight digits, with or without a leading minus, is converted eight bytes at once; every other
+// token goes through the full conversion, and so does the rest of the text after the last window. A
+// token that runs past its window starts the next one.
 //
 // CheckSequence keeps the caller's `position` as the index of the child count read last, and a
 // count of the nodes that the preorder walk has yet to visit. The walk visits pairs strictly in
@@ -23,10 +24,15 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstring>
 #include <limits>
 #include <string>
 #include <utility>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -184,7 +190,8 @@ std::uint64_t GatherHighBits(std::uint64_t flags)
     return (flags >> 7) * 0x0102040810204080 >> 56;
 }
 
-WindowBits ReadWindow(const char* at)
+// Eight bytes a step, in portable code.
+[[maybe_unused]] WindowBits ReadWindowByWords(const char* at)
 {
     std::uint64_t spaces = 0;
     std::uint64_t strays = 0;
@@ -202,6 +209,38 @@ WindowBits ReadWindow(const char* at)
     (std::make_index_sequence<kWindowBytes / 8>{});
     return {spaces, strays == 0};
 }
+
+#ifdef __SSE2__
+// Sixteen bytes a step. SSE2 belongs to every x86-64 processor, so no check is needed at run
+// time; builds with assertions check every window against the portable reader.
+WindowBits ReadWindow(const char* at)
+{
+    const __m128i space = _mm_set1_epi8(kSpace);
+    const __m128i zero = _mm_set1_epi8('0');
+    const __m128i nine = _mm_set1_epi8(9);
+    std::uint64_t spaces = 0;
+    __m128i others = _mm_setzero_si128();
+    for (std::size_t k = 0; k < kWindowBytes / 16; ++k) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
+        const __m128i isSpace = _mm_cmpeq_epi8(bytes, space);
+        // A digit is a byte at most 9 above '0'; the subtraction wraps everything below it.
+        const __m128i fromZero = _mm_sub_epi8(bytes, zero);
+        const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(fromZero, nine), fromZero);
+        spaces |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(isSpace))} << (16 * k);
+        others = _mm_or_si128(others,
+                              _mm_cmpeq_epi8(_mm_or_si128(isSpace, isDigit), _mm_setzero_si128()));
+    }
+    const WindowBits window{spaces, _mm_movemask_epi8(others) == 0};
+    assert(window.spaces == ReadWindowByWords(at).spaces &&
+           window.onlyDigitsAndSpaces == ReadWindowByWords(at).onlyDigitsAndSpaces);
+    return window;
+}
+#else
+WindowBits ReadWindow(const char* at)
+{
+    return ReadWindowByWords(at);
+}
+#endif
 
 // The token's value when it is one to eight decimal digits, after a minus or not, and its first
 // digit stands at most one byte after `token.data()` with eight bytes readable from there;
