@@ -47,6 +47,7 @@ struct tUzel {
     std::int32_t value;
     ChildNodes children;
 };
+static_assert(sizeof(tUzel) == 2 * sizeof(std::int32_t) + sizeof(const tUzel*));
 
 inline ChildNodes::ChildNodes(const tUzel* first, std::uint32_t count) : count_(count)
 {
