@@ -3,9 +3,12 @@
 #include "support/reference.h"
 #include "support/small_trees.h"
 #include "tree/comparison.h"
+#include "tree/tree.h"
 
+#include <cstdint>
 #include <iterator>
 #include <random>
+#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -75,6 +78,63 @@ TEST(Differential, AgreesWithTheReferenceOnTokens)
         ASSERT_EQ(Outcome(RunComparison, first, second),
                   Outcome(reference::RunComparison, first, second))
             << "first [" << first << "]";
+    }
+}
+
+// The numbers of a text and its error as one string, so that both sides compare in one step.
+template <class Parse>
+std::string Tokens(Parse parse, const std::string& text)
+{
+    try {
+        std::string numbers;
+        for (const std::int32_t value : parse(text)) {
+            numbers += std::to_string(value) + ' ';
+        }
+        return numbers;
+    } catch (const std::runtime_error& error) {
+        return std::string("error: ") + error.what();
+    }
+}
+
+// A long text of tokens: mostly plain decimals of every length from one to eleven digits, some
+// after a minus, now and then one of the odd tokens above; spaces in runs of one to three, now
+// and then a run longer than a window; so that tokens meet every offset of the eight-byte words
+// and the 64-byte windows, and the text's end.
+std::string RandomText(const Choose& choose)
+{
+    constexpr const char* kNumbers[] = {"", "-"};
+    std::string text(choose(3) == 0 ? choose(5) : 0, ' ');
+    const std::uint32_t oddOneIn = choose(2) == 0 ? 0 : 1 + choose(400);
+    for (auto tokens = choose(200); tokens > 0; --tokens) {
+        if (oddOneIn != 0 && choose(oddOneIn) == 0) {
+            text += RandomToken(choose);
+        } else {
+            std::string digits = kNumbers[choose(8) == 0 ? 1 : 0];
+            for (auto length = 1 + choose(choose(4) == 0 ? 11 : 8); length > 0; --length) {
+                digits += static_cast<char>('0' + choose(10));
+            }
+            text += digits;
+        }
+        text.append(choose(40) == 0 ? 60 + choose(80) : 1 + choose(choose(4) == 0 ? 3 : 1), ' ');
+    }
+    if (choose(2) == 0) {
+        while (!text.empty() && text.back() == ' ') {
+            text.pop_back();
+        }
+    }
+    return text;
+}
+
+TEST(Differential, AgreesWithTheReferenceOnLongTexts)
+{
+    std::mt19937 random(11);
+    const Choose choose = [&random](std::uint32_t bound) {
+        return std::uniform_int_distribution<std::uint32_t>(0, bound - 1)(random);
+    };
+    for (int k = 0; k < 6000; ++k) {
+        const std::string text = RandomText(choose);
+        ASSERT_EQ(Tokens(ParseSequence, text), Tokens(reference::ParseSequence, text))
+            << "text [" << text << "]";
     }
 }
 

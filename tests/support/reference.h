@@ -4,10 +4,16 @@
 // checked against each other: recursive, heights recomputed for every pair, every node its own
 // allocation. Fit for small trees only.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace reference {
+
+// The numbers of a tree text, or std::runtime_error with the message of the library's
+// conversion error for the first token that is no integer.
+std::vector<std::int32_t> ParseSequence(std::string_view text);
 
 // The result line for two tree texts, or std::runtime_error with the message the library's
 // error would carry.
