@@ -3,8 +3,12 @@
 #include "support/reference.h"
 #include "support/small_trees.h"
 #include "tree/comparison.h"
+#include "tree/tree.h"
 
+#include <array>
+#include <cstring>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -75,6 +79,58 @@ TEST(Differential, AgreesWithTheReferenceOnTokens)
         ASSERT_EQ(Outcome(RunComparison, first, second),
                   Outcome(reference::RunComparison, first, second))
             << "first [" << first << "]";
+    }
+}
+
+// A token that a fast tokeniser reads in one step: an optional minus and one to nine digits,
+// now and then with leading zeros or a plus.
+std::string PlainToken(const Choose& choose)
+{
+    std::string token = choose(4) == 0 ? "-" : choose(16) == 0 ? "+" : "";
+    token.append(choose(8) == 0 ? choose(4) : 0, '0');
+    for (auto length = 1 + choose(9); length > 0; --length) {
+        token += static_cast<char>('0' + choose(10));
+    }
+    return token;
+}
+
+// Many tokens in a row, so that steps which read several bytes or tokens at once meet tokens
+// that start and end anywhere in a block: mostly plain tokens (ten digits now and then, which
+// may pass the 32-bit range), and, depending on the text, none, few or many of the tokens above.
+std::string RandomText(const Choose& choose)
+{
+    const std::uint32_t othersOneIn = std::array<std::uint32_t, 3>{0, 40, 4}[choose(3)];
+    std::string text(choose(4) == 0 ? choose(70) : 0, ' ');
+    for (auto tokens = 1 + choose(120); tokens > 0; --tokens) {
+        if (othersOneIn != 0 && choose(othersOneIn) == 0) {
+            text += RandomToken(choose);
+        } else if (choose(32) == 0) {
+            text += std::to_string(1'000'000'000 + choose(1'200'000'000));
+        } else {
+            text += PlainToken(choose);
+        }
+        text.append(choose(16) == 0 ? 1 + choose(80) : 1 + choose(2), ' ');
+    }
+    if (choose(2) == 0) {
+        text.erase(text.find_last_not_of(' ') + 1);
+    }
+    return text;
+}
+
+TEST(Differential, AgreesWithTheReferenceOnLongTexts)
+{
+    std::mt19937 random(11);
+    const Choose choose = [&random](std::uint32_t bound) {
+        return std::uniform_int_distribution<std::uint32_t>(0, bound - 1)(random);
+    };
+    for (int k = 0; k < 3000; ++k) {
+        const std::string text = RandomText(choose);
+        // In a block of exactly its size, so that a read past its end is a sanitizer report.
+        const auto exact = std::make_unique<char[]>(text.size());
+        std::memcpy(exact.get(), text.data(), text.size());
+        const std::string_view view(exact.get(), text.size());
+        ASSERT_EQ(TokensOutcome(ParseSequence, view), TokensOutcome(reference::ParseSequence, view))
+            << "text [" << text << "]";
     }
 }
 

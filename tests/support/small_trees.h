@@ -48,3 +48,9 @@ using Comparison = std::string (*)(std::string_view first, std::string_view seco
 // The result line of `compare`, or "error: " and the message of the std::runtime_error it
 // raised.
 std::string Outcome(Comparison compare, const std::string& first, const std::string& second);
+
+using Tokeniser = std::vector<std::int32_t> (*)(std::string_view text);
+
+// The numbers `tokenise` reads from `text`, each followed by a space, or "error: " and the
+// message of the std::runtime_error it raised.
+std::string TokensOutcome(Tokeniser tokenise, std::string_view text);
