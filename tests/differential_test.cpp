@@ -5,12 +5,13 @@
 #include "tree/comparison.h"
 #include "tree/tree.h"
 
-#include <array>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -82,37 +83,33 @@ TEST(Differential, AgreesWithTheReferenceOnTokens)
     }
 }
 
-// A token that a fast tokeniser reads in one step: an optional minus and one to nine digits,
-// now and then with leading zeros or a plus.
-std::string PlainToken(const Choose& choose)
-{
-    std::string token = choose(4) == 0 ? "-" : choose(16) == 0 ? "+" : "";
-    token.append(choose(8) == 0 ? choose(4) : 0, '0');
-    for (auto length = 1 + choose(9); length > 0; --length) {
-        token += static_cast<char>('0' + choose(10));
-    }
-    return token;
-}
-
-// Many tokens in a row, so that steps which read several bytes or tokens at once meet tokens
-// that start and end anywhere in a block: mostly plain tokens (ten digits now and then, which
-// may pass the 32-bit range), and, depending on the text, none, few or many of the tokens above.
+// A long text of tokens: mostly plain decimals of every length from one to eleven digits, some
+// after a minus, now and then one of the odd tokens above; spaces in runs of one to three, now
+// and then a run longer than a window; so that tokens meet every offset of the eight-byte words
+// and the 64-byte windows, and the text's end.
 std::string RandomText(const Choose& choose)
 {
-    const std::uint32_t othersOneIn = std::array<std::uint32_t, 3>{0, 40, 4}[choose(3)];
-    std::string text(choose(4) == 0 ? choose(70) : 0, ' ');
-    for (auto tokens = 1 + choose(120); tokens > 0; --tokens) {
-        if (othersOneIn != 0 && choose(othersOneIn) == 0) {
+    constexpr const char* kNumbers[] = {"", "-", "+"};
+    std::string text(choose(3) == 0 ? choose(5) : 0, ' ');
+    const std::uint32_t oddOneIn = choose(2) == 0 ? 0 : 1 + choose(400);
+    for (auto tokens = choose(200); tokens > 0; --tokens) {
+        if (oddOneIn != 0 && choose(oddOneIn) == 0) {
             text += RandomToken(choose);
-        } else if (choose(32) == 0) {
-            text += std::to_string(1'000'000'000 + choose(1'200'000'000));
         } else {
-            text += PlainToken(choose);
+            std::string digits = kNumbers[choose(8) == 0 ? 1 : choose(32) == 0 ? 2 : 0];
+            // Now and then leading zeros, which a fast path may not take, as it may not a plus.
+            digits.append(choose(16) == 0 ? 1 + choose(4) : 0, '0');
+            for (auto length = 1 + choose(choose(4) == 0 ? 11 : 8); length > 0; --length) {
+                digits += static_cast<char>('0' + choose(10));
+            }
+            text += digits;
         }
-        text.append(choose(16) == 0 ? 1 + choose(80) : 1 + choose(2), ' ');
+        text.append(choose(40) == 0 ? 60 + choose(80) : 1 + choose(choose(4) == 0 ? 3 : 1), ' ');
     }
     if (choose(2) == 0) {
-        text.erase(text.find_last_not_of(' ') + 1);
+        while (!text.empty() && text.back() == ' ') {
+            text.pop_back();
+        }
     }
     return text;
 }
@@ -123,7 +120,7 @@ TEST(Differential, AgreesWithTheReferenceOnLongTexts)
     const Choose choose = [&random](std::uint32_t bound) {
         return std::uniform_int_distribution<std::uint32_t>(0, bound - 1)(random);
     };
-    for (int k = 0; k < 3000; ++k) {
+    for (int k = 0; k < 6000; ++k) {
         const std::string text = RandomText(choose);
         // In a block of exactly its size, so that a read past its end is a sanitizer report.
         const auto exact = std::make_unique<char[]>(text.size());

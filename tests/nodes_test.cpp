@@ -1,7 +1,10 @@
+#include "support/small_trees.h"
 #include "support/tree_text.h"
 #include "tree/tree.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -91,13 +94,63 @@ TEST(TreeHeightAndIsBalanced, WorkOnASubtree)
 {
     // Under the root: 2, whose children 3 and 4-5-6 differ in height by two, and the leaf 7.
     const tStrom tree = Build("1 2 2 2 3 0 4 1 5 1 6 0 7 0");
-    const tUzel& two = *tree.nodes.front().children[0];
-    const tUzel& four = *two.children[1];
+    const tUzel& two = tree.nodes.front().children[0];
+    const tUzel& four = two.children[1];
     EXPECT_EQ(TreeHeight(two, 0), 4);
     EXPECT_EQ(TreeHeight(four, 10), 13);
     EXPECT_FALSE(IsBalanced(two));
     EXPECT_TRUE(IsBalanced(four));
-    EXPECT_TRUE(IsBalanced(*tree.nodes.front().children[1]));
+    EXPECT_TRUE(IsBalanced(tree.nodes.front().children[1]));
+}
+
+struct SubtreeFacts {
+    std::int32_t height;
+    bool balanced;
+};
+
+// Height and balance straight from their definitions, recursively: the trees are small.
+SubtreeFacts FactsOf(const SmallTree& tree)
+{
+    std::int32_t highest = 0;
+    std::int32_t lowest = INT32_MAX;
+    bool balanced = true;
+    for (const SmallTree& child : tree.children) {
+        const SubtreeFacts facts = FactsOf(child);
+        highest = std::max(highest, facts.height);
+        lowest = std::min(lowest, facts.height);
+        balanced = balanced && facts.balanced;
+    }
+    return {highest + 1, balanced && (tree.children.empty() || highest - lowest <= 1)};
+}
+
+// Walks `tree` and the built `node` together and checks every subtree.
+void ExpectSubtreesAgree(const SmallTree& tree, const tUzel& node)
+{
+    const SubtreeFacts facts = FactsOf(tree);
+    EXPECT_EQ(TreeHeight(node, 0), facts.height);
+    EXPECT_EQ(IsBalanced(node), facts.balanced);
+    ASSERT_EQ(node.children.size(), tree.children.size());
+    for (std::size_t k = 0; k < tree.children.size(); ++k) {
+        ExpectSubtreesAgree(tree.children[k], node.children[k]);
+    }
+}
+
+TEST(TreeHeightAndIsBalanced, AgreeWithTheirDefinitionsOnEverySubtree)
+{
+    std::mt19937 random(9);
+    const Choose choose = [&random](std::uint32_t bound) {
+        return std::uniform_int_distribution<std::uint32_t>(0, bound - 1)(random);
+    };
+    for (int k = 0; k < 2000; ++k) {
+        const SmallTree tree =
+            k % 2 == 0 ? RandomTree(choose, 30) : RandomBalancedTree(choose, 4, 3);
+        SCOPED_TRACE(SmallTreeText(tree));
+        const tStrom built = Build(SmallTreeText(tree));
+        ExpectSubtreesAgree(tree, built.nodes.front());
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
 }
 
 TEST(TreeHeight, RefusesAHeightPastThirtyTwoBits)

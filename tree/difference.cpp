@@ -45,7 +45,7 @@ bool CompareLabels(const tUzel& first, const tUzel& second, ComparisonState& sta
 // The test at a pair whose child counts differ: true when every child of the larger node but at
 // most one finds a child of the smaller one with its label, and that one is a leaf, recorded.
 bool CompareChildLabels(const tUzel& first, const tUzel& second, ComparisonState& state,
-                        std::vector<std::int32_t>& scratch)
+                        std::vector<std::int32_t, BlockAllocator<std::int32_t>>& scratch)
 {
     if (state.exchangeSeen || state.leafSeen) {
         return false;
@@ -57,19 +57,20 @@ bool CompareChildLabels(const tUzel& first, const tUzel& second, ComparisonState
         return false;
     }
     scratch.clear();
-    for (const tUzel* child : smaller.children) {
-        scratch.push_back(child->value);
+    scratch.reserve(smaller.children.size());
+    for (const tUzel& child : smaller.children) {
+        scratch.push_back(child.value);
     }
     std::sort(scratch.begin(), scratch.end());
     const tUzel* unmatched = nullptr;
-    for (const tUzel* child : larger.children) {
-        if (std::binary_search(scratch.begin(), scratch.end(), child->value)) {
+    for (const tUzel& child : larger.children) {
+        if (std::binary_search(scratch.begin(), scratch.end(), child.value)) {
             continue;
         }
         if (unmatched != nullptr) {
             return false;
         }
-        unmatched = child;
+        unmatched = &child;
     }
     if (unmatched == nullptr) {
         return true;
@@ -87,7 +88,7 @@ bool CompareChildLabels(const tUzel& first, const tUzel& second, ComparisonState
 bool CompareTrees(const tUzel& first, const tUzel& second, ComparisonState& state)
 {
     std::vector<OpenPair> open;
-    std::vector<std::int32_t> scratch;
+    std::vector<std::int32_t, BlockAllocator<std::int32_t>> scratch;
     const tUzel* p = &first;
     const tUzel* q = &second;
     while (true) {
@@ -103,8 +104,8 @@ bool CompareTrees(const tUzel& first, const tUzel& second, ComparisonState& stat
             if (count > 1) {
                 open.push_back({p, q, 1});
             }
-            p = p->children.front();
-            q = q->children.front();
+            p = &p->children.front();
+            q = &q->children.front();
             continue;
         }
         // This pair's subtrees are done; next come the next children of the deepest open pair.
@@ -112,8 +113,8 @@ bool CompareTrees(const tUzel& first, const tUzel& second, ComparisonState& stat
             return true;
         }
         OpenPair& parent = open.back();
-        p = parent.first->children[parent.nextChild];
-        q = parent.second->children[parent.nextChild];
+        p = &parent.first->children[parent.nextChild];
+        q = &parent.second->children[parent.nextChild];
         if (++parent.nextChild == parent.first->children.size()) {
             open.pop_back();
         }

@@ -1,22 +1,27 @@
 // Building node trees from sequences, and their heights and balance.
 //
-// Layout: BuildTree stores node k of the preorder walk at tStrom::nodes[k], so the subtree of
-// any node is the contiguous run that starts at the node and ends at the last node reached by
-// always taking the last child. Children spans point into one block of link slots; a node's
-// slots are handed out when the node is made and filled as its children are made.
+// Layout: BuildTree walks the sequence in preorder and, at each node, hands out the next
+// nodes.size() slots still free, one per child, as that node's run of children; the root takes
+// slot 0. So the runs follow the preorder of their parents, every node stands after its parent,
+// and the descendants of a node are the slots handed out while its subtree is walked: one run.
+// A leaf's children span starts at the next free slot, so the last leaf of a subtree in preorder
+// marks where that subtree's descendants end.
 //
 // While building, an explicit stack holds the nodes that still wait for children, deepest on
-// top; the top is always the parent of the next node in preorder. A first pass counts the
-// nodes of the root's subtree, so later pairs are never read.
+// top, each with the slot of its next child; the top is always the parent of the next node in
+// preorder. A first pass counts the nodes of the root's subtree, so later pairs are never read.
 //
-// Heights come from one pass over a subtree's run in reverse: every child stands after its
-// parent, so its height is known by the time the parent is reached. The pairwise height test at
-// a node holds exactly when its highest and its lowest child differ by at most one.
+// Heights come from one pass over a node's run of descendants in reverse: every child stands
+// after its parent, so its height is known by the time the parent is reached. The pairwise
+// height test at a node holds exactly when its highest and its lowest child differ by at most
+// one.
 
 #include "tree/tree.h"
 
 #include <algorithm>
 #include <limits>
+#include <span>
+#include <vector>
 
 namespace {
 
@@ -50,17 +55,19 @@ std::size_t CountTreeNodes(const tPole& sequence)
     return visited;
 }
 
-// One past the last node of the subtree under `node`, in its tree's preorder run.
-const tUzel* SubtreeEnd(const tUzel& node)
+// The descendants of `node` in its tree's node array: from its first child up to the first slot
+// after the run of the last node of its subtree in preorder.
+std::span<const tUzel> Descendants(const tUzel& node)
 {
     const tUzel* last = &node;
     while (!last->children.empty()) {
-        last = last->children.back();
+        last = &last->children.back();
     }
-    return last + 1;
+    const tUzel* const begin = node.children.begin();
+    return {begin, static_cast<std::size_t>(last->children.begin() - begin)};
 }
 
-// A node whose children are still being made: where its next child's link goes, and how many
+// A node whose children are still being made: the slot of its next child, and how many
 // children are still to come.
 struct WaitingParent {
     std::uint32_t nextSlot;
@@ -72,29 +79,39 @@ struct HeightWalk {
     bool balanced;
 };
 
+// The height and balance test at one node whose children's heights lie side by side from
+// `heights`.
+HeightWalk NodeHeight(const std::int32_t* heights, std::size_t count)
+{
+    std::int32_t highest = 0;
+    std::int32_t lowest = std::numeric_limits<std::int32_t>::max();
+    for (std::size_t k = 0; k < count; ++k) {
+        highest = std::max(highest, heights[k]);
+        lowest = std::min(lowest, heights[k]);
+    }
+    // A leaf leaves `lowest` at its maximum, which passes the test.
+    return {highest + 1, highest - lowest <= 1};
+}
+
 // The height of `root` and, when `stopIfUnbalanced`, whether its subtree is balanced; the walk
 // ends at the first node that is not.
 HeightWalk WalkHeights(const tUzel& root, bool stopIfUnbalanced)
 {
-    const tUzel* const begin = &root;
-    const auto size = static_cast<std::size_t>(SubtreeEnd(root) - begin);
+    const std::span<const tUzel> run = Descendants(root);
+    const tUzel* const begin = run.data();
     // Every slot is written before it is read: children come after their parent.
-    const auto heights = std::make_unique_for_overwrite<std::int32_t[]>(size);
-    for (std::size_t k = size; k-- > 0;) {
-        std::int32_t highest = 0;
-        std::int32_t lowest = std::numeric_limits<std::int32_t>::max();
-        for (const tUzel* child : begin[k].children) {
-            const std::int32_t height = heights[static_cast<std::size_t>(child - begin)];
-            highest = std::max(highest, height);
-            lowest = std::min(lowest, height);
-        }
-        // A leaf leaves `lowest` at its maximum, which passes the test.
-        if (stopIfUnbalanced && highest - lowest > 1) {
+    std::vector<std::int32_t, BlockAllocator<std::int32_t>> heights(run.size());
+    for (std::size_t k = run.size(); k-- > 0;) {
+        const ChildNodes& children = run[k].children;
+        const HeightWalk node =
+            NodeHeight(heights.data() + (children.begin() - begin), children.size());
+        if (stopIfUnbalanced && !node.balanced) {
             return {0, false};
         }
-        heights[k] = highest + 1;
+        heights[k] = node.height;
     }
-    return {heights[0], true};
+    const HeightWalk top = NodeHeight(heights.data(), root.children.size());
+    return {top.height, top.balanced || !stopIfUnbalanced};
 }
 
 } // namespace
@@ -106,26 +123,25 @@ tStrom BuildTree(const tPole& sequence)
     const std::size_t nodeCount = CountTreeNodes(sequence);
     tStrom tree;
     tree.nodes.resize(nodeCount);
-    tree.links = std::make_unique_for_overwrite<tUzel*[]>(nodeCount - 1);
-    // Raw pointers: stores of links through the vector itself would make the compiler reload
-    // its bounds after every one.
+    // A raw pointer: stores through the vector itself would make the compiler reload its bounds
+    // after every one.
     tUzel* const nodes = tree.nodes.data();
-    tUzel** const links = tree.links.get();
-    std::uint32_t freeSlot = 0;
+    std::uint32_t freeSlot = 1;
     std::vector<WaitingParent> waiting;
     for (std::size_t k = 0; k < nodeCount; ++k) {
-        const auto count = static_cast<std::uint32_t>(sequence[2 * k + 1]);
-        nodes[k] = {sequence[2 * k], {links + freeSlot, count}};
-        freeSlot += count;
+        std::uint32_t slot = 0;
         if (k > 0) {
             WaitingParent& parent = waiting.back();
-            links[parent.nextSlot++] = nodes + k;
+            slot = parent.nextSlot++;
             if (--parent.childrenToCome == 0) {
                 waiting.pop_back();
             }
         }
+        const auto count = static_cast<std::uint32_t>(sequence[2 * k + 1]);
+        nodes[slot] = {sequence[2 * k], {nodes + freeSlot, count}};
         if (count > 0) {
-            waiting.push_back({freeSlot - count, count});
+            waiting.push_back({freeSlot, count});
+            freeSlot += count;
         }
     }
     return tree;

@@ -2,8 +2,17 @@
 //
 // Layout: a sequence holds one pair per node in preorder, the label at an even index 2k and the
 // child count at 2k + 1. Tokens are converted where they stand in the text; none is copied.
-// Decimal tokens of up to nine digits, by far the most common, are read in a single scan;
-// every other token goes through the full conversion.
+// The sequence is sized once for the most tokens the text can hold, written through a pointer
+// and cut to the tokens found; elements are not zeroed first, so pages never written are never
+// touched.
+//
+// The text is read in windows of 64 bytes while more than a window and a load's reach remain.
+// A window's spaces become one bit each, eight bytes per step; the tokens that start and end
+// inside it are then taken from the bits and converted independently of one another, so their
+// conversions overlap instead of waiting on each other's ends. A token of one to eight digits,
+// with or without a leading minus, is converted eight bytes at once; every other token goes
+// through the full conversion, and so does the rest of the text after the last window. A token
+// that runs past its window starts the next one.
 //
 // CheckSequence keeps the caller's `position` as the index of the child count read last, and a
 // count of the nodes that the preorder walk has yet to visit. The walk visits pairs strictly in
@@ -13,8 +22,11 @@
 #include "tree/tree.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -111,6 +123,165 @@ std::int32_t ConvertToken(std::string_view token)
     return ConvertDecimal(token);
 }
 
+constexpr std::size_t kWindowBytes = 64;
+// A fast conversion loads eight bytes from a token's first digit, which may stand one byte after
+// the token's start: so much may be read past the last byte of a window.
+constexpr std::size_t kLoadReach = 9;
+constexpr std::uint64_t kEveryByte = 0x0101010101010101;
+constexpr std::uint64_t kHighBits = 0x80 * kEveryByte;
+
+// The value of eight digit values, one a byte, the first in the lowest byte: pairs, then
+// quadruples, then all eight, each step within lanes that cannot overflow.
+std::uint64_t DigitsValue(std::uint64_t values)
+{
+    values = (values * 10 + (values >> 8)) & 0x00FF00FF00FF00FF;
+    values = (values * 100 + (values >> 16)) & 0x0000FFFF0000FFFF;
+    return (values * 10000 + (values >> 32)) & 0xFFFFFFFF;
+}
+
+// Eight bytes from `at`, the first in the lowest byte of the result, whatever the machine's
+// byte order.
+std::uint64_t LoadEight(const char* at)
+{
+    std::uint64_t word = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&word, at, sizeof word);
+    } else {
+        for (int k = 7; k >= 0; --k) {
+            word = word << 8 | static_cast<unsigned char>(at[k]);
+        }
+    }
+    return word;
+}
+
+// The 64 bytes of one window, as bits: bit k stands for byte k.
+struct WindowBits {
+    std::uint64_t spaces;
+    bool onlyDigitsAndSpaces;
+};
+
+// The high bit of each byte of `word` that is zero: adding 0x7F reaches it from every other
+// value of the low seven bits, and `word` itself carries it for bytes of 0x80 and more.
+std::uint64_t ZeroBytes(std::uint64_t word)
+{
+    return ~(((word & ~kHighBits) + ~kHighBits) | word) & kHighBits;
+}
+
+// The high bit of each byte of `word` that is no decimal digit. The low seven bits of a byte
+// plus 0x50 reach the high bit from '0' up, plus 0x46 from '9' + 1 up; neither carries out.
+std::uint64_t NonDigitBytes(std::uint64_t word)
+{
+    const std::uint64_t low = word & ~kHighBits;
+    const std::uint64_t fromZero = low + 0x50 * kEveryByte;
+    const std::uint64_t pastNine = low + 0x46 * kEveryByte;
+    return (~fromZero | pastNine | word) & kHighBits;
+}
+
+// Gathers the high bits of the eight bytes into the low eight bits: the multiplier moves the bit
+// of byte j to bit 56 + j, and no two of its partial products meet, so nothing carries.
+std::uint64_t GatherHighBits(std::uint64_t flags)
+{
+    return (flags >> 7) * 0x0102040810204080 >> 56;
+}
+
+WindowBits ReadWindow(const char* at)
+{
+    std::uint64_t spaces = 0;
+    std::uint64_t strays = 0;
+    [&]<std::size_t... k>(std::index_sequence<k...>)
+    {
+        (
+            (void)[&] {
+                const std::uint64_t word = LoadEight(at + 8 * k);
+                const std::uint64_t space = ZeroBytes(word ^ (kSpace * kEveryByte));
+                spaces |= GatherHighBits(space) << (8 * k);
+                strays |= NonDigitBytes(word) & ~space;
+            }(),
+            ...);
+    }
+    (std::make_index_sequence<kWindowBytes / 8>{});
+    return {spaces, strays == 0};
+}
+
+// The token's value when it is one to eight decimal digits, after a minus or not, and its first
+// digit stands at most one byte after `token.data()` with eight bytes readable from there;
+// otherwise the full conversion.
+std::int32_t ConvertShortToken(std::string_view token)
+{
+    const char* digits = token.data();
+    std::size_t length = token.size();
+    std::uint64_t word = LoadEight(digits);
+    const bool negative = (word & 0xFF) == '-';
+    if (negative) {
+        ++digits;
+        --length;
+        word = LoadEight(digits);
+    }
+    if (length - 1 < 8) {
+        // Each digit to its value, the first digit in the lowest byte; shifting the bytes after
+        // the token out leaves zeros that stand for leading zeros. A byte below '0' borrows from
+        // the next, which only ever marks another byte as no digit.
+        const std::uint64_t values = (word - '0' * kEveryByte) << (64 - 8 * length);
+        if ((((values + 0x76 * kEveryByte) | values) & kHighBits) == 0) {
+            const auto magnitude = static_cast<std::int32_t>(DigitsValue(values));
+            return negative ? -magnitude : magnitude;
+        }
+    }
+    return ConvertToken(token);
+}
+
+// Converts the tokens of whole windows from `at`, where a token starts, into `out`; returns
+// where the rest of the text starts (at a token or a space) and leaves `out` after the last
+// value written.
+const char* ConvertWindows(const char* at, const char* const end, std::int32_t*& out)
+{
+    std::int32_t* written = out;
+    while (static_cast<std::size_t>(end - at) >= kWindowBytes + kLoadReach) {
+        if (*at == kSpace) {
+            ++at;
+            continue;
+        }
+        const WindowBits window = ReadWindow(at);
+        // The window starts at a token, so starts and ends alternate, a start first.
+        std::uint64_t starts = ~window.spaces & (window.spaces << 1 | 1);
+        std::uint64_t ends = window.spaces & ~(window.spaces << 1);
+        if (ends == 0) {
+            // A token as long as the window: the full conversion.
+            const char* const tokenEnd = std::find(at, end, kSpace);
+            *written++ = ConvertToken({at, static_cast<std::size_t>(tokenEnd - at)});
+            at = tokenEnd;
+            continue;
+        }
+        if (window.onlyDigitsAndSpaces) {
+            while (ends != 0) {
+                const int start = std::countr_zero(starts);
+                const auto length = static_cast<unsigned>(std::countr_zero(ends) - start);
+                starts &= starts - 1;
+                ends &= ends - 1;
+                const char* const token = at + start;
+                if (length <= 8) {
+                    *written++ = static_cast<std::int32_t>(
+                        DigitsValue((LoadEight(token) - '0' * kEveryByte) << (64 - 8 * length)));
+                } else {
+                    *written++ = ConvertToken({token, length});
+                }
+            }
+        } else {
+            while (ends != 0) {
+                const int start = std::countr_zero(starts);
+                const int stop = std::countr_zero(ends);
+                starts &= starts - 1;
+                ends &= ends - 1;
+                *written++ =
+                    ConvertShortToken({at + start, static_cast<std::size_t>(stop - start)});
+            }
+        }
+        at += starts != 0 ? std::countr_zero(starts) : static_cast<int>(kWindowBytes);
+    }
+    out = written;
+    return at;
+}
+
 } // namespace
 
 ConversionError::ConversionError(std::string_view token)
@@ -120,12 +291,11 @@ ConversionError::ConversionError(std::string_view token)
 
 tPole ParseSequence(std::string_view text)
 {
-    tPole sequence;
-    // A token and its separator take at least two characters. Capacity that is never written
-    // is never touched, so the generous reservation costs address space, not memory.
-    sequence.reserve(text.size() / 2 + 1);
-    const char* at = text.data();
-    const char* const end = at + text.size();
+    // A token and its separator take at least two characters.
+    tPole sequence(text.size() / 2 + 1);
+    std::int32_t* out = sequence.data();
+    const char* const end = text.data() + text.size();
+    const char* at = ConvertWindows(text.data(), end, out);
     while (at != end) {
         if (*at == kSpace) {
             ++at;
@@ -146,14 +316,15 @@ tPole ParseSequence(std::string_view text)
         }
         if (after != digits && (after == end || *after == kSpace)) {
             const auto value = static_cast<std::int32_t>(magnitude);
-            sequence.push_back(negative ? -value : value);
+            *out++ = negative ? -value : value;
             at = after;
             continue;
         }
         const char* const tokenEnd = std::find(at, end, kSpace);
-        sequence.push_back(ConvertToken({at, static_cast<std::size_t>(tokenEnd - at)}));
+        *out++ = ConvertToken({at, static_cast<std::size_t>(tokenEnd - at)});
         at = tokenEnd;
     }
+    sequence.resize(static_cast<std::size_t>(out - sequence.data()));
     return sequence;
 }
 

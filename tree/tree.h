@@ -6,29 +6,89 @@
 // by its number of children, the numbers separated by runs of spaces: "1 2 2 0 3 0" is a root 1
 // with the leaves 2 and 3.
 
+#include "tree/blocks.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <cstring>
 #include <span>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
 
 // The numbers of one tree text in the order they stand.
-using tPole = std::vector<std::int32_t>;
+using tPole = std::vector<std::int32_t, BlockAllocator<std::int32_t>>;
+
+struct tUzel;
+
+// The children of one node, first to last: `size()` nodes side by side in their tree's node
+// array. Twelve bytes, so that a node takes sixteen: the address of the first child is kept as
+// bytes next to the 32-bit count, which spares the padding an aligned pointer would need.
+class ChildNodes {
+public:
+    ChildNodes() = default;
+    ChildNodes(const tUzel* first, std::uint32_t count);
+
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    const tUzel* begin() const;
+    const tUzel* end() const;
+    const tUzel& operator[](std::size_t index) const;
+    const tUzel& front() const;
+    const tUzel& back() const;
+
+private:
+    std::uint32_t count_;
+    unsigned char first_[sizeof(const tUzel*)];
+};
 
 // One node: its label and its children, first to last.
 struct tUzel {
     std::int32_t value;
-    std::span<tUzel*> children;
+    ChildNodes children;
 };
 
+inline ChildNodes::ChildNodes(const tUzel* first, std::uint32_t count) : count_(count)
+{
+    std::memcpy(first_, &first, sizeof first);
+}
+
+inline const tUzel* ChildNodes::begin() const
+{
+    const tUzel* first;
+    std::memcpy(&first, first_, sizeof first);
+    return first;
+}
+
+inline const tUzel* ChildNodes::end() const
+{
+    return begin() + count_;
+}
+
+inline const tUzel& ChildNodes::operator[](std::size_t index) const
+{
+    return begin()[index];
+}
+
+inline const tUzel& ChildNodes::front() const
+{
+    return *begin();
+}
+
+inline const tUzel& ChildNodes::back() const
+{
+    return end()[-1];
+}
+
 // A tree made by BuildTree. It owns every node; destroying it frees them all at once.
-// nodes.front() is the root; the nodes lie in preorder, so every subtree is one contiguous
-// run of nodes that starts with its root; `nodes` must not be resized.
+// nodes.front() is the root. The children of every node are one run of `nodes`, and the runs
+// follow one another in the preorder of their parents: the root's children first, then those
+// of its first child, and so on. So every node stands after its parent, and the descendants of
+// any node x are the one run from x.children.begin() up to the children.begin() of the last
+// node of x's subtree in preorder (a leaf, reached by always taking the last child); a leaf's
+// children.begin() is where the next run would start. `nodes` must not be resized.
 struct tStrom {
-    std::vector<tUzel> nodes;
-    std::unique_ptr<tUzel*[]> links; // the slots of every children span: one per non-root node
+    std::vector<tUzel, BlockAllocator<tUzel>> nodes;
 };
 
 // A token that is not a 32-bit integer; what() is "'<token>' is not a valid integer value".
@@ -57,7 +117,7 @@ bool CheckSequence(const tPole& sequence, std::ptrdiff_t& position);
 
 // The tree that `sequence` encodes; pairs after the root's subtree are not read.
 // Requires a sequence that CheckSequence accepted (std::invalid_argument otherwise).
-// Throws RangeError at a negative child count. O(nodes), two allocations.
+// Throws RangeError at a negative child count. O(nodes), one allocation.
 tStrom BuildTree(const tPole& sequence);
 
 // `depth` plus the number of nodes on the longest path from `node` down to a leaf.

@@ -68,32 +68,6 @@ std::int32_t Convert(const std::string& token)
     Refuse(token);
 }
 
-} // namespace
-
-std::vector<std::int32_t> ParseSequence(std::string_view text)
-{
-    std::vector<std::int32_t> sequence;
-    std::string token;
-    std::size_t index = 0;
-    while (index < text.size()) {
-        while (index < text.size() && text[index] == ' ') {
-            ++index;
-        }
-        if (index == text.size()) {
-            break;
-        }
-        while (index < text.size() && text[index] != ' ') {
-            token += text[index];
-            ++index;
-        }
-        sequence.push_back(Convert(token));
-        token.clear();
-    }
-    return sequence;
-}
-
-namespace {
-
 bool CheckSequence(const std::vector<std::int32_t>& sequence, long long& position)
 {
     position += 2;
@@ -218,6 +192,28 @@ bool CompareTrees(const Node& p, const Node& q, State& state)
 }
 
 } // namespace
+
+std::vector<std::int32_t> ParseSequence(std::string_view text)
+{
+    std::vector<std::int32_t> sequence;
+    std::string token;
+    std::size_t index = 0;
+    while (index < text.size()) {
+        while (index < text.size() && text[index] == ' ') {
+            ++index;
+        }
+        if (index == text.size()) {
+            break;
+        }
+        while (index < text.size() && text[index] != ' ') {
+            token += text[index];
+            ++index;
+        }
+        sequence.push_back(Convert(token));
+        token.clear();
+    }
+    return sequence;
+}
 
 std::string RunComparison(std::string_view first, std::string_view second)
 {

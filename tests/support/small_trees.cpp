@@ -189,17 +189,3 @@ std::string Outcome(Comparison compare, const std::string& first, const std::str
         return std::string("error: ") + error.what();
     }
 }
-
-std::string TokensOutcome(Tokeniser tokenise, std::string_view text)
-{
-    try {
-        std::string numbers;
-        for (const std::int32_t number : tokenise(text)) {
-            numbers += std::to_string(number);
-            numbers += ' ';
-        }
-        return numbers;
-    } catch (const std::runtime_error& error) {
-        return std::string("error: ") + error.what();
-    }
-}

@@ -16,7 +16,7 @@ std::string TreeText(const tUzel& root)
         }
         text += std::to_string(node->value) + ' ' + std::to_string(node->children.size());
         for (std::size_t k = node->children.size(); k-- > 0;) {
-            toWrite.push_back(node->children[k]);
+            toWrite.push_back(&node->children[k]);
         }
     }
     return text;

@@ -1,0 +1,88 @@
+#include "tree/blocks.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct LiveBlock {
+    unsigned char* start;
+    std::size_t bytes;
+    unsigned char fill;
+};
+
+// Fills every byte of each block with its own mark, then checks that no block overwrote another.
+void ExpectDisjointAndWhole(const std::vector<LiveBlock>& blocks)
+{
+    for (const LiveBlock& block : blocks) {
+        std::memset(block.start, block.fill, block.bytes);
+    }
+    for (const LiveBlock& block : blocks) {
+        std::size_t wrong = 0;
+        for (std::size_t k = 0; k < block.bytes; ++k) {
+            wrong += block.start[k] != block.fill ? 1 : 0;
+        }
+        EXPECT_EQ(wrong, 0u) << "block of " << block.bytes << " bytes";
+    }
+}
+
+struct ReuseRow {
+    const char* name;
+    std::vector<std::size_t> first;  // blocks made and freed
+    std::vector<std::size_t> second; // blocks made afterwards, all live at once
+};
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+const ReuseRow kReuseRows[] = {
+    {"small blocks", {100, 5000}, {100, 5000, 64}},
+    {"a freed block serves a smaller request", {9 * kMiB}, {3 * kMiB}},
+    {"a larger request than any freed block", {3 * kMiB}, {9 * kMiB, 3 * kMiB}},
+    {"more requests than freed blocks", {4 * kMiB, 4 * kMiB}, {4 * kMiB, 4 * kMiB, 4 * kMiB}},
+    {"a reused block freed again under a smaller size",
+     {16 * kMiB},
+     {2 * kMiB, 16 * kMiB, kBigBlockBytes, kBigBlockBytes - 1}},
+    {"more freed blocks than the cache holds",
+     {kMiB, 2 * kMiB, 3 * kMiB, 4 * kMiB, 5 * kMiB, 6 * kMiB, 7 * kMiB, 8 * kMiB},
+     {8 * kMiB, 7 * kMiB, 6 * kMiB, 5 * kMiB, 4 * kMiB, 3 * kMiB, 2 * kMiB, kMiB}},
+};
+
+TEST(Blocks, ReusedBlocksAreWholeAndDisjoint)
+{
+    for (int round = 0; round < 2; ++round) {
+        for (const ReuseRow& row : kReuseRows) {
+            SCOPED_TRACE(row.name);
+            std::vector<LiveBlock> blocks;
+            unsigned char fill = 1;
+            for (const std::size_t bytes : row.first) {
+                blocks.push_back(
+                    {static_cast<unsigned char*>(AllocateBlock(bytes)), bytes, fill++});
+            }
+            ExpectDisjointAndWhole(blocks);
+            for (const LiveBlock& block : blocks) {
+                ReleaseBlock(block.start, block.bytes);
+            }
+            blocks.clear();
+            for (const std::size_t bytes : row.second) {
+                blocks.push_back(
+                    {static_cast<unsigned char*>(AllocateBlock(bytes)), bytes, fill++});
+            }
+            ExpectDisjointAndWhole(blocks);
+            for (const LiveBlock& block : blocks) {
+                ReleaseBlock(block.start, block.bytes);
+            }
+        }
+    }
+}
+
+TEST(BlockAllocator, RefusesACountWhoseSizeOverflows)
+{
+    BlockAllocator<std::int64_t> allocator;
+    EXPECT_THROW(allocator.allocate(SIZE_MAX / 4), std::bad_array_new_length);
+}
+
+} // namespace

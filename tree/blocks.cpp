@@ -1,0 +1,140 @@
+// Big blocks and the cache of freed ones.
+//
+// Layout: a big block is one aligned allocation of a whole number of 2 MiB pages; its first
+// kHeaderBytes hold the block's true size, and the caller gets the bytes after them. A block
+// handed out again from the cache may be larger than its new request, so its size is read back
+// from the header when it is freed, never derived from the request.
+//
+// The cache keeps up to kCachedBlocks freed blocks, kCachedBytes in all. A request takes the
+// smallest cached block that is large enough; a freed block that does not fit evicts the
+// smallest smaller one, or is freed. One mutex guards it; the lock is held for a few
+// comparisons, never while memory is touched.
+
+#include "tree/blocks.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <mutex>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
+namespace {
+
+constexpr std::size_t kPageBytes = std::size_t{2} << 20;
+constexpr std::size_t kHeaderBytes = alignof(std::max_align_t) > sizeof(std::size_t)
+                                         ? alignof(std::max_align_t)
+                                         : sizeof(std::size_t);
+constexpr std::size_t kCachedBlocks = 6;
+constexpr std::size_t kCachedBytes = std::size_t{1} << 30;
+
+struct CachedBlock {
+    void* start = nullptr;
+    std::size_t bytes = 0;
+};
+
+struct BlockCache {
+    std::mutex lock;
+    std::array<CachedBlock, kCachedBlocks> blocks;
+    std::size_t bytes = 0;
+};
+
+BlockCache& TheCache()
+{
+    // Never destroyed: blocks may be freed while static objects are torn down.
+    static BlockCache* const cache = new BlockCache;
+    return *cache;
+}
+
+// A cached block of at least `bytes`, or an empty one.
+CachedBlock TakeCached(std::size_t bytes)
+{
+    BlockCache& cache = TheCache();
+    const std::lock_guard guard(cache.lock);
+    CachedBlock* best = nullptr;
+    for (CachedBlock& block : cache.blocks) {
+        if (block.start != nullptr && block.bytes >= bytes &&
+            (best == nullptr || block.bytes < best->bytes)) {
+            best = &block;
+        }
+    }
+    if (best == nullptr) {
+        return {};
+    }
+    const CachedBlock taken = std::exchange(*best, {});
+    cache.bytes -= taken.bytes;
+    return taken;
+}
+
+// Keeps `freed` in the cache, or gives back whichever block the cache has least use for.
+void KeepOrFree(CachedBlock freed)
+{
+    BlockCache& cache = TheCache();
+    {
+        const std::lock_guard guard(cache.lock);
+        CachedBlock* slot = nullptr;
+        for (CachedBlock& block : cache.blocks) {
+            if (block.start == nullptr) {
+                slot = &block;
+                break;
+            }
+            if (block.bytes < freed.bytes && (slot == nullptr || block.bytes < slot->bytes)) {
+                slot = &block;
+            }
+        }
+        if (slot != nullptr && cache.bytes - slot->bytes + freed.bytes <= kCachedBytes) {
+            cache.bytes += freed.bytes - slot->bytes;
+            freed = std::exchange(*slot, freed);
+        }
+    }
+    std::free(freed.start);
+}
+
+CachedBlock AllocateBig(std::size_t bytes)
+{
+    if (bytes > std::numeric_limits<std::size_t>::max() - kHeaderBytes - kPageBytes) {
+        throw std::bad_alloc();
+    }
+    const std::size_t rounded = (bytes + kHeaderBytes + kPageBytes - 1) / kPageBytes * kPageBytes;
+    CachedBlock block = TakeCached(rounded);
+    if (block.start != nullptr) {
+        return block;
+    }
+    block = {std::aligned_alloc(kPageBytes, rounded), rounded};
+    if (block.start == nullptr) {
+        throw std::bad_alloc();
+    }
+#ifdef __linux__
+    // Only advice: where the kernel says no, the block works with small pages.
+    madvise(block.start, rounded, MADV_HUGEPAGE);
+#endif
+    return block;
+}
+
+} // namespace
+
+void* AllocateBlock(std::size_t bytes)
+{
+    if (bytes < kBigBlockBytes) {
+        return ::operator new(bytes);
+    }
+    const CachedBlock block = AllocateBig(bytes);
+    auto* const start = static_cast<unsigned char*>(block.start);
+    ::new (static_cast<void*>(start)) std::size_t(block.bytes);
+    return start + kHeaderBytes;
+}
+
+void ReleaseBlock(void* block, std::size_t bytes) noexcept
+{
+    if (block == nullptr) {
+        return;
+    }
+    if (bytes < kBigBlockBytes) {
+        ::operator delete(block, bytes);
+        return;
+    }
+    auto* const start = static_cast<unsigned char*>(block) - kHeaderBytes;
+    KeepOrFree({start, *std::launder(reinterpret_cast<std::size_t*>(start))});
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+// Memory for the big arrays of a request: its sequences, node arrays and per-node scratch.
+//
+// A block of at least kBigBlockBytes is aligned to 2 MiB and, on Linux, marked for transparent
+// huge pages, so that its first touches fault once per 2 MiB instead of once per 4 kB. A few
+// freed big blocks are kept for the next request, which then writes into pages it already
+// has; nothing of a request is read from them. Smaller blocks come from operator new.
+
+#include <cstddef>
+#include <limits>
+#include <new>
+#include <utility>
+
+inline constexpr std::size_t kBigBlockBytes = std::size_t{1} << 20;
+
+// At least `bytes` bytes, aligned for any object; throws std::bad_alloc. O(1) but for the
+// pages the kernel hands over on first touch.
+void* AllocateBlock(std::size_t bytes);
+
+// Gives back a block from AllocateBlock, with the `bytes` it was asked for. O(1).
+void ReleaseBlock(void* block, std::size_t bytes) noexcept;
+
+// A standard allocator over AllocateBlock. Elements made without a value are default-initialised
+// rather than zeroed, so an array sized once up front costs nothing until it is written: every
+// user writes an element before it reads it.
+template <class T>
+struct BlockAllocator {
+    using value_type = T;
+
+    BlockAllocator() = default;
+    template <class U>
+    BlockAllocator(const BlockAllocator<U>&) noexcept
+    {
+    }
+
+    T* allocate(std::size_t count)
+    {
+        if (count > std::numeric_limits<std::size_t>::max() / sizeof(T)) {
+            throw std::bad_array_new_length();
+        }
+        return static_cast<T*>(AllocateBlock(count * sizeof(T)));
+    }
+
+    void deallocate(T* block, std::size_t count) noexcept
+    {
+        ReleaseBlock(block, count * sizeof(T));
+    }
+
+    template <class U>
+    void construct(U* at) noexcept
+    {
+        ::new (static_cast<void*>(at)) U;
+    }
+
+    template <class U, class... Arguments>
+    void construct(U* at, Arguments&&... arguments)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<Arguments>(arguments)...);
+    }
+
+    template <class U>
+    bool operator==(const BlockAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
