@@ -9,7 +9,8 @@
 //
 // While building, an explicit stack holds the nodes that still wait for children, deepest on
 // top, each with the slot of its next child; the top is always the parent of the next node in
-// preorder. A first pass counts the nodes of the root's subtree, so later pairs are never read.
+// preorder (the root's parent is a stand-in). A first pass counts the nodes of the root's subtree,
+// so later pairs are never read.
 //
 // Heights come from one pass over a node's run of descendants in reverse: every child stands
 // after its parent, so its height is known by the time the parent is reached. The pairwise
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -126,23 +128,31 @@ tStrom BuildTree(const tPole& sequence)
     // A raw pointer: stores through the vector itself would make the compiler reload its bounds
     // after every one.
     tUzel* const nodes = tree.nodes.data();
+    // The top of the stack, the parent of the next node, stays in `next` and `toCome`; the
+    // entries below it lie in `waiting`, whose entry 0 is a stand-in below the root's stand-in
+    // parent. No more parents can wait than there are nodes. Each step reads the entry below the
+    // top and writes the top to the free entry above it, then selects what the step needs
+    // instead of branching: the irregular child counts of most trees would keep mispredicting
+    // branches. A node that takes its parent's place (the parent's last child, with children of
+    // its own) moves nothing, so a chain never waits on the entry it has just written.
+    const auto waiting = std::make_unique_for_overwrite<WaitingParent[]>(nodeCount + 1);
+    waiting[0] = {0, 0};
+    std::size_t below = 1;
+    std::uint32_t next = 0;
+    std::uint32_t toCome = 1;
     std::uint32_t freeSlot = 1;
-    std::vector<WaitingParent> waiting;
     for (std::size_t k = 0; k < nodeCount; ++k) {
-        std::uint32_t slot = 0;
-        if (k > 0) {
-            WaitingParent& parent = waiting.back();
-            slot = parent.nextSlot++;
-            if (--parent.childrenToCome == 0) {
-                waiting.pop_back();
-            }
-        }
+        const std::uint32_t slot = next++;
+        const bool parentDone = --toCome == 0;
         const auto count = static_cast<std::uint32_t>(sequence[2 * k + 1]);
         nodes[slot] = {sequence[2 * k], {nodes + freeSlot, count}};
-        if (count > 0) {
-            waiting.push_back({freeSlot, count});
-            freeSlot += count;
-        }
+        const bool isParent = count != 0;
+        const WaitingParent grandparent = waiting[below - 1];
+        waiting[below] = {next, toCome};
+        below = below + (isParent && !parentDone ? 1 : 0) - (parentDone && !isParent ? 1 : 0);
+        next = isParent ? freeSlot : parentDone ? grandparent.nextSlot : next;
+        toCome = isParent ? count : parentDone ? grandparent.childrenToCome : toCome;
+        freeSlot += count;
     }
     return tree;
 }
