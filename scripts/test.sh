@@ -15,13 +15,17 @@ fuzz_seconds=${FUZZ_SECONDS:-60}
 if [ "$fuzz_seconds" -gt 0 ]; then
     cmake --preset fuzz
     cmake --build --preset fuzz
-    for target in comparison differential; do
+    for target in comparison differential tokens; do
+        # Long enough for texts that fill many blocks of the tokeniser; the differential target
+        # builds its texts from its bytes, a few hundred bytes long from the default length.
+        max_len=65536
+        [ "$target" = differential ] && max_len=4096
         work=$(mktemp -d)
-        echo "Fuzzing $target for ${fuzz_seconds}s"
+        echo "Fuzzing $target for ${fuzz_seconds}s (inputs up to $max_len bytes)"
         # New inputs go to the first folder, so the checked-in seeds stay as they are.
         # libFuzzer writes what it finds to the current folder.
         if ! (cd "$work" && "$root/build/fuzz/fuzz/fuzz_$target" -max_total_time="$fuzz_seconds" \
-                -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
+                -max_len="$max_len" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
                 "$work" "$root/fuzz/corpus/$target" </dev/null >"$work/log" 2>&1); then
             tail -n 60 "$work/log"
             echo "fuzz_$target found a fault; the input is in $work" >&2

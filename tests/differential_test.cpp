@@ -6,10 +6,12 @@
 #include "tree/tree.h"
 
 #include <cstdint>
+#include <cstring>
 #include <iterator>
+#include <memory>
 #include <random>
-#include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -81,35 +83,22 @@ TEST(Differential, AgreesWithTheReferenceOnTokens)
     }
 }
 
-// The numbers of a text and its error as one string, so that both sides compare in one step.
-template <class Parse>
-std::string Tokens(Parse parse, const std::string& text)
-{
-    try {
-        std::string numbers;
-        for (const std::int32_t value : parse(text)) {
-            numbers += std::to_string(value) + ' ';
-        }
-        return numbers;
-    } catch (const std::runtime_error& error) {
-        return std::string("error: ") + error.what();
-    }
-}
-
 // A long text of tokens: mostly plain decimals of every length from one to eleven digits, some
 // after a minus, now and then one of the odd tokens above; spaces in runs of one to three, now
 // and then a run longer than a window; so that tokens meet every offset of the eight-byte words
 // and the 64-byte windows, and the text's end.
 std::string RandomText(const Choose& choose)
 {
-    constexpr const char* kNumbers[] = {"", "-"};
+    constexpr const char* kNumbers[] = {"", "-", "+"};
     std::string text(choose(3) == 0 ? choose(5) : 0, ' ');
     const std::uint32_t oddOneIn = choose(2) == 0 ? 0 : 1 + choose(400);
     for (auto tokens = choose(200); tokens > 0; --tokens) {
         if (oddOneIn != 0 && choose(oddOneIn) == 0) {
             text += RandomToken(choose);
         } else {
-            std::string digits = kNumbers[choose(8) == 0 ? 1 : 0];
+            std::string digits = kNumbers[choose(8) == 0 ? 1 : choose(32) == 0 ? 2 : 0];
+            // Now and then leading zeros, which a fast path may not take, as it may not a plus.
+            digits.append(choose(16) == 0 ? 1 + choose(4) : 0, '0');
             for (auto length = 1 + choose(choose(4) == 0 ? 11 : 8); length > 0; --length) {
                 digits += static_cast<char>('0' + choose(10));
             }
@@ -133,7 +122,11 @@ TEST(Differential, AgreesWithTheReferenceOnLongTexts)
     };
     for (int k = 0; k < 6000; ++k) {
         const std::string text = RandomText(choose);
-        ASSERT_EQ(Tokens(ParseSequence, text), Tokens(reference::ParseSequence, text))
+        // In a block of exactly its size, so that a read past its end is a sanitizer report.
+        const auto exact = std::make_unique<char[]>(text.size());
+        std::memcpy(exact.get(), text.data(), text.size());
+        const std::string_view view(exact.get(), text.size());
+        ASSERT_EQ(TokensOutcome(ParseSequence, view), TokensOutcome(reference::ParseSequence, view))
             << "text [" << text << "]";
     }
 }

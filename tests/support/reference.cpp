@@ -25,10 +25,20 @@ struct Node {
     throw std::runtime_error("'" + token + "' is not a valid integer value");
 }
 
+// libstdc++'s default matcher recurses once per character and overflows the stack on tokens of
+// some ten thousand characters; its polynomial matcher keeps a set of states instead.
+#if defined(__GLIBCXX__)
+constexpr auto kSyntax = std::regex::ECMAScript | std::regex_constants::__polynomial;
+#else
+constexpr auto kSyntax = std::regex::ECMAScript;
+#endif
+
 std::int32_t Convert(const std::string& token)
 {
-    static const std::regex decimal("([+-]?)0*([0-9]*)");
-    static const std::regex hex("(?:\\$|x|X|0x|0X)0*([0-9a-fA-F]*)");
+    // The digits group starts after every leading zero, so the split is the same whichever way
+    // a matcher explores the alternatives.
+    static const std::regex decimal("([+-]?)0*([1-9][0-9]*)?", kSyntax);
+    static const std::regex hex("(?:\\$|x|X|0x|0X)0*([1-9a-fA-F][0-9a-fA-F]*)?", kSyntax);
     std::smatch match;
     if (std::regex_match(token, match, hex)) {
         const std::string digits = match[1].str();

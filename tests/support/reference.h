@@ -11,12 +11,13 @@
 
 namespace reference {
 
-// The numbers of a tree text, or std::runtime_error with the message of the library's
-// conversion error for the first token that is no integer.
-std::vector<std::int32_t> ParseSequence(std::string_view text);
-
 // The result line for two tree texts, or std::runtime_error with the message the library's
 // error would carry.
 std::string RunComparison(std::string_view first, std::string_view second);
+
+// The numbers of a tree text, each token converted on its own by regular expressions, or
+// std::runtime_error with the conversion error's message for the first token that is no
+// integer. Linear in the text, with no recursion per character: fit for long texts too.
+std::vector<std::int32_t> ParseSequence(std::string_view text);
 
 } // namespace reference

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,3 +49,20 @@ using Comparison = std::string (*)(std::string_view first, std::string_view seco
 // The result line of `compare`, or "error: " and the message of the std::runtime_error it
 // raised.
 std::string Outcome(Comparison compare, const std::string& first, const std::string& second);
+
+// The numbers `tokenise` reads from `text`, each followed by a space, or "error: " and the
+// message of the std::runtime_error it raised.
+template <class Tokenise>
+std::string TokensOutcome(Tokenise tokenise, std::string_view text)
+{
+    try {
+        std::string numbers;
+        for (const std::int32_t number : tokenise(text)) {
+            numbers += std::to_string(number);
+            numbers += ' ';
+        }
+        return numbers;
+    } catch (const std::runtime_error& error) {
+        return std::string("error: ") + error.what();
+    }
+}
