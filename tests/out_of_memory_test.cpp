@@ -105,18 +105,19 @@ private slots:
 
 void OutOfMemoryTest::failedRequestIsReported_data()
 {
-    // The first text is about 1 MB of pairs after one tree: reading it copies 1 MB, its sequence
-    // reserves about 2 MB.
+    // The first text is 400 kB of pairs after one tree: reading it copies 400 kB, its sequence
+    // reserves 800 kB. Both stay below the size from which the tree logic takes its blocks
+    // directly from the system, so they come through operator new.
     QTest::addColumn<std::size_t>("failFrom");
     QTest::newRow("reading the field fails") << std::size_t{64 * 1024};
-    QTest::newRow("the sequence of the text fails") << std::size_t{1536 * 1024};
+    QTest::newRow("the sequence of the text fails") << std::size_t{600 * 1024};
 }
 
 void OutOfMemoryTest::failedRequestIsReported()
 {
     QFETCH(std::size_t, failFrom);
     std::string first;
-    for (int pair = 0; pair < 250'000; ++pair) {
+    for (int pair = 0; pair < 100'000; ++pair) {
         first += "5 0 ";
     }
     auto form = std::make_unique<TForm1>();
