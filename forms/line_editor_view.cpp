@@ -57,13 +57,14 @@ void LineEditor::updateScroll()
     State& s = *d_;
     const int lineWidth = lineRect().width();
     const std::size_t n = s.text.size();
+    const int preeditCursor = s.preedit.isEmpty() ? 0 : s.preeditCursor; // a preedit takes room
     if (n <= kWholeBytes) {
         // On the whole text, in whole pixels, exactly as QLineEdit.
         const Slice slice(s.text, 0, n);
         QTextLayout layout;
-        LayOut(layout, slice.text, font(), layoutDirection());
+        LayOut(layout, slice.text, font(), layoutDirection(), slice.unitOf(s.cursor), s.preedit);
         const QTextLine line = layout.lineAt(0);
-        const int cix = qRound(line.cursorToX(slice.unitOf(s.cursor)));
+        const int cix = qRound(line.cursorToX(slice.unitOf(s.cursor) + preeditCursor));
         const int widthUsed = qRound(line.naturalTextWidth()) + 1;
         int hscroll = qRound(
             s.viewAnchor == 0 ? s.hscroll : line.cursorToX(slice.unitOf(s.viewAnchor)) + s.hscroll);
@@ -101,9 +102,9 @@ void LineEditor::updateScroll()
     const std::size_t end = s.snapForward(std::min(n, s.cursor + kNearBytes));
     const Slice slice(s.text, s.viewAnchor, end);
     QTextLayout layout;
-    LayOut(layout, slice.text, font(), layoutDirection());
+    LayOut(layout, slice.text, font(), layoutDirection(), slice.unitOf(s.cursor), s.preedit);
     const QTextLine line = layout.lineAt(0);
-    const qreal cix = std::round(line.cursorToX(slice.unitOf(s.cursor)));
+    const qreal cix = std::round(line.cursorToX(slice.unitOf(s.cursor) + preeditCursor));
     const qreal widthUsed = std::round(line.naturalTextWidth()) + 1; // counts only at the end
     qreal hscroll = s.hscroll;
     for (int pass = 0; pass < 4; ++pass) {
