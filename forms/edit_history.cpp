@@ -64,8 +64,11 @@ void EditHistory::record(Kind kind, std::size_t position, std::string&& removed,
     group.before = before;
     group.last = groupsAs;
     group.separatedBefore = separated_ || standing;
-    // QLineEdit notes the place of a separation after its first step has moved the cursor.
-    if (kind == Kind::Typing) {
+    // QLineEdit notes the place of a separation after its first step has moved the cursor; a
+    // separation left standing by an undo stays as it was noted.
+    if (standing) {
+        group.redone = groups_[done_].redone;
+    } else if (kind == Kind::Typing) {
         group.redone = Caret{position + firstAdded, position + firstAdded};
     } else if (kind == Kind::Backspace) {
         group.redone = Caret{position, position};

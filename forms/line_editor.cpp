@@ -395,6 +395,8 @@ void LineEditor::stepHistory(bool forward)
 
 void LineEditor::clear()
 {
+    // As QLineEdit::clear: undoable, and a change of its own.
     selectAll();
     del();
+    d_->history.separate();
 }

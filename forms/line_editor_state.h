@@ -207,11 +207,16 @@ struct Slice {
     }
 };
 
-// A one-line layout of `text` as QLineEdit lays out its text.
+// A one-line layout of `text` as QLineEdit lays out its text, with `preedit` shown at the unit
+// `preeditAt` when there is one.
 inline void LayOut(QTextLayout& layout, const QString& text, const QFont& font,
-                   Qt::LayoutDirection direction)
+                   Qt::LayoutDirection direction, int preeditAt = -1,
+                   const QString& preedit = QString())
 {
     layout.setText(WithControlPictures(text));
+    if (preeditAt >= 0 && !preedit.isEmpty()) {
+        layout.setPreeditArea(preeditAt, preedit);
+    }
     layout.setFont(font);
     QTextOption option = layout.textOption();
     option.setTextDirection(direction);
