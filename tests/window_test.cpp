@@ -3,6 +3,7 @@
 // inspected and dismissed from a timer that fires inside that loop.
 
 #include "forms/line_editor.h"
+#include "support/report_probe.h"
 #include "support/tree_text.h"
 #include "window/form1.h"
 
@@ -11,86 +12,9 @@
 #include <optional>
 
 #include <QApplication>
-#include <QClipboard>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
-#include <QTimer>
 #include <QtTest>
-
-namespace {
-
-// What an error report showed, read while it was open.
-struct ReportSeen {
-    QString title;
-    QString text;
-    Qt::TextFormat format = Qt::AutoText;
-    bool hasIcon = false;
-    QDialogButtonBox::StandardButtons standardButtons;
-    qsizetype buttonCount = 0;
-    bool hasDetails = false;
-    bool fitsScreen = false;
-    QString copied;
-    QString copiedFromDetails; // all of the details view, when there is one
-    QString detailsShown;      // what the details view shows, its lines joined
-    QString copiedFromLabel;   // Ctrl+C on the message with its characters 1 to 3 selected
-};
-
-// Arms a timer that waits for the modal report, reads it, copies it with Ctrl+C and presses
-// OK. `seen` is filled once the report has been dismissed.
-void DismissNextReport(std::optional<ReportSeen>& seen)
-{
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, &seen] {
-        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (box == nullptr || !box->isActiveWindow()) {
-            return;
-        }
-        poll->stop();
-        poll->deleteLater();
-        ReportSeen report;
-        report.title = box->windowTitle();
-        const auto* text = box->findChild<QLabel*>("ErrorText");
-        if (text != nullptr) {
-            report.text = text->text();
-            report.format = text->textFormat();
-        }
-        const auto* icon = box->findChild<QLabel*>("ErrorIcon");
-        report.hasIcon = icon != nullptr && !icon->pixmap().isNull();
-        auto* buttons = box->findChild<QDialogButtonBox*>();
-        report.standardButtons = buttons->standardButtons();
-        report.buttonCount = buttons->buttons().size();
-        report.hasDetails = box->findChild<QPushButton*>("ErrorDetailsButton") != nullptr;
-        const QRect screen = box->screen()->availableGeometry();
-        report.fitsScreen = screen.contains(box->frameGeometry());
-        QApplication::clipboard()->clear();
-        QTest::keySequence(box, QKeySequence::Copy);
-        report.copied = QApplication::clipboard()->text();
-        if (auto* label = box->findChild<QLabel*>("ErrorText")) {
-            label->setSelection(1, 3);
-            QApplication::clipboard()->clear();
-            QTest::keySequence(label, QKeySequence::Copy);
-            report.copiedFromLabel = QApplication::clipboard()->text();
-        }
-        if (auto* details = box->findChild<QPushButton*>("ErrorDetailsButton")) {
-            QTest::mouseClick(details, Qt::LeftButton);
-            if (auto* view = box->findChild<QPlainTextEdit*>("ErrorDetails")) {
-                report.detailsShown = view->toPlainText().remove('\n');
-                view->selectAll();
-                view->copy();
-                report.copiedFromDetails = QApplication::clipboard()->text();
-            }
-        }
-        QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
-        seen = report;
-    });
-    poll->start(10);
-}
-
-} // namespace
 
 class WindowTest : public QObject {
     Q_OBJECT
@@ -227,7 +151,7 @@ void WindowTest::longMessageReportFitsTheScreen()
     DismissNextReport(seen);
     QTest::mouseClick(Button(), Qt::LeftButton);
     QVERIFY(seen.has_value());
-    QVERIFY(seen->fitsScreen);
+    QVERIFY(seen->available.contains(seen->frame));
     QVERIFY(seen->hasDetails);
     QVERIFY(seen->text.startsWith("'777"));
     QVERIFY(seen->text.endsWith("7' is not a valid integer value."));

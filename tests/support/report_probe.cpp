@@ -3,9 +3,10 @@
 #include "support/report_probe.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -23,13 +24,38 @@ void DismissNextReport(std::optional<ReportSeen>& seen)
         poll->deleteLater();
         ReportSeen report;
         report.title = box->windowTitle();
-        if (const auto* text = box->findChild<QLabel*>("ErrorText")) {
+        auto* text = box->findChild<QLabel*>("ErrorText");
+        if (text != nullptr) {
             report.text = text->text();
+            report.format = text->textFormat();
         }
+        const auto* icon = box->findChild<QLabel*>("ErrorIcon");
+        report.hasIcon = icon != nullptr && !icon->pixmap().isNull();
+        auto* buttons = box->findChild<QDialogButtonBox*>();
+        report.standardButtons = buttons->standardButtons();
+        report.buttonCount = buttons->buttons().size();
         report.frame = box->frameGeometry();
         report.available = box->screen()->availableGeometry();
-        QTest::mouseClick(box->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
-                          Qt::LeftButton);
+        QApplication::clipboard()->clear();
+        QTest::keySequence(box, QKeySequence::Copy);
+        report.copied = QApplication::clipboard()->text();
+        if (text != nullptr) {
+            text->setSelection(1, 3);
+            QApplication::clipboard()->clear();
+            QTest::keySequence(text, QKeySequence::Copy);
+            report.copiedFromLabel = QApplication::clipboard()->text();
+        }
+        if (auto* details = box->findChild<QPushButton*>("ErrorDetailsButton")) {
+            report.hasDetails = true;
+            QTest::mouseClick(details, Qt::LeftButton);
+            if (auto* view = box->findChild<QPlainTextEdit*>("ErrorDetails")) {
+                report.detailsShown = view->toPlainText().remove('\n');
+                view->selectAll();
+                view->copy();
+                report.copiedFromDetails = QApplication::clipboard()->text();
+            }
+        }
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
         seen = report;
     });
     poll->start(10);
