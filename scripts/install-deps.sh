@@ -5,11 +5,13 @@
 #   install-deps.sh test     that, and what the whole suite needs besides: GoogleTest, Google
 #                            Benchmark, clang 14 with libFuzzer and the sanitizer run-times, the
 #                            desktop-file and AppStream validators
-# Without an argument it installs the test set. Uses apt-get as root, or through sudo otherwise. Where neither can be had it prints the
-# apt-get command to run as root and fails.
+# Without an argument it installs the test set. Uses apt-get as root, or through sudo otherwise.
+# Where neither can be had it prints the apt-get command to run as root and fails.
+# The fonts: Liberation Sans for the window's text, Symbola for the pictures that the fields
+# draw in place of tabs, line breaks and other control characters.
 set -euo pipefail
 
-run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev fonts-liberation2)
+run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev fonts-liberation2 fonts-symbola)
 package_packages=(dpkg-dev)
 test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
