@@ -1,24 +1,20 @@
+// A thin handle: the text lives in the LineEditor, which its form's window owns.
+
 #include "forms/edit.h"
 
-#include "forms/utf8.h"
-
-#include <limits>
-
-#include <QLineEdit>
+#include "forms/line_editor.h"
 
 TEdit::TEdit(TForm& owner, std::string_view name)
-    : TControl(owner, new QLineEdit, name), edit_(static_cast<QLineEdit*>(Handle()))
+    : TControl(owner, new LineEditor, name), edit_(static_cast<LineEditor*>(Handle()))
 {
-    // QLineEdit cuts its text to 32767 characters by default.
-    edit_->setMaxLength(std::numeric_limits<int>::max());
 }
 
 std::string TEdit::Text() const
 {
-    return ToUtf8(edit_->text());
+    return edit_->text();
 }
 
 void TEdit::SetText(std::string_view text)
 {
-    edit_->setText(FromUtf8(text));
+    edit_->setText(text);
 }

@@ -18,6 +18,8 @@
 
 #include <QWidget>
 
+class QStyleOptionFrame;
+
 class LineEditor : public QWidget {
     Q_OBJECT
 
@@ -95,8 +97,28 @@ protected:
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void timerEvent(QTimerEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+    // The frame as QLineEdit describes it to the style.
+    void initStyleOption(QStyleOptionFrame* option) const;
 
 private:
+    QRect lineRect() const;
+    QRect cursorRectangle() const;
+    std::size_t sliceEnd() const;
+    void updateScroll();
+    void changed(std::size_t oldCursor, bool hadSelection, bool selectionMoved = false);
+    void offerSelection();
+    void moveCursor(std::size_t position, bool mark);
+    bool replace(std::size_t from, std::size_t to, std::string_view bytes, int kind,
+                 bool endsGroup);
+    void insertBytes(std::string_view bytes, bool endsGroup);
+    void removeSelection(bool endsGroup);
+    void pasteFrom(int mode);
+    bool handlesKey(QKeyEvent* event) const;
+    static bool acceptsText(QKeyEvent* event);
+    std::pair<std::size_t, std::size_t> surroundingWindow() const;
+
     struct State;
     std::unique_ptr<State> d_;
 };

@@ -2,6 +2,7 @@
 // on the offscreen platform. An error report is a modal box with its own event loop, so it is
 // inspected and dismissed from a timer that fires inside that loop.
 
+#include "forms/line_editor.h"
 #include "support/tree_text.h"
 #include "window/form1.h"
 
@@ -14,7 +15,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -102,10 +102,11 @@ private slots:
     void captionsShowWholeWithoutOverlap();
 
 private:
-    QLineEdit* Field(const char* name) const
+    LineEditor* Field(const char* name) const
     {
-        return form_->Handle()->findChild<QLineEdit*>(name);
+        return form_->Handle()->findChild<LineEditor*>(name);
     }
+    QString Text(const char* name) const { return QString::fromStdString(Field(name)->text()); }
     QPushButton* Button() const { return form_->Handle()->findChild<QPushButton*>("Button1"); }
 
     std::unique_ptr<TForm1> form_;
@@ -156,7 +157,7 @@ void WindowTest::clickWritesTheResultLine()
     QTest::keyClicks(Field("Edit1"), first);
     QTest::keyClicks(Field("Edit2"), second);
     QTest::mouseClick(Button(), Qt::LeftButton);
-    QCOMPARE(Field("Edit3")->text(), line);
+    QCOMPARE(Text("Edit3"), line);
 }
 
 void WindowTest::errorsShowTheReportAndKeepTheFields_data()
@@ -197,20 +198,20 @@ void WindowTest::errorsShowTheReportAndKeepTheFields()
     QCOMPARE(seen->standardButtons, QDialogButtonBox::Ok);
     QCOMPARE(seen->buttonCount, 1);
     QCOMPARE(seen->copied, message);
-    QCOMPARE(Field("Edit1")->text(), first);
-    QCOMPARE(Field("Edit2")->text(), second);
-    QCOMPARE(Field("Edit3")->text(), QString("before"));
+    QCOMPARE(Text("Edit1"), first);
+    QCOMPARE(Text("Edit2"), second);
+    QCOMPARE(Text("Edit3"), QString("before"));
     // Still usable afterwards.
     Field("Edit1")->setText("5 0");
     Field("Edit2")->setText("6 0");
     QTest::mouseClick(Button(), Qt::LeftButton);
-    QCOMPARE(Field("Edit3")->text(), QString("1 5 6"));
+    QCOMPARE(Text("Edit3"), QString("1 5 6"));
 }
 
 void WindowTest::longMessageReportFitsTheScreen()
 {
     const QString token(1'000'000, QChar('7'));
-    Field("Edit1")->setText(token);
+    Field("Edit1")->setText(token.toStdString());
     std::optional<ReportSeen> seen;
     DismissNextReport(seen);
     QTest::mouseClick(Button(), Qt::LeftButton);
@@ -231,7 +232,7 @@ void WindowTest::enterInAFieldComparesNothing()
     QTest::keyClick(Field("Edit1"), Qt::Key_Return);
     QTest::keyClicks(Field("Edit2"), "5 0");
     QTest::keyClick(Field("Edit2"), Qt::Key_Enter);
-    QCOMPARE(Field("Edit3")->text(), QString());
+    QCOMPARE(Text("Edit3"), QString());
 }
 
 void WindowTest::tabWalksTheFieldsAndTheButton()
@@ -250,7 +251,7 @@ void WindowTest::handTypedResultIsReplaced()
     QTest::keyClicks(Field("Edit1"), "5 0");
     QTest::keyClicks(Field("Edit2"), "5 0");
     QTest::mouseClick(Button(), Qt::LeftButton);
-    QCOMPARE(Field("Edit3")->text(), QString("1"));
+    QCOMPARE(Text("Edit3"), QString("1"));
 }
 
 void WindowTest::longTextIsKeptWholeAndCompared()
@@ -260,9 +261,9 @@ void WindowTest::longTextIsKeptWholeAndCompared()
     QVERIFY(first.size() > 100'000);
     Field("Edit1")->insert(first);
     Field("Edit2")->insert(second);
-    QCOMPARE(Field("Edit1")->text().size(), first.size());
+    QCOMPARE(Text("Edit1").size(), first.size());
     QTest::mouseClick(Button(), Qt::LeftButton);
-    QCOMPARE(Field("Edit3")->text(), QString("1 -15001"));
+    QCOMPARE(Text("Edit3"), QString("1 -15001"));
 }
 
 void WindowTest::captionsShowWholeWithoutOverlap()

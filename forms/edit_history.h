@@ -1,0 +1,72 @@
+#pragma once
+
+// The undo history of a line editor. It keeps, for each change, where it happened and the
+// bytes it removed; the bytes a change added are read back from the text only when the change
+// is undone, so the history never holds a copy of the text.
+//
+// Changes are grouped as QLineEdit groups them: a run of typing, a run of Backspace, a run of
+// Delete, each ended by a cursor move (separate()) or by a change of another kind; removing a
+// selection starts a group that takes in whatever follows until the next separation. One undo
+// takes back one group and puts cursor and selection where they were before it.
+
+#include "forms/text_buffer.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+class EditHistory {
+public:
+    enum class Kind {
+        Typing,    // bytes inserted at the cursor, nothing removed
+        Backspace, // bytes removed before the cursor
+        Delete,    // bytes removed after the cursor
+        Selection, // a selection removed, perhaps with bytes in its place (typing, a paste)
+    };
+
+    struct Caret {
+        std::size_t anchor = 0;
+        std::size_t cursor = 0;
+    };
+
+    void clear() noexcept;
+    // Ends the current group; the next change starts a new one.
+    void separate() noexcept { separated_ = true; }
+
+    // Records that the bytes [position, position + removed.size()) were replaced by `added`
+    // bytes, with the cursor and selection as `before` until then. Drops what could be redone.
+    // A selection replaced by bytes groups on as typing does. `endsGroup` separates after the
+    // change (a paste). Throws std::bad_alloc and is unchanged, `removed` too, when memory
+    // cannot be had.
+    void record(Kind kind, std::size_t position, std::string&& removed, std::size_t added,
+                Caret before, bool endsGroup = false);
+
+    bool canUndo() const noexcept { return done_ > 0; }
+    bool canRedo() const noexcept { return done_ < groups_.size(); }
+
+    // Takes back the last group on `text`, which must be the text the history was recorded
+    // on; returns where cursor and selection go. Costs the bytes of the group's changes.
+    // Throws std::bad_alloc when memory cannot be had; the text may then be partly restored.
+    Caret undo(TextBuffer& text);
+    // Does the last undone group again.
+    Caret redo(TextBuffer& text);
+
+private:
+    // Layout and invariant are described in edit_history.cpp.
+    struct Edit {
+        std::size_t position = 0;
+        std::string removed;
+        std::size_t addedSize = 0;
+        std::string added; // filled only while the edit is undone
+    };
+    struct Group {
+        Caret before;
+        Kind last = Kind::Typing;
+        bool closed = false;
+        std::vector<Edit> edits;
+    };
+
+    std::vector<Group> groups_;
+    std::size_t done_ = 0;
+    bool separated_ = false;
+};

@@ -1,0 +1,251 @@
+// Layout: one block of capacity_ bytes holding the text with a hole, the gap, at the last
+// place of change:
+//
+//     data_[0, gapStart_)          the text before the gap
+//     data_[gapStart_, gapEnd_)    unused
+//     data_[gapEnd_, capacity_)    the text after the gap
+//
+// Invariant: gapStart_ <= gapEnd_ <= capacity_; size() == capacity_ - (gapEnd_ - gapStart_);
+// nonAsciiBytes_ counts the text's bytes >= 0x80 (so offsets in UTF-16 units equal byte
+// offsets while it is zero). After every change the capacity is below twice the size plus
+// kSlack: a grown block gets half the size again as gap, and a block that falls below half full
+// is given back. Moving the gap costs the bytes between its old and new place, so typing at
+// one place is O(1) amortised.
+
+#include "forms/text_buffer.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t kSlack = 64;
+
+std::size_t CountNonAscii(std::string_view bytes) noexcept
+{
+    return static_cast<std::size_t>(std::count_if(
+        bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
+}
+
+// UTF-16 units that the UTF-8 byte `c` starts: none for a continuation byte, two for the lead
+// of a four-byte sequence.
+std::size_t Utf16UnitsOf(unsigned char c) noexcept
+{
+    if ((c & 0xC0) == 0x80) {
+        return 0;
+    }
+    return c >= 0xF0 ? 2 : 1;
+}
+
+std::size_t CapacityFor(std::size_t size) noexcept
+{
+    return size + size / 2 + kSlack;
+}
+
+} // namespace
+
+TextBuffer::TextBuffer(std::string_view text)
+{
+    assign(text);
+}
+
+std::size_t TextBuffer::size() const noexcept
+{
+    return capacity_ - (gapEnd_ - gapStart_);
+}
+
+char TextBuffer::at(std::size_t index) const noexcept
+{
+    assert(index < size());
+    return index < gapStart_ ? data_[index] : data_[index + (gapEnd_ - gapStart_)];
+}
+
+std::pair<std::string_view, std::string_view> TextBuffer::pieces(std::size_t from,
+                                                                 std::size_t to) const
+{
+    assert(from <= to && to <= size());
+    const std::size_t gap = gapEnd_ - gapStart_;
+    if (to <= gapStart_) {
+        return {std::string_view(data_.get() + from, to - from), {}};
+    }
+    if (from >= gapStart_) {
+        return {std::string_view(data_.get() + from + gap, to - from), {}};
+    }
+    return {std::string_view(data_.get() + from, gapStart_ - from),
+            std::string_view(data_.get() + gapEnd_, to - gapStart_)};
+}
+
+std::string TextBuffer::read(std::size_t from, std::size_t to) const
+{
+    const auto [first, second] = pieces(from, to);
+    std::string out;
+    out.reserve(first.size() + second.size());
+    out.append(first);
+    out.append(second);
+    return out;
+}
+
+void TextBuffer::assign(std::string_view text)
+{
+    const std::size_t capacity = text.size() + kSlack;
+    auto data = std::make_unique_for_overwrite<char[]>(capacity);
+    if (!text.empty()) {
+        std::memcpy(data.get(), text.data(), text.size());
+    }
+    data_ = std::move(data);
+    capacity_ = capacity;
+    gapStart_ = text.size();
+    gapEnd_ = capacity;
+    nonAsciiBytes_ = CountNonAscii(text);
+}
+
+void TextBuffer::insert(std::size_t at, std::string_view bytes)
+{
+    assert(at <= size());
+    if (bytes.empty()) {
+        return;
+    }
+    const std::size_t oldSize = size();
+    if (bytes.size() > gapEnd_ - gapStart_) {
+        // Everything that can fail comes first: a new block, the text copied around the new
+        // bytes. The old block is replaced only when nothing more can throw.
+        const std::size_t newSize = oldSize + bytes.size();
+        const std::size_t capacity = CapacityFor(newSize);
+        auto data = std::make_unique_for_overwrite<char[]>(capacity);
+        const auto [before1, before2] = pieces(0, at);
+        const auto [after1, after2] = pieces(at, oldSize);
+        char* out = data.get();
+        for (std::string_view piece : {before1, before2, bytes}) {
+            if (!piece.empty()) {
+                std::memcpy(out, piece.data(), piece.size());
+            }
+            out += piece.size();
+        }
+        const std::size_t gapEnd = capacity - (oldSize - at);
+        out = data.get() + gapEnd;
+        for (std::string_view piece : {after1, after2}) {
+            if (!piece.empty()) {
+                std::memcpy(out, piece.data(), piece.size());
+            }
+            out += piece.size();
+        }
+        data_ = std::move(data);
+        capacity_ = capacity;
+        gapStart_ = at + bytes.size();
+        gapEnd_ = gapEnd;
+    } else {
+        // Move the gap to `at`, then fill its start.
+        char* base = data_.get();
+        if (at < gapStart_) {
+            const std::size_t moved = gapStart_ - at;
+            std::memmove(base + gapEnd_ - moved, base + at, moved);
+            gapStart_ = at;
+            gapEnd_ -= moved;
+        } else if (at > gapStart_) {
+            const std::size_t moved = at - gapStart_;
+            std::memmove(base + gapStart_, base + gapEnd_, moved);
+            gapStart_ += moved;
+            gapEnd_ += moved;
+        }
+        std::memcpy(base + gapStart_, bytes.data(), bytes.size());
+        gapStart_ += bytes.size();
+    }
+    nonAsciiBytes_ += CountNonAscii(bytes);
+}
+
+void TextBuffer::erase(std::size_t from, std::size_t to)
+{
+    assert(from <= to && to <= size());
+    if (from == to) {
+        return;
+    }
+    for (std::size_t i = from; i < to; ++i) {
+        if (static_cast<unsigned char>(at(i)) >= 0x80) {
+            --nonAsciiBytes_;
+        }
+    }
+    char* base = data_.get();
+    const std::size_t gap = gapEnd_ - gapStart_;
+    // Bring the gap to `from` and widen it over [from, to).
+    if (from < gapStart_) {
+        const std::size_t keep = gapStart_ > to ? gapStart_ - to : 0; // text in [to, gapStart_)
+        std::memmove(base + gapEnd_ - keep, base + gapStart_ - keep, keep);
+        const std::size_t removedAfterGap = to > gapStart_ ? to - gapStart_ : 0;
+        gapEnd_ = gapEnd_ - keep + removedAfterGap;
+        gapStart_ = from;
+    } else {
+        const std::size_t moved = from - gapStart_; // text in [gapStart_, from)
+        std::memmove(base + gapStart_, base + gapEnd_, moved);
+        gapStart_ += moved;
+        gapEnd_ = gapStart_ + gap + (to - from);
+    }
+    const std::size_t newSize = size();
+    if (capacity_ >= 2 * newSize + 2 * kSlack) {
+        // Give the memory back; when even the smaller block cannot be had, the larger one
+        // stays, which is still a valid buffer.
+        try {
+            const std::size_t capacity = CapacityFor(newSize);
+            auto data = std::make_unique_for_overwrite<char[]>(capacity);
+            const auto [first, second] = pieces(0, newSize);
+            if (!first.empty()) {
+                std::memcpy(data.get(), first.data(), first.size());
+            }
+            if (!second.empty()) {
+                std::memcpy(data.get() + first.size(), second.data(), second.size());
+            }
+            data_ = std::move(data);
+            capacity_ = capacity;
+            gapStart_ = newSize;
+            gapEnd_ = capacity;
+        } catch (const std::bad_alloc&) {
+        }
+    }
+}
+
+std::size_t TextBuffer::utf16Size() const
+{
+    return toUtf16(size());
+}
+
+std::size_t TextBuffer::toUtf16(std::size_t byteOffset) const
+{
+    assert(byteOffset <= size());
+    if (nonAsciiBytes_ == 0) {
+        return byteOffset;
+    }
+    std::size_t units = 0;
+    const auto [first, second] = pieces(0, byteOffset);
+    for (std::string_view piece : {first, second}) {
+        for (char c : piece) {
+            units += Utf16UnitsOf(static_cast<unsigned char>(c));
+        }
+    }
+    return units;
+}
+
+std::size_t TextBuffer::fromUtf16(std::size_t utf16Offset) const
+{
+    const std::size_t n = size();
+    if (nonAsciiBytes_ == 0) {
+        return std::min(utf16Offset, n);
+    }
+    std::size_t units = 0;
+    std::size_t i = 0;
+    while (i < n) {
+        const std::size_t here = Utf16UnitsOf(static_cast<unsigned char>(at(i)));
+        if (here != 0 && units + here > utf16Offset) {
+            break;
+        }
+        units += here;
+        ++i;
+        // Stop on the boundary, not after the continuation bytes of the next character.
+        if (units == utf16Offset) {
+            while (i < n && Utf16UnitsOf(static_cast<unsigned char>(at(i))) == 0) {
+                ++i;
+            }
+            break;
+        }
+    }
+    return i;
+}
