@@ -24,6 +24,7 @@
 #include "window/form1.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -296,15 +297,19 @@ void IdleWithFocus(benchmark::State& state)
     window->field->installEventFilter(&watch);
     constexpr int kIdleMilliseconds = 2000;
     double cpu = 0.0;
+    double wall = 0.0;
     for (auto _ : state) {
         const double before = ProcessCpuSeconds();
+        const auto start = std::chrono::steady_clock::now();
         QEventLoop loop;
         QTimer::singleShot(kIdleMilliseconds, &loop, &QEventLoop::quit);
         loop.exec();
         cpu = ProcessCpuSeconds() - before;
+        wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     window->field->removeEventFilter(&watch);
-    state.counters["cpu_percent"] = cpu * 100.0 * 1000.0 / kIdleMilliseconds;
+    // Of the loop's own time, which a paint may stretch beyond the two seconds.
+    state.counters["cpu_percent"] = cpu * 100.0 / wall;
     state.counters["paints"] = watch.paints;
     state.counters["widest_paint_px"] = watch.widest;
 }
@@ -321,21 +326,40 @@ std::unique_ptr<TForm1> OpenWindow(const LargeTexts& texts)
     return form;
 }
 
-// From the press on the button to the window painted with the line in Edit3.
+// From the press on the button until the window has painted what the click changed, Edit3
+// with its line among it. Each click starts with the focus in Edit1, as after typing there.
+void ClickAndPaint(benchmark::State& state, const LargeTexts& texts, const std::string& line)
+{
+    const auto form = OpenWindow(texts);
+    auto* button = form->Handle()->findChild<QPushButton*>("Button1");
+    PaintWatch edit3;
+    form->Edit3.Handle()->installEventFilter(&edit3);
+    for (auto _ : state) {
+        state.PauseTiming();
+        form->Edit3.SetText("");
+        form->Edit1.Handle()->setFocus();
+        QApplication::processEvents();
+        edit3.paints = 0;
+        state.ResumeTiming();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    form->Edit3.Handle()->removeEventFilter(&edit3);
+    if (form->Edit3.Text() != line || edit3.paints == 0) {
+        state.SkipWithError("Edit3 does not show the line");
+    }
+}
+
 void ClickToResult(benchmark::State& state)
 {
-    const auto form = OpenWindow(TextsOf(state.range(0)));
-    auto* button = form->Handle()->findChild<QPushButton*>("Button1");
-    for (auto _ : state) {
-        form->Edit3.SetText("");
-        QTest::mouseClick(button, Qt::LeftButton);
-        form->Handle()->repaint();
-    }
-    if (form->Edit3.Text() !=
-        "1 -" +
-            std::to_string(ChainNodesFor(static_cast<std::size_t>(state.range(0)) * 1000) + 1)) {
-        state.SkipWithError("wrong result line");
-    }
+    const auto nodes = ChainNodesFor(static_cast<std::size_t>(state.range(0)) * 1000);
+    ClickAndPaint(state, TextsOf(state.range(0)), "1 -" + std::to_string(nodes + 1));
+}
+
+// What a click costs beside the comparison: the same with two texts of a few characters.
+void ClickOnShortTexts(benchmark::State& state)
+{
+    ClickAndPaint(state, {"1 2 2 0 3 0", "1 2 3 0 2 0"}, "1 2 3");
 }
 
 void RunComparisonAlone(benchmark::State& state)
@@ -407,6 +431,7 @@ BENCHMARK_TEMPLATE(IdleWithFocus, LineEditor)->Apply(EditorSizesOnce);
 
 BENCHMARK(ClickToResult)->Apply(EditorSizes);
 BENCHMARK(RunComparisonAlone)->Apply(EditorSizes);
+BENCHMARK(ClickOnShortTexts)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ErrorReportAppears)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
