@@ -328,26 +328,38 @@ std::unique_ptr<TForm1> OpenWindow(const LargeTexts& texts)
 
 // From the press on the button until the window has painted what the click changed, Edit3
 // with its line among it. Each click starts with the focus in Edit1, as after typing there.
+// Between the clicks, untimed, RunComparison runs alone on the same texts, so that the ratio
+// of the two compares them under the same load of a shared machine.
 void ClickAndPaint(benchmark::State& state, const LargeTexts& texts, const std::string& line)
 {
     const auto form = OpenWindow(texts);
     auto* button = form->Handle()->findChild<QPushButton*>("Button1");
     PaintWatch edit3;
     form->Edit3.Handle()->installEventFilter(&edit3);
+    std::chrono::duration<double> alone{};
+    std::chrono::duration<double> clicks{};
     for (auto _ : state) {
         state.PauseTiming();
+        const auto before = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(RunComparison(texts.first, texts.second));
+        alone += std::chrono::steady_clock::now() - before;
         form->Edit3.SetText("");
         form->Edit1.Handle()->setFocus();
         QApplication::processEvents();
         edit3.paints = 0;
+        const auto start = std::chrono::steady_clock::now();
         state.ResumeTiming();
         QTest::mouseClick(button, Qt::LeftButton);
         QApplication::processEvents();
+        clicks += std::chrono::steady_clock::now() - start;
     }
     form->Edit3.Handle()->removeEventFilter(&edit3);
     if (form->Edit3.Text() != line || edit3.paints == 0) {
         state.SkipWithError("Edit3 does not show the line");
     }
+    const auto runs = static_cast<double>(state.iterations());
+    state.counters["run_comparison_ms"] = alone.count() * 1000.0 / runs;
+    state.counters["ratio"] = clicks.count() / alone.count();
 }
 
 void ClickToResult(benchmark::State& state)
