@@ -10,7 +10,7 @@
 // QApplication as the user's would.
 //
 // The texts are chain trees of 100 kB to 100 MB. QLineEdit lays out and paints its whole text
-// on every paint (about a third of a second per MB here), so a single iteration at 100 MB
+// on every paint (0.2 to 0.3 s per MB here), so a single iteration at 100 MB
 // would take half a minute or more and several GB: QLineEdit runs up to 10 MB only.
 //
 // Then the window itself: a click on Button1 until Edit3 shows the line, against
