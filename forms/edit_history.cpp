@@ -6,11 +6,13 @@
 // Invariant: an applied edit's `added` is empty and its added bytes are in the text at
 // [position, position + addedSize); an undone edit holds them in `added` and the text holds
 // `removed` there instead. A new change joins the last group only while nothing separated
-// them, nothing is undone, and either the group ended in a removed selection or the change is
-// of the group's last kind.
+// them (no cursor move, and no separation left standing by an undo or redo), and either the
+// group ended in a removed selection or the change is of the group's last kind.
 
 #include "forms/edit_history.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 
 void EditHistory::clear() noexcept
@@ -24,11 +26,14 @@ void EditHistory::record(Kind kind, std::size_t position, std::string&& removed,
                          Caret before, bool endsGroup)
 {
     const Kind groupsAs = kind == Kind::Selection && added > 0 ? Kind::Typing : kind;
-    const bool join = !separated_ && done_ == groups_.size() && !groups_.empty() &&
-                      kind != Kind::Selection && !groups_.back().closed &&
-                      (groups_.back().last == Kind::Selection || groups_.back().last == kind);
+    // A separation that an undo or a redo left standing between the applied groups and the
+    // next one (undo and redo themselves separate nothing, as in QLineEdit).
+    const bool standing = done_ < groups_.size() && groups_[done_].separatedBefore;
+    const bool join =
+        done_ > 0 && !separated_ && !standing && kind != Kind::Selection &&
+        (groups_[done_ - 1].last == Kind::Selection || groups_[done_ - 1].last == kind);
     if (join) {
-        Group& group = groups_.back();
+        Group& group = groups_[done_ - 1];
         Edit& last = group.edits.back();
         const bool lastSameKind = group.last == kind;
         if (lastSameKind && kind == Kind::Typing && last.removed.empty() &&
@@ -47,8 +52,8 @@ void EditHistory::record(Kind kind, std::size_t position, std::string&& removed,
             group.edits.push_back(Edit{position, std::move(removed), added, {}});
         }
         group.last = groupsAs;
-        group.closed = endsGroup;
-        separated_ = false;
+        groups_.erase(groups_.begin() + static_cast<std::ptrdiff_t>(done_), groups_.end());
+        separated_ = endsGroup;
         return;
     }
     // Everything that can fail comes before `removed` is taken and the redo tail dropped.
@@ -58,40 +63,83 @@ void EditHistory::record(Kind kind, std::size_t position, std::string&& removed,
     Group group;
     group.before = before;
     group.last = groupsAs;
-    group.closed = endsGroup;
+    group.separatedBefore = separated_ || standing;
     group.edits.reserve(1);
     group.edits.push_back(Edit{position, std::move(removed), added, {}});
     groups_.erase(groups_.begin() + static_cast<std::ptrdiff_t>(done_), groups_.end());
     groups_.push_back(std::move(group));
     done_ = groups_.size();
-    separated_ = false;
+    separated_ = endsGroup;
 }
 
-EditHistory::Caret EditHistory::undo(TextBuffer& text)
+namespace {
+
+// Grows the range [lo, hi) of the current text that differs from the text before a series of
+// replacements by one more: `removed` bytes at `position` replaced by `added`. `growth` is the
+// series' total change of size.
+void Cover(bool& any, std::size_t& lo, std::size_t& hi, std::ptrdiff_t& growth,
+           std::size_t position, std::size_t removed, std::size_t added)
+{
+    const auto delta = static_cast<std::ptrdiff_t>(added) - static_cast<std::ptrdiff_t>(removed);
+    if (!any) {
+        lo = position;
+        hi = position + added;
+        any = true;
+    } else {
+        // What lay at or after the replaced bytes moves by delta.
+        const std::size_t shifted =
+            hi >= position + removed
+                ? static_cast<std::size_t>(static_cast<std::ptrdiff_t>(hi) + delta)
+                : position + added;
+        lo = std::min(lo, position);
+        hi = std::max(shifted, position + added);
+    }
+    growth += delta;
+}
+
+EditHistory::Span SpanOf(std::size_t lo, std::size_t hi, std::ptrdiff_t growth)
+{
+    const std::size_t added = hi - lo;
+    return {lo, static_cast<std::size_t>(static_cast<std::ptrdiff_t>(added) - growth), added};
+}
+
+} // namespace
+
+EditHistory::Caret EditHistory::undo(TextBuffer& text, Span& span)
 {
     Group& group = groups_[done_ - 1];
+    bool any = false;
+    std::size_t lo = 0;
+    std::size_t hi = 0;
+    std::ptrdiff_t growth = 0;
     for (auto edit = group.edits.rbegin(); edit != group.edits.rend(); ++edit) {
         std::string added = text.read(edit->position, edit->position + edit->addedSize);
         text.insert(edit->position + edit->addedSize, edit->removed);
         text.erase(edit->position, edit->position + edit->addedSize);
         edit->added = std::move(added);
+        Cover(any, lo, hi, growth, edit->position, edit->addedSize, edit->removed.size());
     }
     --done_;
-    separated_ = true;
+    span = SpanOf(lo, hi, growth);
     return group.before;
 }
 
-EditHistory::Caret EditHistory::redo(TextBuffer& text)
+EditHistory::Caret EditHistory::redo(TextBuffer& text, Span& span)
 {
     Group& group = groups_[done_];
+    bool any = false;
+    std::size_t lo = 0;
+    std::size_t hi = 0;
+    std::ptrdiff_t growth = 0;
     for (Edit& edit : group.edits) {
         text.insert(edit.position + edit.removed.size(), edit.added);
         text.erase(edit.position, edit.position + edit.removed.size());
         edit.added = std::string();
+        Cover(any, lo, hi, growth, edit.position, edit.removed.size(), edit.addedSize);
     }
     ++done_;
-    separated_ = true;
-    if (done_ < groups_.size()) {
+    span = SpanOf(lo, hi, growth);
+    if (done_ < groups_.size() && groups_[done_].separatedBefore) {
         return groups_[done_].before;
     }
     const Edit& last = group.edits.back();

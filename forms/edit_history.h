@@ -47,9 +47,16 @@ public:
     // Takes back the last group on `text`, which must be the text the history was recorded
     // on; returns where cursor and selection go. Costs the bytes of the group's changes.
     // Throws std::bad_alloc when memory cannot be had; the text may then be partly restored.
-    Caret undo(TextBuffer& text);
+    // `span` is set to the smallest range that covers every change of the group: the bytes
+    // [position, position + removed) of the text before were replaced by `added` bytes.
+    struct Span {
+        std::size_t position = 0;
+        std::size_t removed = 0;
+        std::size_t added = 0;
+    };
+    Caret undo(TextBuffer& text, Span& span);
     // Does the last undone group again.
-    Caret redo(TextBuffer& text);
+    Caret redo(TextBuffer& text, Span& span);
 
 private:
     // Layout and invariant are described in edit_history.cpp.
@@ -62,7 +69,7 @@ private:
     struct Group {
         Caret before;
         Kind last = Kind::Typing;
-        bool closed = false;
+        bool separatedBefore = false; // by a cursor move, not only by a change of kind
         std::vector<Edit> edits;
     };
 

@@ -18,6 +18,7 @@
 
 #include <QWidget>
 
+class QMenu;
 class QStyleOptionFrame;
 
 class LineEditor : public QWidget {
@@ -57,6 +58,10 @@ public:
     QRect characterRect(std::size_t position) const;
     // The position nearest to `point` in widget coordinates.
     std::size_t positionAt(QPoint point) const;
+
+    // The context menu as QLineEdit's: Undo, Redo, Cut, Copy, Paste, Delete, Select All, with
+    // their shortcuts; the caller owns it (its parent is this editor).
+    QMenu* createStandardContextMenu();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -109,12 +114,14 @@ private:
     void updateScroll();
     void changed(std::size_t oldCursor, bool hadSelection, bool selectionMoved = false);
     void offerSelection();
+    void keepOfferedSelection();
     void moveCursor(std::size_t position, bool mark);
     bool replace(std::size_t from, std::size_t to, std::string_view bytes, int kind,
                  bool endsGroup);
     void insertBytes(std::string_view bytes, bool endsGroup);
     void removeSelection(bool endsGroup);
     void pasteFrom(int mode);
+    void stepHistory(bool forward);
     bool handlesKey(QKeyEvent* event) const;
     static bool acceptsText(QKeyEvent* event);
     std::pair<std::size_t, std::size_t> surroundingWindow() const;

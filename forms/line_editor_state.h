@@ -1,0 +1,383 @@
+#pragma once
+
+// What the line editor's files share: its state and the helpers over its text. Private to
+// forms/line_editor*.cpp.
+//
+// State: the text (a gap buffer of UTF-8), the cursor and the selection's anchor (byte
+// offsets on character boundaries; the selection is [min, max) of the two), the undo history,
+// and the view: `viewAnchor` is the first byte laid out, and `hscroll` the pixels of the text
+// from there that lie left of the visible line. Nothing before viewAnchor is ever measured.
+//
+// Invariant: viewAnchor is a character boundary within the text; at every paint the cursor is
+// in view, placed by QLineEdit's own scrolling rules (scrollDirty says they must run). A text
+// of up to kWholeBytes is laid out whole (viewAnchor 0, hscroll in whole pixels as QLineEdit
+// keeps it); a longer one only from viewAnchor, which follows the view so that hscroll stays
+// below kMaxScroll. A cursor that leaves the laid-out slice (End, Home, a paste, a click after
+// scrolling) re-anchors the view around itself.
+
+#include "forms/control_pictures.h"
+#include "forms/edit_history.h"
+#include "forms/line_editor.h"
+#include "forms/text_buffer.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <QBasicTimer>
+#include <QList>
+#include <QMimeData>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
+
+namespace line_editor_detail {
+
+inline constexpr std::size_t kWholeBytes = 2048;   // a text this short is laid out whole
+inline constexpr std::size_t kNearBytes = 2048;    // farther than this from the view is a far jump
+inline constexpr std::size_t kClusterBytes = 64;   // window for grapheme cluster boundaries
+inline constexpr std::size_t kSurroundBytes = 512; // text offered to input methods on each side
+inline constexpr qreal kMaxScroll = 256;           // pixels of hscroll before the view re-anchors
+inline constexpr int kVerticalMargin = 1;          // as QLineEdit's
+inline constexpr int kHorizontalMargin = 2;
+
+inline bool IsContinuation(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// Whether `bytes` is well-formed UTF-8 (no overlongs, surrogates or values past U+10FFFF).
+inline bool IsValidUtf8(std::string_view bytes)
+{
+    std::size_t i = 0;
+    const std::size_t n = bytes.size();
+    while (i < n) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            low = c == 0xE0 ? 0xA0 : 0x80;
+            high = c == 0xED ? 0x9F : 0xBF;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            low = c == 0xF0 ? 0x90 : 0x80;
+            high = c == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (n - i < length) {
+            return false;
+        }
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        if (second < low || second > high) {
+            return false;
+        }
+        for (std::size_t k = 2; k < length; ++k) {
+            if (!IsContinuation(bytes[i + k])) {
+                return false;
+            }
+        }
+        i += length;
+    }
+    return true;
+}
+
+// The code point that starts at `pos` and its length in bytes; the buffer holds valid UTF-8.
+inline std::pair<char32_t, std::size_t> DecodeAt(const TextBuffer& text, std::size_t pos)
+{
+    const auto c = static_cast<unsigned char>(text.at(pos));
+    std::size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    length = std::min(length, text.size() - pos);
+    char32_t value = length == 1   ? c
+                     : length == 2 ? (c & 0x1F)
+                     : length == 3 ? (c & 0x0F)
+                                   : (c & 0x07);
+    for (std::size_t k = 1; k < length; ++k) {
+        value = (value << 6) | (static_cast<unsigned char>(text.at(pos + k)) & 0x3F);
+    }
+    return {value, length};
+}
+
+// Characters at which QLineEdit's word moves stop, as its text layout defines them.
+inline bool IsWordSeparator(char32_t c)
+{
+    switch (c) {
+    case '.':
+    case ',':
+    case '?':
+    case '!':
+    case '@':
+    case '#':
+    case '$':
+    case ':':
+    case ';':
+    case '-':
+    case '<':
+    case '>':
+    case '[':
+    case ']':
+    case '(':
+    case ')':
+    case '{':
+    case '}':
+    case '=':
+    case '/':
+    case '+':
+    case '%':
+    case '&':
+    case '^':
+    case '*':
+    case '\'':
+    case '"':
+    case '`':
+    case '~':
+    case '|':
+    case '\\':
+        return true;
+    default:
+        return false;
+    }
+}
+
+inline bool IsSpace(char32_t c)
+{
+    return QChar::isSpace(c);
+}
+
+// The bytes [from, to) of a buffer as a QString, with the byte offset of each UTF-16 unit.
+struct Slice {
+    std::size_t from = 0;
+    std::size_t to = 0;
+    QString text;
+    std::vector<std::size_t> byteOfUnit; // one per unit, and `to` at the end
+
+    Slice(const TextBuffer& buffer, std::size_t first, std::size_t last) : from(first), to(last)
+    {
+        const auto [a, b] = buffer.pieces(first, last);
+        QByteArray bytes;
+        bytes.reserve(static_cast<qsizetype>(a.size() + b.size()));
+        bytes.append(a.data(), static_cast<qsizetype>(a.size()));
+        bytes.append(b.data(), static_cast<qsizetype>(b.size()));
+        text = QString::fromUtf8(bytes);
+        byteOfUnit.reserve(static_cast<std::size_t>(text.size()) + 1);
+        for (std::size_t i = first; i < last; ++i) {
+            const auto c = static_cast<unsigned char>(bytes[static_cast<qsizetype>(i - first)]);
+            if ((c & 0xC0) == 0x80) {
+                continue;
+            }
+            byteOfUnit.push_back(i);
+            if (c >= 0xF0) {
+                byteOfUnit.push_back(i);
+            }
+        }
+        byteOfUnit.push_back(last);
+        // Only valid UTF-8 is ever stored, so the units match; stay in range regardless.
+        byteOfUnit.resize(static_cast<std::size_t>(text.size()) + 1, last);
+    }
+
+    int unitOf(std::size_t byte) const
+    {
+        const auto it =
+            std::lower_bound(byteOfUnit.begin(), byteOfUnit.end(), std::clamp(byte, from, to));
+        return static_cast<int>(it - byteOfUnit.begin());
+    }
+    std::size_t byteOf(int unit) const
+    {
+        return byteOfUnit[static_cast<std::size_t>(std::clamp(unit, 0, int(text.size())))];
+    }
+};
+
+// A one-line layout of `text` as QLineEdit lays out its text.
+inline void LayOut(QTextLayout& layout, const QString& text, const QFont& font,
+                   Qt::LayoutDirection direction)
+{
+    layout.setText(WithControlPictures(text));
+    layout.setFont(font);
+    QTextOption option = layout.textOption();
+    option.setTextDirection(direction);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+}
+
+// The primary selection offered on X11: its text is read from the editor only when another
+// program asks, so selecting costs no copy. When the editor is about to lose the selection it
+// offered (a click elsewhere, an edit), the text is kept here, as a copying line edit would
+// have kept it.
+class SelectionMimeData : public QMimeData {
+public:
+    explicit SelectionMimeData(LineEditor* editor) : editor_(editor) {}
+
+    bool live() const { return !editor_.isNull(); }
+    void keep(std::string text)
+    {
+        kept_ = std::move(text);
+        editor_ = nullptr;
+    }
+
+    QStringList formats() const override { return {QStringLiteral("text/plain")}; }
+    bool hasFormat(const QString& mimeType) const override
+    {
+        return mimeType == QLatin1String("text/plain");
+    }
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override
+    {
+        if (mimeType != QLatin1String("text/plain")) {
+            return {};
+        }
+        const std::string text = editor_.isNull() ? kept_ : editor_->selectedText();
+        if (type.id() == QMetaType::QByteArray) {
+            return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+        }
+        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    }
+
+private:
+    QPointer<LineEditor> editor_;
+    std::string kept_;
+};
+
+} // namespace line_editor_detail
+
+struct LineEditor::State {
+    TextBuffer text;
+    EditHistory history;
+    std::size_t cursor = 0;
+    std::size_t anchor = 0;
+    std::size_t viewAnchor = 0;
+    qreal hscroll = 0;
+    bool scrollDirty = false; // the cursor or text changed since the view was placed
+
+    QString preedit;
+    int preeditCursor = 0;
+    bool preeditCursorVisible = true;
+    QList<QTextLayout::FormatRange> preeditFormats;
+
+    QPointer<line_editor_detail::SelectionMimeData>
+        offered; // the primary selection, while the clipboard has it
+    QBasicTimer blinkTimer;
+    bool cursorOn = false; // the blink phase
+    QBasicTimer tripleClickTimer;
+    QPoint tripleClickPos;
+    QBasicTimer autoScrollTimer;
+    int autoScrollDirection = 0;
+    bool mouseSelecting = false;
+
+    std::size_t selStart() const { return std::min(cursor, anchor); }
+    std::size_t selEnd() const { return std::max(cursor, anchor); }
+    bool hasSelection() const { return cursor != anchor; }
+
+    std::size_t snapBack(std::size_t pos) const
+    {
+        pos = std::min(pos, text.size());
+        while (pos > 0 && pos < text.size() && line_editor_detail::IsContinuation(text.at(pos))) {
+            --pos;
+        }
+        return pos;
+    }
+    std::size_t snapForward(std::size_t pos) const
+    {
+        pos = std::min(pos, text.size());
+        while (pos < text.size() && line_editor_detail::IsContinuation(text.at(pos))) {
+            ++pos;
+        }
+        return pos;
+    }
+    std::size_t prevCodePoint(std::size_t pos) const { return pos == 0 ? 0 : snapBack(pos - 1); }
+    std::size_t nextCodePoint(std::size_t pos) const
+    {
+        return pos >= text.size() ? text.size() : snapForward(pos + 1);
+    }
+
+    std::size_t nextGrapheme(std::size_t pos) const
+    {
+        if (pos >= text.size()) {
+            return text.size();
+        }
+        const line_editor_detail::Slice slice(text, pos,
+                                              snapForward(pos + line_editor_detail::kClusterBytes));
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, slice.text);
+        finder.setPosition(0);
+        const qsizetype next = finder.toNextBoundary();
+        return next <= 0 ? nextCodePoint(pos) : slice.byteOf(int(next));
+    }
+    std::size_t prevGrapheme(std::size_t pos) const
+    {
+        if (pos == 0) {
+            return 0;
+        }
+        const std::size_t from = pos > line_editor_detail::kClusterBytes
+                                     ? snapBack(pos - line_editor_detail::kClusterBytes)
+                                     : 0;
+        const line_editor_detail::Slice slice(text, from, pos);
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, slice.text);
+        finder.setPosition(slice.text.size());
+        const qsizetype previous = finder.toPreviousBoundary();
+        return previous < 0 ? prevCodePoint(pos) : slice.byteOf(int(previous));
+    }
+
+    // QLineEdit's word moves: over a run of separators or of other non-space characters,
+    // then over the spaces that follow (or, backwards, first over the spaces before).
+    std::size_t nextWord(std::size_t pos) const
+    {
+        const std::size_t n = text.size();
+        if (pos >= n) {
+            return pos;
+        }
+        auto at = [&](std::size_t p) { return line_editor_detail::DecodeAt(text, p); };
+        if (line_editor_detail::IsWordSeparator(at(pos).first)) {
+            pos += at(pos).second;
+            while (pos < n && line_editor_detail::IsWordSeparator(at(pos).first)) {
+                pos += at(pos).second;
+            }
+        } else {
+            while (pos < n && !line_editor_detail::IsSpace(at(pos).first) &&
+                   !line_editor_detail::IsWordSeparator(at(pos).first)) {
+                pos += at(pos).second;
+            }
+        }
+        while (pos < n && line_editor_detail::IsSpace(at(pos).first)) {
+            pos += at(pos).second;
+        }
+        return pos;
+    }
+    std::size_t prevWord(std::size_t pos) const
+    {
+        auto before = [&](std::size_t p) {
+            return line_editor_detail::DecodeAt(text, prevCodePoint(p)).first;
+        };
+        while (pos > 0 && line_editor_detail::IsSpace(before(pos))) {
+            pos = prevCodePoint(pos);
+        }
+        if (pos > 0 && line_editor_detail::IsWordSeparator(before(pos))) {
+            pos = prevCodePoint(pos);
+            while (pos > 0 && line_editor_detail::IsWordSeparator(before(pos))) {
+                pos = prevCodePoint(pos);
+            }
+        } else {
+            while (pos > 0 && !line_editor_detail::IsSpace(before(pos)) &&
+                   !line_editor_detail::IsWordSeparator(before(pos))) {
+                pos = prevCodePoint(pos);
+            }
+        }
+        return pos;
+    }
+};

@@ -1,0 +1,288 @@
+// The line editor's view: geometry as a QLineEdit's (frame, margins, size hints), scrolling
+// by QLineEdit's rules on a slice of the text, and painting. Everything here lays out only the
+// slice from the view's anchor that the visible line can show, so its cost does not depend on
+// the length of the text; the blinking cursor repaints only its own rectangle.
+
+#include "forms/line_editor.h"
+#include "forms/line_editor_state.h"
+
+#include <cmath>
+
+#include <QEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+using namespace line_editor_detail;
+
+QRect LineEditor::lineRect() const
+{
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    const QRect r = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this);
+    const QFontMetrics fm = fontMetrics();
+    const int height = fm.height();
+    const int top = r.y() + (r.height() - height + 1) / 2;
+    return QRect(r.x() + kHorizontalMargin, top, r.width() - 2 * kHorizontalMargin, height);
+}
+
+void LineEditor::initStyleOption(QStyleOptionFrame* option) const
+{
+    option->initFrom(this);
+    option->rect = contentsRect();
+    option->lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, option, this);
+    option->midLineWidth = 0;
+    option->state |= QStyle::State_Sunken;
+    option->features = QStyleOptionFrame::None;
+}
+
+std::size_t LineEditor::sliceEnd() const
+{
+    const std::size_t n = d_->text.size();
+    if (n <= kWholeBytes) {
+        return n;
+    }
+    // Two bytes for each pixel to fill is more than any font needs: no character is narrower
+    // than half a pixel per byte of its UTF-8.
+    const auto pixels = static_cast<std::size_t>(d_->hscroll + width() + 64);
+    return d_->snapForward(std::min(n, d_->viewAnchor + std::max<std::size_t>(256, 2 * pixels)));
+}
+
+void LineEditor::updateScroll()
+{
+    State& s = *d_;
+    const int lineWidth = lineRect().width();
+    const std::size_t n = s.text.size();
+    if (n <= kWholeBytes) {
+        // QLineEdit's rules, on the whole text, in whole pixels.
+        const Slice slice(s.text, 0, n);
+        QTextLayout layout;
+        LayOut(layout, slice.text, font(), layoutDirection());
+        const QTextLine line = layout.lineAt(0);
+        const int cix = qRound(line.cursorToX(slice.unitOf(s.cursor)));
+        const int widthUsed = qRound(line.naturalTextWidth()) + 1;
+        int hscroll = qRound(
+            s.viewAnchor == 0 ? s.hscroll : line.cursorToX(slice.unitOf(s.viewAnchor)) + s.hscroll);
+        if (widthUsed <= lineWidth) {
+            hscroll = 0;
+        } else if (cix - hscroll >= lineWidth) {
+            hscroll = cix - lineWidth + 1;
+        } else if (cix - hscroll < 0 && hscroll < widthUsed) {
+            hscroll = cix;
+        } else if (widthUsed - hscroll < lineWidth) {
+            hscroll = widthUsed - lineWidth + 1;
+        } else {
+            hscroll = std::max(0, hscroll);
+        }
+        s.viewAnchor = 0;
+        s.hscroll = hscroll;
+        return;
+    }
+    if (s.cursor < s.viewAnchor) {
+        // Left of the view: the cursor becomes the left edge.
+        s.viewAnchor = s.cursor;
+        s.hscroll = 0;
+        return;
+    }
+    if (s.cursor - s.viewAnchor > kNearBytes) {
+        // A far jump to the right: the cursor becomes the right edge, laid out from a little
+        // before it.
+        const std::size_t back = 4 * static_cast<std::size_t>(std::max(lineWidth, 16));
+        s.viewAnchor = s.cursor > back ? s.snapBack(s.cursor - back) : 0;
+        s.hscroll = 0;
+    }
+    const std::size_t end = s.snapForward(std::min(n, s.cursor + kNearBytes));
+    const Slice slice(s.text, s.viewAnchor, end);
+    QTextLayout layout;
+    LayOut(layout, slice.text, font(), layoutDirection());
+    const QTextLine line = layout.lineAt(0);
+    const qreal cix = line.cursorToX(slice.unitOf(s.cursor));
+    qreal hscroll = s.hscroll;
+    if (cix - hscroll >= lineWidth) {
+        hscroll = cix - lineWidth + 1;
+    } else if (cix - hscroll < 0) {
+        hscroll = cix;
+    } else if (end == n && line.naturalTextWidth() + 1 - hscroll < lineWidth) {
+        hscroll = line.naturalTextWidth() + 1 - lineWidth + 1;
+    }
+    hscroll = std::max<qreal>(0, hscroll);
+    if (hscroll > kMaxScroll) {
+        // Move the anchor up to the character at the view's left edge.
+        const int unit = line.xToCursor(hscroll - kMaxScroll / 2, QTextLine::CursorOnCharacter);
+        const std::size_t newAnchor = s.snapBack(slice.byteOf(unit));
+        if (newAnchor > s.viewAnchor) {
+            hscroll -= line.cursorToX(slice.unitOf(newAnchor));
+            s.viewAnchor = newAnchor;
+        }
+    }
+    // Whole pixels, as QLineEdit scrolls, so that glyphs keep their places on the pixel grid.
+    s.hscroll = std::max<qreal>(0, std::round(hscroll));
+}
+
+QRect LineEditor::cursorRectangle() const
+{
+    const QRect line = lineRect();
+    const std::size_t end = sliceEnd();
+    if (d_->cursor < d_->viewAnchor || d_->cursor > end) {
+        return {};
+    }
+    const Slice slice(d_->text, d_->viewAnchor, end);
+    QTextLayout layout;
+    LayOut(layout, slice.text, font(), layoutDirection());
+    if (!d_->preedit.isEmpty()) {
+        layout.setPreeditArea(slice.unitOf(d_->cursor), d_->preedit);
+    }
+    const int unit = slice.unitOf(d_->cursor) + (d_->preedit.isEmpty() ? 0 : d_->preeditCursor);
+    const qreal x = layout.lineAt(0).cursorToX(unit) - d_->hscroll;
+    const int cursorWidth = style()->pixelMetric(QStyle::PM_TextCursorWidth);
+    return QRect(line.x() + qRound(x) - 1, line.y(), cursorWidth + 2, line.height());
+}
+
+QRect LineEditor::characterRect(std::size_t position) const
+{
+    const QRect line = lineRect();
+    const std::size_t end = sliceEnd();
+    if (position < d_->viewAnchor || position > end) {
+        return {};
+    }
+    const Slice slice(d_->text, d_->viewAnchor, end);
+    QTextLayout layout;
+    LayOut(layout, slice.text, font(), layoutDirection());
+    const QTextLine textLine = layout.lineAt(0);
+    const int unit = slice.unitOf(position);
+    const qreal x0 = textLine.cursorToX(unit) - d_->hscroll;
+    const qreal x1 =
+        position < d_->text.size()
+            ? textLine.cursorToX(slice.unitOf(d_->nextCodePoint(position))) - d_->hscroll
+            : x0 + 1;
+    QRect rect(line.x() + qRound(std::min(x0, x1)), line.y(),
+               std::max(1, qRound(std::abs(x1 - x0))), line.height());
+    return rect.intersects(line) ? rect : QRect();
+}
+
+std::size_t LineEditor::positionAt(QPoint point) const
+{
+    const QRect line = lineRect();
+    const std::size_t end = sliceEnd();
+    const Slice slice(d_->text, d_->viewAnchor, end);
+    QTextLayout layout;
+    LayOut(layout, slice.text, font(), layoutDirection());
+    const qreal x = point.x() - line.x() + d_->hscroll;
+    const int unit = layout.lineAt(0).xToCursor(x, QTextLine::CursorBetweenCharacters);
+    return slice.byteOf(unit);
+}
+
+QSize LineEditor::sizeHint() const
+{
+    ensurePolished();
+    const QFontMetrics fm(font());
+    const int iconSize = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    const int h = std::max(fm.height(), std::max(14, iconSize - 2)) + 2 * kVerticalMargin;
+    const int w = fm.horizontalAdvance(QLatin1Char('x')) * 17 + 2 * kHorizontalMargin;
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    return style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(w, h), this);
+}
+
+QSize LineEditor::minimumSizeHint() const
+{
+    ensurePolished();
+    const QFontMetrics fm = fontMetrics();
+    const int h = fm.height() + std::max(2 * kVerticalMargin, fm.leading());
+    const int w = fm.maxWidth() + 2 * kHorizontalMargin;
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    return style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(w, h), this);
+}
+
+void LineEditor::changeEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::LayoutDirectionChange:
+        d_->scrollDirty = true;
+        updateGeometry();
+        update();
+        break;
+    case QEvent::ActivationChange:
+    case QEvent::EnabledChange:
+    case QEvent::PaletteChange:
+        update();
+        break;
+    default:
+        break;
+    }
+    QWidget::changeEvent(event);
+}
+
+void LineEditor::resizeEvent(QResizeEvent* event)
+{
+    d_->scrollDirty = true;
+    QWidget::resizeEvent(event);
+}
+
+void LineEditor::paintEvent(QPaintEvent* /*event*/)
+{
+    State& s = *d_;
+    QPainter painter(this);
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
+    const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this);
+    painter.setClipRect(contents);
+
+    if (s.scrollDirty) {
+        updateScroll();
+        s.scrollDirty = false;
+    }
+    const QRect line = lineRect();
+    const std::size_t end = sliceEnd();
+    const Slice slice(s.text, s.viewAnchor, end);
+    QTextLayout layout;
+    if (!s.preedit.isEmpty() && s.cursor >= slice.from && s.cursor <= slice.to) {
+        layout.setPreeditArea(slice.unitOf(s.cursor), s.preedit);
+    }
+    LayOut(layout, slice.text, font(), layoutDirection());
+    const QFontMetrics fm = fontMetrics();
+    const QTextLine textLine = layout.lineAt(0);
+    const QPointF topLeft(line.x() - s.hscroll,
+                          line.y() - (qRound(textLine.ascent()) - fm.ascent()));
+
+    QList<QTextLayout::FormatRange> selections;
+    if (s.hasSelection() && s.selEnd() > slice.from && s.selStart() < slice.to) {
+        QTextLayout::FormatRange range;
+        range.start = slice.unitOf(std::max(s.selStart(), slice.from));
+        range.length = slice.unitOf(std::min(s.selEnd(), slice.to)) - range.start;
+        const QPalette& pal = palette();
+        range.format.setBackground(pal.brush(QPalette::Highlight));
+        range.format.setForeground(pal.brush(QPalette::HighlightedText));
+        selections.append(range);
+    }
+    if (!s.preedit.isEmpty()) {
+        const int base = slice.unitOf(s.cursor);
+        if (s.preeditFormats.isEmpty()) {
+            QTextLayout::FormatRange range;
+            range.start = base;
+            range.length = int(s.preedit.size());
+            range.format.setFontUnderline(true);
+            selections.append(range);
+        }
+        for (QTextLayout::FormatRange range : s.preeditFormats) {
+            range.start += base;
+            selections.append(range);
+        }
+    }
+    painter.setPen(palette().text().color());
+    layout.draw(&painter, topLeft, selections, contents);
+
+    const bool showCursor =
+        hasFocus() && s.cursorOn && (s.preedit.isEmpty() || s.preeditCursorVisible) &&
+        (!s.hasSelection() ||
+         style()->styleHint(QStyle::SH_BlinkCursorWhenTextSelected, &panel, this));
+    if (showCursor && s.cursor >= slice.from && s.cursor <= slice.to) {
+        const int unit = slice.unitOf(s.cursor) + (s.preedit.isEmpty() ? 0 : s.preeditCursor);
+        layout.drawCursor(&painter, topLeft, unit,
+                          style()->pixelMetric(QStyle::PM_TextCursorWidth, &panel));
+    }
+}
