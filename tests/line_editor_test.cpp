@@ -244,6 +244,18 @@ void LineEditorTest::keysOverMultibyteText_data()
         << flag + "x" << 0 << Qt::Key_Delete << none << QByteArray("x") << 0 << QByteArray();
     QTest::newRow("delete takes a joined emoji sequence whole")
         << technologist << 0 << Qt::Key_Delete << none << QByteArray() << 0 << QByteArray();
+    QTest::newRow("word move left over a multibyte word")
+        << czech << 12 << Qt::Key_Left << Qt::KeyboardModifiers(Qt::ControlModifier) << czech << 7
+        << QByteArray();
+    QTest::newRow("word deletion back takes a multibyte word")
+        << czech << 12 << Qt::Key_Backspace << Qt::KeyboardModifiers(Qt::ControlModifier)
+        << czech.left(7) << 7 << QByteArray();
+    QTest::newRow("word deletion forward takes a word with a combining mark")
+        << QByteArray("cafe\xCC\x81 au") << 0 << Qt::Key_Delete
+        << Qt::KeyboardModifiers(Qt::ControlModifier) << QByteArray("au") << 0 << QByteArray();
+    QTest::newRow("shift end selects to the end over clusters")
+        << accented + flag << 1 << Qt::Key_End << Qt::KeyboardModifiers(Qt::ShiftModifier)
+        << accented + flag << 13 << QByteArray("e\xCC\x81z") + flag;
     QTest::newRow("typing after a multibyte letter")
         << czech << 2 << Qt::Key_A << none << QByteArray("\xC5\xBE") + "a" + czech.mid(2) << 3
         << QByteArray();
@@ -369,25 +381,36 @@ void LineEditorTest::inputMethodEvents()
 
 void LineEditorTest::surroundingTextIsAWindow_data()
 {
-    QTest::addColumn<QByteArray>("prefix"); // before the large ASCII text
+    QTest::addColumn<QByteArray>("prefix"); // before the large text
+    QTest::addColumn<QByteArray>("unit");   // repeated to make it; empty: counting ASCII
     QTest::addColumn<double>("where");
     const QByteArray czech = QByteArray("\xC5\xBElu\xC5\xA5 ").repeated(1000);
-    QTest::newRow("cursor at the start") << QByteArray() << 0.0;
-    QTest::newRow("cursor in the middle") << QByteArray() << 0.5;
-    QTest::newRow("cursor at the end") << QByteArray() << 1.0;
-    QTest::newRow("cursor after multibyte text") << czech << 0.5;
+    QTest::newRow("cursor at the start") << QByteArray() << QByteArray() << 0.0;
+    QTest::newRow("cursor in the middle") << QByteArray() << QByteArray() << 0.5;
+    QTest::newRow("cursor at the end") << QByteArray() << QByteArray() << 1.0;
+    QTest::newRow("cursor after multibyte text") << czech << QByteArray() << 0.5;
+    // A window cut through a surrogate pair would hand the input method half a character.
+    QTest::newRow("cursor amid four-byte characters")
+        << QByteArray() << QByteArray("\xF0\x9F\x98\x80") << 0.5;
+    QTest::newRow("cursor amid combining marks") << QByteArray() << QByteArray("e\xCC\x81") << 0.5;
 }
 
 // An input method asks for the text around the cursor on every cursor move; the answer is a
-// window around the cursor, and the positions in it agree with the text.
+// window around the cursor, whole characters only, and the positions in it agree with the text.
 void LineEditorTest::surroundingTextIsAWindow()
 {
     QFETCH(QByteArray, prefix);
+    QFETCH(QByteArray, unit);
     QFETCH(double, where);
-    const std::string text = std::string(View(prefix)) + CountingText(10'000'000);
-    const auto position = static_cast<std::size_t>(
-        static_cast<double>(prefix.size()) +
-        where * static_cast<double>(text.size() - static_cast<std::size_t>(prefix.size())));
+    constexpr std::size_t kBytes = 10'000'000;
+    const std::string large =
+        unit.isEmpty()
+            ? CountingText(kBytes)
+            : std::string(View(unit.repeated(static_cast<qsizetype>(kBytes) / unit.size())));
+    const std::string text = std::string(View(prefix)) + large;
+    const std::size_t step = unit.isEmpty() ? 1 : static_cast<std::size_t>(unit.size());
+    const auto units = static_cast<std::size_t>(where * static_cast<double>(large.size() / step));
+    const std::size_t position = static_cast<std::size_t>(prefix.size()) + units * step;
     LineEditor editor;
     editor.setText(text);
     editor.setCursorPosition(position);
@@ -395,6 +418,7 @@ void LineEditorTest::surroundingTextIsAWindow()
     const QString around = Query(&editor, Qt::ImSurroundingText).toString();
     const int cursor = Query(&editor, Qt::ImCursorPosition).toInt();
     QVERIFY2(around.size() <= 65'536, qPrintable(QString::number(around.size())));
+    QVERIFY(around.isValidUtf16());
     QVERIFY(cursor >= 0 && cursor <= around.size());
     const QString before = QString::fromUtf8(text.substr(0, position));
     const QString after = QString::fromUtf8(text.substr(position));
@@ -411,6 +435,7 @@ void LineEditorTest::surroundingTextIsAWindow()
     const QString beforeCursor = Query(&editor, Qt::ImTextBeforeCursor).toString();
     const QString afterCursor = Query(&editor, Qt::ImTextAfterCursor).toString();
     QVERIFY(beforeCursor.size() <= 65'536 && afterCursor.size() <= 65'536);
+    QVERIFY(beforeCursor.isValidUtf16() && afterCursor.isValidUtf16());
     QVERIFY(before.endsWith(beforeCursor));
     QVERIFY(after.startsWith(afterCursor));
 }
