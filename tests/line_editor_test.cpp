@@ -22,9 +22,9 @@
 
 namespace {
 
-// Under AddressSanitizer every byte costs several times as much; a tenth of the size still
-// takes the text far past what any view or layout could hold.
-#if defined(__SANITIZE_ADDRESS__)
+// Unoptimised or under AddressSanitizer every byte costs several times as much; a tenth of the
+// size still takes the text far past what any view or layout could hold.
+#if defined(__SANITIZE_ADDRESS__) || !defined(__OPTIMIZE__)
 constexpr std::size_t kLargeBytes = 10'000'000;
 #else
 constexpr std::size_t kLargeBytes = 100'000'000;
