@@ -10,11 +10,12 @@
 // QApplication as the user's would.
 //
 // The texts are chain trees of 100 kB to 100 MB. QLineEdit lays out and paints its whole text
-// on every paint (0.2 to 0.3 s per MB here), so a single iteration at 100 MB
-// would take half a minute or more and several GB: QLineEdit runs up to 10 MB only.
+// on every paint (0.2 to 0.3 s per MB here), so a single iteration at 100 MB would take half a
+// minute or more and several GB: QLineEdit runs up to 10 MB only.
 //
 // Then the window itself: a click on Button1 until Edit3 shows the line, against
-// RunComparison alone on the same texts, and how soon the error report for a long token is up.
+// RunComparison alone on the same texts; the same click on texts of a few characters, for
+// what a click costs besides; and how soon the error report for a long token is up.
 //
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
