@@ -23,7 +23,7 @@ void EditHistory::clear() noexcept
 }
 
 void EditHistory::record(Kind kind, std::size_t position, std::string&& removed, std::size_t added,
-                         Caret before, bool endsGroup)
+                         Caret before, std::size_t firstAdded, bool endsGroup)
 {
     const Kind groupsAs = kind == Kind::Selection && added > 0 ? Kind::Typing : kind;
     // A separation that an undo or a redo left standing between the applied groups and the
@@ -64,6 +64,17 @@ void EditHistory::record(Kind kind, std::size_t position, std::string&& removed,
     group.before = before;
     group.last = groupsAs;
     group.separatedBefore = separated_ || standing;
+    // QLineEdit notes the place of a separation after its first step has moved the cursor; a
+    // separation left standing by an undo stays as it was noted.
+    if (standing) {
+        group.redone = groups_[done_].redone;
+    } else if (kind == Kind::Typing) {
+        group.redone = Caret{position + firstAdded, position + firstAdded};
+    } else if (kind == Kind::Backspace) {
+        group.redone = Caret{position, position};
+    } else {
+        group.redone = before;
+    }
     group.edits.reserve(1);
     group.edits.push_back(Edit{position, std::move(removed), added, {}});
     groups_.erase(groups_.begin() + static_cast<std::ptrdiff_t>(done_), groups_.end());
@@ -140,7 +151,7 @@ EditHistory::Caret EditHistory::redo(TextBuffer& text, Span& span)
     ++done_;
     span = SpanOf(lo, hi, growth);
     if (done_ < groups_.size() && groups_[done_].separatedBefore) {
-        return groups_[done_].before;
+        return groups_[done_].redone;
     }
     const Edit& last = group.edits.back();
     const std::size_t end = last.position + last.addedSize;

@@ -197,8 +197,10 @@ bool LineEditor::replace(std::size_t from, std::size_t to, std::string_view byte
         s.text.insert(to, bytes);
         s.text.erase(from, to);
         try {
+            const std::size_t firstAdded =
+                bytes.empty() ? 0 : std::min(bytes.size(), Utf8LengthOf(bytes[0]));
             s.history.record(static_cast<EditHistory::Kind>(kind), from, std::move(removed),
-                             bytes.size(), before, endsGroup);
+                             bytes.size(), before, firstAdded, endsGroup);
         } catch (const std::bad_alloc&) {
             // The history keeps `removed` when it fails; put the text back as it was.
             try {
@@ -391,6 +393,8 @@ void LineEditor::stepHistory(bool forward)
 
 void LineEditor::clear()
 {
+    // As QLineEdit::clear: undoable, and a change of its own.
     selectAll();
     del();
+    d_->history.separate();
 }

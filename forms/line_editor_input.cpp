@@ -399,6 +399,7 @@ void LineEditor::inputMethodEvent(QInputMethodEvent* event)
     s.preeditCursor = int(s.preedit.size());
     s.preeditCursorVisible = true;
     s.preeditFormats.clear();
+    s.scrollDirty = true; // the preedit text takes room in the view
     for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
         if (attribute.type == QInputMethodEvent::Cursor) {
             s.preeditCursor = attribute.start;

@@ -51,6 +51,13 @@ inline bool IsContinuation(char c)
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
+// The length of the UTF-8 sequence that `lead` starts.
+inline std::size_t Utf8LengthOf(char lead)
+{
+    const auto c = static_cast<unsigned char>(lead);
+    return c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+}
+
 // Whether `bytes` is well-formed UTF-8 (no overlongs, surrogates or values past U+10FFFF).
 inline bool IsValidUtf8(std::string_view bytes)
 {
@@ -200,11 +207,16 @@ struct Slice {
     }
 };
 
-// A one-line layout of `text` as QLineEdit lays out its text.
+// A one-line layout of `text` as QLineEdit lays out its text, with `preedit` shown at the unit
+// `preeditAt` when there is one.
 inline void LayOut(QTextLayout& layout, const QString& text, const QFont& font,
-                   Qt::LayoutDirection direction)
+                   Qt::LayoutDirection direction, int preeditAt = -1,
+                   const QString& preedit = QString())
 {
     layout.setText(WithControlPictures(text));
+    if (preeditAt >= 0 && !preedit.isEmpty()) {
+        layout.setPreeditArea(preeditAt, preedit);
+    }
     layout.setFont(font);
     QTextOption option = layout.textOption();
     option.setTextDirection(direction);

@@ -50,43 +50,51 @@ std::size_t LineEditor::sliceEnd() const
 
 void LineEditor::updateScroll()
 {
+    // QLineEdit applies its rules once at every paint, and one rule's result can call for
+    // another at the next paint (bringing the cursor into view can leave the text's end short
+    // of the right edge); the view a person sees once the cursor has blinked is where the
+    // rules come to rest, after at most three rounds.
     State& s = *d_;
     const int lineWidth = lineRect().width();
     const std::size_t n = s.text.size();
+    const int preeditCursor = s.preedit.isEmpty() ? 0 : s.preeditCursor; // a preedit takes room
     if (n <= kWholeBytes) {
-        // QLineEdit's rules, on the whole text, in whole pixels.
+        // On the whole text, in whole pixels, exactly as QLineEdit.
         const Slice slice(s.text, 0, n);
         QTextLayout layout;
-        LayOut(layout, slice.text, font(), layoutDirection());
+        LayOut(layout, slice.text, font(), layoutDirection(), slice.unitOf(s.cursor), s.preedit);
         const QTextLine line = layout.lineAt(0);
-        const int cix = qRound(line.cursorToX(slice.unitOf(s.cursor)));
+        const int cix = qRound(line.cursorToX(slice.unitOf(s.cursor) + preeditCursor));
         const int widthUsed = qRound(line.naturalTextWidth()) + 1;
         int hscroll = qRound(
             s.viewAnchor == 0 ? s.hscroll : line.cursorToX(slice.unitOf(s.viewAnchor)) + s.hscroll);
-        if (widthUsed <= lineWidth) {
-            hscroll = 0;
-        } else if (cix - hscroll >= lineWidth) {
-            hscroll = cix - lineWidth + 1;
-        } else if (cix - hscroll < 0 && hscroll < widthUsed) {
-            hscroll = cix;
-        } else if (widthUsed - hscroll < lineWidth) {
-            hscroll = widthUsed - lineWidth + 1;
-        } else {
-            hscroll = std::max(0, hscroll);
+        for (int pass = 0; pass < 4; ++pass) {
+            const int before = hscroll;
+            if (widthUsed <= lineWidth) {
+                hscroll = 0;
+            } else if (cix - hscroll >= lineWidth) {
+                hscroll = cix - lineWidth + 1;
+            } else if (cix - hscroll < 0 && hscroll < widthUsed) {
+                hscroll = cix;
+            } else if (widthUsed - hscroll < lineWidth) {
+                hscroll = widthUsed - lineWidth + 1;
+            } else {
+                hscroll = std::max(0, hscroll);
+            }
+            if (hscroll == before) {
+                break;
+            }
         }
         s.viewAnchor = 0;
         s.hscroll = hscroll;
         return;
     }
     if (s.cursor < s.viewAnchor) {
-        // Left of the view: the cursor becomes the left edge.
+        // Left of the laid-out slice: lay out from the cursor.
         s.viewAnchor = s.cursor;
         s.hscroll = 0;
-        return;
-    }
-    if (s.cursor - s.viewAnchor > kNearBytes) {
-        // A far jump to the right: the cursor becomes the right edge, laid out from a little
-        // before it.
+    } else if (s.cursor - s.viewAnchor > kNearBytes) {
+        // A far jump to the right: lay out from a little before the cursor.
         const std::size_t back = 4 * static_cast<std::size_t>(std::max(lineWidth, 16));
         s.viewAnchor = s.cursor > back ? s.snapBack(s.cursor - back) : 0;
         s.hscroll = 0;
@@ -94,18 +102,25 @@ void LineEditor::updateScroll()
     const std::size_t end = s.snapForward(std::min(n, s.cursor + kNearBytes));
     const Slice slice(s.text, s.viewAnchor, end);
     QTextLayout layout;
-    LayOut(layout, slice.text, font(), layoutDirection());
+    LayOut(layout, slice.text, font(), layoutDirection(), slice.unitOf(s.cursor), s.preedit);
     const QTextLine line = layout.lineAt(0);
-    const qreal cix = line.cursorToX(slice.unitOf(s.cursor));
+    const qreal cix = std::round(line.cursorToX(slice.unitOf(s.cursor) + preeditCursor));
+    const qreal widthUsed = std::round(line.naturalTextWidth()) + 1; // counts only at the end
     qreal hscroll = s.hscroll;
-    if (cix - hscroll >= lineWidth) {
-        hscroll = cix - lineWidth + 1;
-    } else if (cix - hscroll < 0) {
-        hscroll = cix;
-    } else if (end == n && line.naturalTextWidth() + 1 - hscroll < lineWidth) {
-        hscroll = line.naturalTextWidth() + 1 - lineWidth + 1;
+    for (int pass = 0; pass < 4; ++pass) {
+        const qreal before = hscroll;
+        if (cix - hscroll >= lineWidth) {
+            hscroll = cix - lineWidth + 1;
+        } else if (cix - hscroll < 0) {
+            hscroll = cix;
+        } else if (end == n && widthUsed - hscroll < lineWidth) {
+            hscroll = widthUsed - lineWidth + 1;
+        }
+        hscroll = std::max<qreal>(0, hscroll);
+        if (hscroll == before) {
+            break;
+        }
     }
-    hscroll = std::max<qreal>(0, hscroll);
     if (hscroll > kMaxScroll) {
         // Move the anchor up to the character at the view's left edge.
         const int unit = line.xToCursor(hscroll - kMaxScroll / 2, QTextLine::CursorOnCharacter);
@@ -121,21 +136,22 @@ void LineEditor::updateScroll()
 
 QRect LineEditor::cursorRectangle() const
 {
+    // The rectangle QLineEdit gives for its cursor, a few pixels around it.
+    const State& s = *d_;
     const QRect line = lineRect();
     const std::size_t end = sliceEnd();
-    if (d_->cursor < d_->viewAnchor || d_->cursor > end) {
+    if (s.cursor < s.viewAnchor || s.cursor > end) {
         return {};
     }
-    const Slice slice(d_->text, d_->viewAnchor, end);
+    const Slice slice(s.text, s.viewAnchor, end);
     QTextLayout layout;
-    LayOut(layout, slice.text, font(), layoutDirection());
-    if (!d_->preedit.isEmpty()) {
-        layout.setPreeditArea(slice.unitOf(d_->cursor), d_->preedit);
-    }
-    const int unit = slice.unitOf(d_->cursor) + (d_->preedit.isEmpty() ? 0 : d_->preeditCursor);
-    const qreal x = layout.lineAt(0).cursorToX(unit) - d_->hscroll;
+    LayOut(layout, slice.text, font(), layoutDirection(), slice.unitOf(s.cursor), s.preedit);
+    const QTextLine textLine = layout.lineAt(0);
+    const int unit = slice.unitOf(s.cursor) + (s.preedit.isEmpty() ? 0 : s.preeditCursor);
+    const int cix = qRound(textLine.cursorToX(unit)) - qRound(s.hscroll);
     const int cursorWidth = style()->pixelMetric(QStyle::PM_TextCursorWidth);
-    return QRect(line.x() + qRound(x) - 1, line.y(), cursorWidth + 2, line.height());
+    const int top = line.y() - qRound(textLine.ascent()) + fontMetrics().ascent();
+    return QRect(line.x() + cix - 5, top, cursorWidth + 9, int(textLine.height() + 1));
 }
 
 QRect LineEditor::characterRect(std::size_t position) const
@@ -240,10 +256,10 @@ void LineEditor::paintEvent(QPaintEvent* /*event*/)
     const std::size_t end = sliceEnd();
     const Slice slice(s.text, s.viewAnchor, end);
     QTextLayout layout;
-    if (!s.preedit.isEmpty() && s.cursor >= slice.from && s.cursor <= slice.to) {
-        layout.setPreeditArea(slice.unitOf(s.cursor), s.preedit);
-    }
-    LayOut(layout, slice.text, font(), layoutDirection());
+    const bool preeditShown =
+        !s.preedit.isEmpty() && s.cursor >= slice.from && s.cursor <= slice.to;
+    LayOut(layout, slice.text, font(), layoutDirection(),
+           preeditShown ? slice.unitOf(s.cursor) : -1, s.preedit);
     const QFontMetrics fm = fontMetrics();
     const QTextLine textLine = layout.lineAt(0);
     const QPointF topLeft(line.x() - s.hscroll,

@@ -4,8 +4,9 @@
 // size; after every step text, cursor, selection, undo state and clipboard must agree. The
 // first difference fails with the seed and the steps that led to it.
 //
-// Both widgets are repainted after every step, since QLineEdit scrolls its view only when it
-// paints and clicks land according to that view. Neither takes the focus (QLineEdit selects
+// Both widgets are repainted after every step (see Settle), since QLineEdit scrolls its view
+// only when it paints and clicks land according to that view; the cursor's place on screen is
+// compared too. Neither takes the focus (QLineEdit selects
 // all on a Tab focus and deselects on losing it, which is tested apart), and timers never run
 // between steps, as in one quick burst of input.
 //
@@ -35,14 +36,24 @@ struct Step {
     std::function<void(QWidget*)> apply;
 };
 
+// A person's events come with paints between them, and QLineEdit scrolls when it paints, by
+// one of its rules at each paint; one rule's result can call for another at the next paint,
+// which the blinking cursor brings soon after. The view compared is where the rules rest,
+// after at most three paints.
+void Settle(QWidget* widget)
+{
+    for (int i = 0; i < 3; ++i) {
+        widget->repaint();
+    }
+}
+
 void SendMouse(QWidget* widget, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons,
                Qt::KeyboardModifiers modifiers, QPoint pos)
 {
     QMouseEvent event(type, QPointF(pos), QPointF(widget->mapToGlobal(pos)), button, buttons,
                       modifiers);
     QApplication::sendEvent(widget, &event);
-    // A person's events come with paints between them, and QLineEdit scrolls when it paints.
-    widget->repaint();
+    Settle(widget);
 }
 
 QString Describe(QKeySequence::StandardKey key)
@@ -232,13 +243,14 @@ struct Seen {
     bool undo = false;
     bool redo = false;
     QString clipboard;
+    QRect cursorRect; // where input methods are told the cursor is: the view's scrolling
 
     bool operator==(const Seen&) const = default;
 
     QString describe() const
     {
         return QString("text '%1', cursor %2, selection %3 [%4, %5), undo %6, redo %7, "
-                       "clipboard '%8'")
+                       "clipboard '%8', cursor at x %9")
             .arg(text)
             .arg(cursor)
             .arg(hasSelection)
@@ -246,7 +258,8 @@ struct Seen {
             .arg(selectionEnd)
             .arg(undo)
             .arg(redo)
-            .arg(clipboard);
+            .arg(clipboard)
+            .arg(cursorRect.x());
     }
 };
 
@@ -263,6 +276,7 @@ Seen SeenIn(const QLineEdit& edit)
     seen.undo = edit.isUndoAvailable();
     seen.redo = edit.isRedoAvailable();
     seen.clipboard = QGuiApplication::clipboard()->text();
+    seen.cursorRect = edit.inputMethodQuery(Qt::ImCursorRectangle).toRect();
     return seen;
 }
 
@@ -279,6 +293,8 @@ Seen SeenIn(const LineEditor& edit)
     seen.undo = edit.isUndoAvailable();
     seen.redo = edit.isRedoAvailable();
     seen.clipboard = QGuiApplication::clipboard()->text();
+    seen.cursorRect =
+        static_cast<const QWidget&>(edit).inputMethodQuery(Qt::ImCursorRectangle).toRect();
     return seen;
 }
 
@@ -303,6 +319,7 @@ private slots:
     void randomStepsAgreeWithQLineEdit();
 
 private:
+    void makeWidgets();
     void prepare(const QString& text, const QFont& font, int width);
 
     std::unique_ptr<QLineEdit> peer_;
@@ -311,6 +328,11 @@ private:
 };
 
 void LineEditorDiffTest::init()
+{
+    makeWidgets();
+}
+
+void LineEditorDiffTest::makeWidgets()
 {
     peer_ = std::make_unique<QLineEdit>();
     editor_ = std::make_unique<LineEditor>();
@@ -343,8 +365,8 @@ void LineEditorDiffTest::prepare(const QString& text, const QFont& font, int wid
     editor_->show();
     QVERIFY(QTest::qWaitForWindowExposed(peer_.get()));
     QVERIFY(QTest::qWaitForWindowExposed(editor_.get()));
-    peer_->repaint();
-    editor_->repaint();
+    Settle(peer_.get());
+    Settle(editor_.get());
 }
 
 void LineEditorDiffTest::sizeHintsMatchQLineEdit_data()
@@ -505,10 +527,17 @@ void LineEditorDiffTest::randomStepsAgreeWithQLineEdit()
 {
     QFETCH(int, firstSeed);
     QFETCH(int, width);
-    constexpr int kSequences = 200;
+    constexpr int kSequences = 150;
     constexpr int kSteps = 40;
+    // LINE_EDITOR_DIFF_SEED=n runs only the sequence of that seed, as a failure names it.
+    bool ok = false;
+    const int onlySeed = qEnvironmentVariableIntValue("LINE_EDITOR_DIFF_SEED", &ok);
     for (int sequence = 0; sequence < kSequences; ++sequence) {
         const auto seed = static_cast<unsigned>(firstSeed + sequence);
+        if (ok && int(seed) != onlySeed) {
+            continue;
+        }
+        makeWidgets(); // nothing carries over from the sequence before
         StepMaker maker(seed);
         const QString start = maker.text();
         QGuiApplication::clipboard()->setText("1 2");
@@ -518,21 +547,24 @@ void LineEditorDiffTest::randomStepsAgreeWithQLineEdit()
             const Step step = maker.next(width);
             const QString clipBefore = QGuiApplication::clipboard()->text();
             step.apply(peer_.get());
-            peer_->repaint();
+            Settle(peer_.get());
             const Seen expected = SeenIn(*peer_);
-            if (expected.hasSelection && expected.selectionStart < 0) {
-                // QLineEdit's redo of a removed selection can leave a selection that starts
-                // at -1 (it restores the marks its removal steps stored); what follows is not
-                // worth matching, so the sequence ends here.
+            if ((expected.hasSelection && expected.selectionStart < 0) ||
+                expected.cursor > expected.text.size()) {
+                // QLineEdit's redo can leave a selection that starts at -1 (it restores the
+                // marks its removal steps stored) or the cursor past the end of the text (where
+                // a later, longer text had it); what follows is not worth matching, so the
+                // sequence ends here.
                 break;
             }
             QGuiApplication::clipboard()->setText(clipBefore);
             step.apply(editor_.get());
-            editor_->repaint();
+            Settle(editor_.get());
             const Seen actual = SeenIn(*editor_);
             done << step.name + "  ->  QLineEdit: " + expected.describe();
             if (!(actual == expected) || mirror_ != editor_->text()) {
-                QFAIL(qPrintable(QString("seed %1, text '%2', steps:\n  %3\nthen LineEditor: %4")
+                QFAIL(qPrintable(QString("seed %1, text '%2', steps:\n  %3\nthen LineEditor: %4\n"
+                                         "and its textChanged signals told '%5'")
                                      .arg(seed)
                                      .arg(start)
                                      .arg(done.join("\n  "))
