@@ -1,20 +1,48 @@
-// The window with large texts: a click from the button to the result in Edit3, against
-// RunComparison alone on the same texts, and what a field costs to paint and to type into
-// (a key and Backspace at the end of the text, each followed by a paint), and how soon the
-// error report for a long token is up.
+// The window with large texts, and its single-line field side by side with QLineEdit.
+//
+// Each field benchmark runs once with a QLineEdit and once with a LineEditor, each put in the
+// window where Edit1 stands (same size, same font; Edit1 itself is hidden) and focused: set
+// the text and paint; paint alone; a key and a Backspace at the end and in the middle of the
+// text, every key followed by a paint; select all, paint and copy; what the field holds per
+// character of its text; and the CPU the process takes over two seconds of idle event loop
+// with the focus in the field. Every paint renders the whole field with grab(), as a repaint
+// would, also where the platform shows nothing. Key and shortcut events go through
+// QApplication as the user's would.
+//
+// The texts are chain trees of 100 kB to 100 MB. QLineEdit lays out and paints its whole text
+// on every paint (0.2 to 0.3 s per MB here), so a single iteration at 100 MB would take half a
+// minute or more and several GB: QLineEdit runs up to 10 MB only.
+//
+// Then the window itself: a click on Button1 until Edit3 shows the line, against
+// RunComparison alone on the same texts; the same click on texts of a few characters, for
+// what a click costs besides; and how soon the error report for a long token is up.
+//
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
+#include "forms/line_editor.h"
 #include "support/tree_text.h"
 #include "tree/comparison.h"
 #include "window/form1.h"
 
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
+#include <QEventLoop>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -22,79 +50,336 @@
 
 namespace {
 
-// Two chains of about `megabytes` MB of text each, the second with one leaf more.
+// Two chain trees of at least `kilobytes` kB of text each, the second with one leaf more.
 struct LargeTexts {
     std::string first;
     std::string second;
 };
 
-const LargeTexts& TextsOf(int megabytes)
+// The nodes a chain needs for `bytes` of text: node k takes its digits and " 1 ".
+std::size_t ChainNodesFor(std::size_t bytes)
 {
-    static std::map<int, LargeTexts> made;
-    auto [entry, added] = made.try_emplace(megabytes);
+    std::size_t nodes = 0;
+    std::size_t length = 0;
+    while (length < bytes) {
+        ++nodes;
+        length += std::to_string(nodes).size() + 3;
+    }
+    return nodes;
+}
+
+const LargeTexts& TextsOf(std::int64_t kilobytes)
+{
+    static std::map<std::int64_t, LargeTexts> made;
+    auto [entry, added] = made.try_emplace(kilobytes);
     if (added) {
-        // A chain node takes about eight characters at these sizes.
-        const auto nodes = static_cast<std::size_t>(megabytes) * 1'000'000 / 8;
+        const std::size_t nodes = ChainNodesFor(static_cast<std::size_t>(kilobytes) * 1000);
         entry->second = {ChainText(nodes), ChainText(nodes, true)};
     }
     return entry->second;
 }
 
-struct Window {
+const std::string& FieldText(const benchmark::State& state)
+{
+    return TextsOf(state.range(0)).first;
+}
+
+// The two fields behind one set of benchmarks.
+void Prepare(QLineEdit& field)
+{
+    field.setMaxLength(INT_MAX); // QLineEdit cuts its text to 32767 characters by default
+}
+void Prepare(LineEditor& /*field*/) {}
+
+void SetFieldText(QLineEdit& field, const std::string& text)
+{
+    field.setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+void SetFieldText(LineEditor& field, const std::string& text)
+{
+    field.setText(text);
+}
+
+std::size_t FieldSize(const QLineEdit& field)
+{
+    return static_cast<std::size_t>(field.text().toUtf8().size());
+}
+std::size_t FieldSize(const LineEditor& field)
+{
+    return field.buffer().size();
+}
+
+// Both texts are ASCII, so a byte offset is also a QLineEdit position.
+void MoveCursor(QLineEdit& field, std::size_t position)
+{
+    field.setCursorPosition(static_cast<int>(position));
+}
+void MoveCursor(LineEditor& field, std::size_t position)
+{
+    field.setCursorPosition(position);
+}
+
+void WaitUntilActive(QWidget* window)
+{
+    if (!QTest::qWaitForWindowActive(window)) {
+        qFatal("the window did not become active");
+    }
+}
+
+// The window, shown and active, with a `Field` in place of Edit1 that has the focus.
+template <class Field>
+struct FieldInWindow {
     TForm1 form;
-    QLineEdit* Field(const char* name) { return form.Handle()->findChild<QLineEdit*>(name); }
+    Field* field = nullptr;
+
+    FieldInWindow()
+    {
+        QWidget* edit1 = form.Edit1.Handle();
+        field = new Field(form.Handle());
+        Prepare(*field);
+        field->setGeometry(edit1->geometry());
+        edit1->hide();
+        form.Show();
+        WaitUntilActive(form.Handle());
+        field->setFocus();
+        QApplication::processEvents();
+    }
 };
 
-std::unique_ptr<Window> OpenWindow(const LargeTexts& texts)
+template <class Field>
+std::unique_ptr<FieldInWindow<Field>> OpenField(const std::string& text)
 {
-    auto window = std::make_unique<Window>();
-    window->form.Show();
-    window->Field("Edit1")->setText(QString::fromStdString(texts.first));
-    window->Field("Edit2")->setText(QString::fromStdString(texts.second));
+    auto window = std::make_unique<FieldInWindow<Field>>();
+    SetFieldText(*window->field, text);
+    benchmark::DoNotOptimize(window->field->grab());
+    QApplication::processEvents();
     return window;
+}
+
+template <class Field>
+void SetTextAndPaint(benchmark::State& state)
+{
+    const LargeTexts& texts = TextsOf(state.range(0));
+    const auto window = OpenField<Field>("");
+    bool second = false;
+    for (auto _ : state) {
+        // The two texts differ, so no iteration sets the text the field already holds.
+        SetFieldText(*window->field, second ? texts.second : texts.first);
+        benchmark::DoNotOptimize(window->field->grab());
+        second = !second;
+    }
+    if (FieldSize(*window->field) != (second ? texts.first : texts.second).size()) {
+        state.SkipWithError("the field lost text");
+    }
+    state.counters["bytes"] = static_cast<double>(texts.first.size());
+}
+
+template <class Field>
+void Paint(benchmark::State& state)
+{
+    const auto window = OpenField<Field>(FieldText(state));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(window->field->grab());
+    }
+}
+
+// One iteration is one key with its paint: a digit typed, then a Backspace that takes it away.
+template <class Field>
+void KeyAndPaint(benchmark::State& state, bool atTheEnd)
+{
+    const std::string& text = FieldText(state);
+    const auto window = OpenField<Field>(text);
+    Field& field = *window->field;
+    MoveCursor(field, atTheEnd ? text.size() : text.size() / 2);
+    bool typed = false;
+    for (auto _ : state) {
+        QTest::keyClick(&field, typed ? Qt::Key_Backspace : Qt::Key_0);
+        benchmark::DoNotOptimize(field.grab());
+        typed = !typed;
+    }
+    if (FieldSize(field) != text.size() + (typed ? 1 : 0)) {
+        state.SkipWithError("the keys did not reach the field");
+    }
+}
+
+template <class Field>
+void KeyAtTheEnd(benchmark::State& state)
+{
+    KeyAndPaint<Field>(state, true);
+}
+
+template <class Field>
+void KeyInTheMiddle(benchmark::State& state)
+{
+    KeyAndPaint<Field>(state, false);
+}
+
+template <class Field>
+void SelectAllAndCopy(benchmark::State& state)
+{
+    const std::string& text = FieldText(state);
+    const auto window = OpenField<Field>(text);
+    Field& field = *window->field;
+    for (auto _ : state) {
+        QTest::keySequence(&field, QKeySequence::SelectAll);
+        benchmark::DoNotOptimize(field.grab());
+        QTest::keySequence(&field, QKeySequence::Copy);
+    }
+    if (QApplication::clipboard()->text().size() != static_cast<qsizetype>(text.size())) {
+        state.SkipWithError("the copy is not the whole text");
+    }
+    QApplication::clipboard()->clear();
+}
+
+// The bytes the process has taken from malloc and not given back, or 0 where that is unknown.
+double HeapInUse()
+{
+#if defined(__GLIBC__)
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+#else
+    return 0.0;
+#endif
+}
+
+// What setting the text, painting and typing a key adds to the heap, per byte of text (the
+// texts are ASCII: per character). The source text is made before the first reading.
+template <class Field>
+void HeldPerCharacter(benchmark::State& state)
+{
+    const std::string& text = FieldText(state);
+    double held = 0.0;
+    for (auto _ : state) {
+        const auto window = OpenField<Field>("");
+        const double before = HeapInUse();
+        SetFieldText(*window->field, text);
+        benchmark::DoNotOptimize(window->field->grab());
+        QTest::keyClick(window->field, Qt::Key_0);
+        benchmark::DoNotOptimize(window->field->grab());
+        QApplication::processEvents();
+        held = HeapInUse() - before;
+    }
+    state.counters["bytes_per_char"] = held / static_cast<double>(text.size());
+}
+
+double ProcessCpuSeconds()
+{
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Counts the paints of a widget and the widest area one of them covered.
+class PaintWatch : public QObject {
+public:
+    int paints = 0;
+    int widest = 0;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            widest = std::max(widest, static_cast<QPaintEvent*>(event)->rect().width());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The process's CPU time over two seconds of event loop with the focus in the field, nobody
+// touching it; its paints show that the cursor blinks meanwhile.
+template <class Field>
+void IdleWithFocus(benchmark::State& state)
+{
+    const auto window = OpenField<Field>(FieldText(state));
+    PaintWatch watch;
+    window->field->installEventFilter(&watch);
+    constexpr int kIdleMilliseconds = 2000;
+    double cpu = 0.0;
+    double wall = 0.0;
+    for (auto _ : state) {
+        const double before = ProcessCpuSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        QEventLoop loop;
+        QTimer::singleShot(kIdleMilliseconds, &loop, &QEventLoop::quit);
+        loop.exec();
+        cpu = ProcessCpuSeconds() - before;
+        wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    window->field->removeEventFilter(&watch);
+    // Of the loop's own time, which a paint may stretch beyond the two seconds.
+    state.counters["cpu_percent"] = cpu * 100.0 / wall;
+    state.counters["paints"] = watch.paints;
+    state.counters["widest_paint_px"] = watch.widest;
+}
+
+// The window with both texts of `kilobytes` kB in Edit1 and Edit2.
+std::unique_ptr<TForm1> OpenWindow(const LargeTexts& texts)
+{
+    auto form = std::make_unique<TForm1>();
+    form->Show();
+    WaitUntilActive(form->Handle());
+    form->Edit1.SetText(texts.first);
+    form->Edit2.SetText(texts.second);
+    form->Handle()->repaint();
+    return form;
+}
+
+// From the press on the button until the window has painted what the click changed, Edit3
+// with its line among it. Each click starts with the focus in Edit1, as after typing there.
+// Between the clicks, untimed, RunComparison runs alone on the same texts, so that the ratio
+// of the two compares them under the same load of a shared machine.
+void ClickAndPaint(benchmark::State& state, const LargeTexts& texts, const std::string& line)
+{
+    const auto form = OpenWindow(texts);
+    auto* button = form->Handle()->findChild<QPushButton*>("Button1");
+    PaintWatch edit3;
+    form->Edit3.Handle()->installEventFilter(&edit3);
+    std::chrono::duration<double> alone{};
+    std::chrono::duration<double> clicks{};
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto before = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(RunComparison(texts.first, texts.second));
+        alone += std::chrono::steady_clock::now() - before;
+        form->Edit3.SetText("");
+        form->Edit1.Handle()->setFocus();
+        QApplication::processEvents();
+        edit3.paints = 0;
+        const auto start = std::chrono::steady_clock::now();
+        state.ResumeTiming();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QApplication::processEvents();
+        clicks += std::chrono::steady_clock::now() - start;
+    }
+    form->Edit3.Handle()->removeEventFilter(&edit3);
+    if (form->Edit3.Text() != line || edit3.paints == 0) {
+        state.SkipWithError("Edit3 does not show the line");
+    }
+    const auto runs = static_cast<double>(state.iterations());
+    state.counters["run_comparison_ms"] = alone.count() * 1000.0 / runs;
+    state.counters["ratio"] = clicks.count() / alone.count();
 }
 
 void ClickToResult(benchmark::State& state)
 {
-    const LargeTexts& texts = TextsOf(static_cast<int>(state.range(0)));
-    const auto window = OpenWindow(texts);
-    auto* button = window->form.Handle()->findChild<QPushButton*>("Button1");
-    for (auto _ : state) {
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
-    if (window->Field("Edit3")->text().isEmpty()) {
-        state.SkipWithError("no result");
-    }
+    const auto nodes = ChainNodesFor(static_cast<std::size_t>(state.range(0)) * 1000);
+    ClickAndPaint(state, TextsOf(state.range(0)), "1 -" + std::to_string(nodes + 1));
+}
+
+// What a click costs beside the comparison: the same with two texts of a few characters.
+void ClickOnShortTexts(benchmark::State& state)
+{
+    ClickAndPaint(state, {"1 2 2 0 3 0", "1 2 3 0 2 0"}, "1 2 3");
 }
 
 void RunComparisonAlone(benchmark::State& state)
 {
-    const LargeTexts& texts = TextsOf(static_cast<int>(state.range(0)));
+    const LargeTexts& texts = TextsOf(state.range(0));
     for (auto _ : state) {
         benchmark::DoNotOptimize(RunComparison(texts.first, texts.second));
-    }
-}
-
-void PaintField(benchmark::State& state)
-{
-    const auto window = OpenWindow(TextsOf(static_cast<int>(state.range(0))));
-    QLineEdit* field = window->Field("Edit1");
-    for (auto _ : state) {
-        // Renders the field as a repaint would, also where the platform shows nothing.
-        benchmark::DoNotOptimize(field->grab());
-    }
-}
-
-void TypeAtTheEnd(benchmark::State& state)
-{
-    const auto window = OpenWindow(TextsOf(static_cast<int>(state.range(0))));
-    QLineEdit* field = window->Field("Edit1");
-    field->setFocus();
-    field->end(false);
-    for (auto _ : state) {
-        QTest::keyClick(field, Qt::Key_0);
-        QTest::keyClick(field, Qt::Key_Backspace);
-        benchmark::DoNotOptimize(field->grab());
     }
 }
 
@@ -102,9 +387,9 @@ void TypeAtTheEnd(benchmark::State& state)
 // report's loop dismisses it as soon as it is active.
 void ErrorReportAppears(benchmark::State& state)
 {
-    const auto window =
+    const auto form =
         OpenWindow({std::string(static_cast<std::size_t>(state.range(0)) * 1'000'000, '7'), ""});
-    auto* button = window->form.Handle()->findChild<QPushButton*>("Button1");
+    auto* button = form->Handle()->findChild<QPushButton*>("Button1");
     for (auto _ : state) {
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [] {
@@ -118,10 +403,48 @@ void ErrorReportAppears(benchmark::State& state)
     }
 }
 
-BENCHMARK(ClickToResult)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(RunComparisonAlone)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(PaintField)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(TypeAtTheEnd)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+void EditorSizes(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgName("kB")->Arg(100)->Arg(1'000)->Arg(10'000)->Arg(100'000);
+    benchmark->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+void QLineEditSizes(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgName("kB")->Arg(100)->Arg(1'000)->Arg(10'000);
+    benchmark->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+void EditorSizesOnce(benchmark::internal::Benchmark* benchmark)
+{
+    EditorSizes(benchmark);
+    benchmark->Iterations(1);
+}
+
+void QLineEditSizesOnce(benchmark::internal::Benchmark* benchmark)
+{
+    QLineEditSizes(benchmark);
+    benchmark->Iterations(1);
+}
+
+BENCHMARK_TEMPLATE(SetTextAndPaint, QLineEdit)->Apply(QLineEditSizes);
+BENCHMARK_TEMPLATE(SetTextAndPaint, LineEditor)->Apply(EditorSizes);
+BENCHMARK_TEMPLATE(Paint, QLineEdit)->Apply(QLineEditSizes);
+BENCHMARK_TEMPLATE(Paint, LineEditor)->Apply(EditorSizes);
+BENCHMARK_TEMPLATE(KeyAtTheEnd, QLineEdit)->Apply(QLineEditSizes);
+BENCHMARK_TEMPLATE(KeyAtTheEnd, LineEditor)->Apply(EditorSizes);
+BENCHMARK_TEMPLATE(KeyInTheMiddle, QLineEdit)->Apply(QLineEditSizes);
+BENCHMARK_TEMPLATE(KeyInTheMiddle, LineEditor)->Apply(EditorSizes);
+BENCHMARK_TEMPLATE(SelectAllAndCopy, QLineEdit)->Apply(QLineEditSizes);
+BENCHMARK_TEMPLATE(SelectAllAndCopy, LineEditor)->Apply(EditorSizes);
+BENCHMARK_TEMPLATE(HeldPerCharacter, QLineEdit)->Apply(QLineEditSizesOnce);
+BENCHMARK_TEMPLATE(HeldPerCharacter, LineEditor)->Apply(EditorSizesOnce);
+BENCHMARK_TEMPLATE(IdleWithFocus, QLineEdit)->Apply(QLineEditSizesOnce);
+BENCHMARK_TEMPLATE(IdleWithFocus, LineEditor)->Apply(EditorSizesOnce);
+
+BENCHMARK(ClickToResult)->Apply(EditorSizes);
+BENCHMARK(RunComparisonAlone)->Apply(EditorSizes);
+BENCHMARK(ClickOnShortTexts)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ErrorReportAppears)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
@@ -133,6 +456,8 @@ int main(int argc, char** argv)
     }
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
+    benchmark::AddCustomContext("QLineEdit", "up to 10 MB: one paint of 100 MB takes half a "
+                                             "minute or more");
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

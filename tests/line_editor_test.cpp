@@ -1,0 +1,538 @@
+// The line editor where a QLineEdit cannot be its only judge: a text of 100 MB edited and read
+// back, UTF-8 with multibyte characters and combining marks, text that is not UTF-8, input
+// method events and queries on a large text, the size hint, and characters a tree text
+// refuses. Where a QLineEdit does answer (cursor moves over clusters, Backspace and Delete,
+// input methods, size hints, control characters), each row also runs on a QLineEdit holding
+// the same text, which must agree with the row; so a row cannot expect what the platform's
+// own field would not do. Offscreen; keys and input-method events go through QApplication.
+
+#include "forms/line_editor.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QtTest>
+
+namespace {
+
+// Unoptimised or under AddressSanitizer every byte costs several times as much; a tenth of the
+// size still takes the text far past what any view or layout could hold.
+#if defined(__SANITIZE_ADDRESS__) || !defined(__OPTIMIZE__)
+constexpr std::size_t kLargeBytes = 10'000'000;
+#else
+constexpr std::size_t kLargeBytes = 100'000'000;
+#endif
+
+// "0 1 2 3 ...", cut to `bytes`: no stretch of it repeats, so a byte out of place shows.
+std::string CountingText(std::size_t bytes)
+{
+    std::string text;
+    text.reserve(bytes + 16);
+    for (std::size_t k = 0; text.size() < bytes; ++k) {
+        text += std::to_string(k);
+        text += ' ';
+    }
+    text.resize(bytes);
+    return text;
+}
+
+const std::string& LargeText()
+{
+    static const std::string text = CountingText(kLargeBytes);
+    return text;
+}
+
+// "equal", or where the two texts part, for a failure message that stays short.
+std::string Difference(std::string_view actual, std::string_view expected)
+{
+    if (actual == expected) {
+        return "equal";
+    }
+    const auto [a, e] =
+        std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
+    const auto at = static_cast<std::size_t>(a - actual.begin());
+    return "sizes " + std::to_string(actual.size()) + " and " + std::to_string(expected.size()) +
+           ", first difference at byte " + std::to_string(at) + ": '" +
+           std::string(actual.substr(at, 16)) + "' instead of '" +
+           std::string(expected.substr(at, 16)) + "'";
+}
+
+QString FromUtf8(const QByteArray& bytes)
+{
+    return QString::fromUtf8(bytes);
+}
+
+std::string_view View(const QByteArray& bytes)
+{
+    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
+}
+
+QByteArray Bytes(const std::string& text)
+{
+    return {text.data(), static_cast<qsizetype>(text.size())};
+}
+
+// The QLineEdit position of a byte offset into `utf8`.
+int Utf16Position(const QByteArray& utf8, qsizetype byteOffset)
+{
+    return static_cast<int>(QString::fromUtf8(utf8.left(byteOffset)).size());
+}
+
+// One input-method event: a preedit string, or a commit string replacing `replaceLength`
+// UTF-16 units from `replaceFrom` relative to the cursor.
+struct InputMethodStep {
+    QString preedit;
+    QString commit;
+    int replaceFrom = 0;
+    int replaceLength = 0;
+};
+using InputMethodSteps = QList<InputMethodStep>;
+
+void Send(QWidget* field, const InputMethodStep& step)
+{
+    QList<QInputMethodEvent::Attribute> attributes;
+    if (!step.preedit.isEmpty()) {
+        attributes.append({QInputMethodEvent::Cursor, static_cast<int>(step.preedit.size()), 1});
+    }
+    QInputMethodEvent event(step.preedit, attributes);
+    if (!step.commit.isEmpty() || step.replaceLength != 0 || step.preedit.isEmpty()) {
+        event.setCommitString(step.commit, step.replaceFrom, step.replaceLength);
+    }
+    QApplication::sendEvent(field, &event);
+}
+
+// Asks `field` as an input method does, with a query event.
+QVariant Query(QWidget* field, Qt::InputMethodQuery query)
+{
+    QInputMethodQueryEvent event(query);
+    QApplication::sendEvent(field, &event);
+    return event.value(query);
+}
+
+// How a row's text reaches the field.
+enum class Way { SetText, Insert, Paste, InputMethod };
+
+} // namespace
+
+Q_DECLARE_METATYPE(InputMethodSteps)
+Q_DECLARE_METATYPE(Qt::Key)
+Q_DECLARE_METATYPE(Qt::KeyboardModifiers)
+Q_DECLARE_METATYPE(Way)
+
+class LineEditorTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void largeTextEditedAndReadBack_data();
+    void largeTextEditedAndReadBack();
+    void keysOverMultibyteText_data();
+    void keysOverMultibyteText();
+    void invalidUtf8BecomesReplacementCharacters_data();
+    void invalidUtf8BecomesReplacementCharacters();
+    void inputMethodEvents_data();
+    void inputMethodEvents();
+    void surroundingTextIsAWindow_data();
+    void surroundingTextIsAWindow();
+    void sizeHintAsQLineEdit_data();
+    void sizeHintAsQLineEdit();
+    void refusedCharactersKeptAsTheyAre_data();
+    void refusedCharactersKeptAsTheyAre();
+};
+
+void LineEditorTest::largeTextEditedAndReadBack_data()
+{
+    QTest::addColumn<double>("where");
+    QTest::newRow("at the start") << 0.0;
+    QTest::newRow("in the middle") << 0.5;
+    QTest::newRow("at the end") << 1.0;
+}
+
+// Types two characters and takes one back, then selects three characters with Shift+Right
+// and deletes them; the text read back must be the large text with exactly that change.
+void LineEditorTest::largeTextEditedAndReadBack()
+{
+    QFETCH(double, where);
+    const std::string& text = LargeText();
+    LineEditor editor;
+    editor.show();
+    editor.setText(text);
+    QCOMPARE(editor.buffer().size(), text.size());
+    QVERIFY2(editor.text() == text, Difference(editor.text(), text).c_str());
+
+    const auto position = static_cast<std::size_t>(where * static_cast<double>(text.size()));
+    editor.setCursorPosition(position);
+    QCOMPARE(editor.cursorPosition(), position);
+    QTest::keyClicks(&editor, "x7");
+    QTest::keyClick(&editor, Qt::Key_Backspace);
+    for (int k = 0; k < 3; ++k) {
+        QTest::keyClick(&editor, Qt::Key_Right, Qt::ShiftModifier);
+    }
+    QTest::keyClick(&editor, Qt::Key_Delete);
+
+    std::string expected = text;
+    expected.insert(position, "x");
+    expected.erase(position + 1, 3);
+    QCOMPARE(editor.cursorPosition(), position + 1);
+    QCOMPARE(editor.buffer().size(), expected.size());
+    const std::string back = editor.text();
+    QVERIFY2(back == expected, Difference(back, expected).c_str());
+    const std::size_t from = position > 10 ? position - 10 : 0;
+    QCOMPARE(editor.buffer().read(from, position + 1), expected.substr(from, position + 1 - from));
+}
+
+void LineEditorTest::keysOverMultibyteText_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("cursor"); // bytes, before the key
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<int>("cursorAfter"); // bytes
+    QTest::addColumn<QByteArray>("selected");
+
+    const QByteArray accented = "ae\xCC\x81z";                  // a, e + COMBINING ACUTE, z
+    const QByteArray twoMarks = "e\xCC\x81\xCC\xA3.";           // e + acute + dot below
+    const QByteArray flag = "\xF0\x9F\x87\xA8\xF0\x9F\x87\xBF"; // two regional indicators
+    const QByteArray technologist = "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB"; // ZWJ
+    const QByteArray jamo = "\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8";  // a syllable in three jamo
+    const QByteArray czech = "\xC5\xBElu\xC5\xA5 k\xC5\xAF\xC5\x88"; // "žluť kůň"
+    const QByteArray smiley = "a\xF0\x9F\x98\x80"
+                              "b";
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+
+    QTest::newRow("right steps over a combining mark")
+        << accented << 1 << Qt::Key_Right << none << accented << 4 << QByteArray();
+    QTest::newRow("left steps over a combining mark")
+        << accented << 4 << Qt::Key_Left << none << accented << 1 << QByteArray();
+    QTest::newRow("right steps over two combining marks")
+        << twoMarks << 0 << Qt::Key_Right << none << twoMarks << 5 << QByteArray();
+    QTest::newRow("right steps over a flag")
+        << flag << 0 << Qt::Key_Right << none << flag << 8 << QByteArray();
+    QTest::newRow("left steps over a joined emoji sequence")
+        << technologist << 11 << Qt::Key_Left << none << technologist << 0 << QByteArray();
+    QTest::newRow("right steps over a syllable of jamo")
+        << jamo << 0 << Qt::Key_Right << none << jamo << 9 << QByteArray();
+    QTest::newRow("right steps over a two-byte letter")
+        << czech << 0 << Qt::Key_Right << none << czech << 2 << QByteArray();
+    QTest::newRow("shift right selects a whole cluster")
+        << accented << 1 << Qt::Key_Right << Qt::KeyboardModifiers(Qt::ShiftModifier) << accented
+        << 4 << QByteArray("e\xCC\x81");
+    QTest::newRow("shift left selects a whole flag")
+        << flag << 8 << Qt::Key_Left << Qt::KeyboardModifiers(Qt::ShiftModifier) << flag << 0
+        << flag;
+    QTest::newRow("end goes past the last multibyte letter")
+        << czech << 0 << Qt::Key_End << none << czech << 12 << QByteArray();
+    QTest::newRow("word move lands after the first word and its space")
+        << czech << 0 << Qt::Key_Right << Qt::KeyboardModifiers(Qt::ControlModifier) << czech << 7
+        << QByteArray();
+    QTest::newRow("backspace takes one code point of a cluster")
+        << accented << 4 << Qt::Key_Backspace << none << QByteArray("aez") << 2 << QByteArray();
+    QTest::newRow("backspace takes a four-byte character whole")
+        << smiley << 5 << Qt::Key_Backspace << none << QByteArray("ab") << 1 << QByteArray();
+    QTest::newRow("backspace takes a two-byte letter whole")
+        << czech << 2 << Qt::Key_Backspace << none << czech.mid(2) << 0 << QByteArray();
+    QTest::newRow("delete takes the whole cluster")
+        << accented << 1 << Qt::Key_Delete << none << QByteArray("az") << 1 << QByteArray();
+    QTest::newRow("delete takes a flag whole")
+        << flag + "x" << 0 << Qt::Key_Delete << none << QByteArray("x") << 0 << QByteArray();
+    QTest::newRow("delete takes a joined emoji sequence whole")
+        << technologist << 0 << Qt::Key_Delete << none << QByteArray() << 0 << QByteArray();
+    QTest::newRow("word move left over a multibyte word")
+        << czech << 12 << Qt::Key_Left << Qt::KeyboardModifiers(Qt::ControlModifier) << czech << 7
+        << QByteArray();
+    QTest::newRow("word deletion back takes a multibyte word")
+        << czech << 12 << Qt::Key_Backspace << Qt::KeyboardModifiers(Qt::ControlModifier)
+        << czech.left(7) << 7 << QByteArray();
+    QTest::newRow("word deletion forward takes a word with a combining mark")
+        << QByteArray("cafe\xCC\x81 au") << 0 << Qt::Key_Delete
+        << Qt::KeyboardModifiers(Qt::ControlModifier) << QByteArray("au") << 0 << QByteArray();
+    QTest::newRow("shift end selects to the end over clusters")
+        << accented + flag << 1 << Qt::Key_End << Qt::KeyboardModifiers(Qt::ShiftModifier)
+        << accented + flag << 13 << QByteArray("e\xCC\x81z") + flag;
+    QTest::newRow("typing after a multibyte letter")
+        << czech << 2 << Qt::Key_A << none << QByteArray("\xC5\xBE") + "a" + czech.mid(2) << 3
+        << QByteArray();
+}
+
+void LineEditorTest::keysOverMultibyteText()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, cursor);
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QByteArray, after);
+    QFETCH(int, cursorAfter);
+    QFETCH(QByteArray, selected);
+
+    QLineEdit peer;
+    peer.setText(FromUtf8(text));
+    peer.setCursorPosition(Utf16Position(text, cursor));
+    QTest::keyClick(&peer, key, modifiers);
+    QVERIFY2(peer.text() == FromUtf8(after) &&
+                 peer.cursorPosition() == Utf16Position(after, cursorAfter) &&
+                 peer.selectedText() == FromUtf8(selected),
+             "QLineEdit disagrees with the row");
+
+    LineEditor editor;
+    editor.setText(View(text));
+    editor.setCursorPosition(static_cast<std::size_t>(cursor));
+    QTest::keyClick(&editor, key, modifiers);
+    QCOMPARE(Bytes(editor.text()), after);
+    QCOMPARE(editor.cursorPosition(), static_cast<std::size_t>(cursorAfter));
+    QCOMPARE(Bytes(editor.selectedText()), selected);
+}
+
+void LineEditorTest::invalidUtf8BecomesReplacementCharacters_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("lone continuation byte") << QByteArray("a\x80z");
+    QTest::newRow("two-byte sequence cut at the end") << QByteArray("a\xC3");
+    QTest::newRow("three-byte sequence cut short") << QByteArray("a\xE2\x82z");
+    QTest::newRow("overlong slash") << QByteArray("\xC0\xAFz");
+    QTest::newRow("encoded surrogate") << QByteArray("\xED\xA0\x80z");
+    QTest::newRow("beyond U+10FFFF") << QByteArray("\xF4\x90\x80\x80z");
+    QTest::newRow("five-byte form") << QByteArray("\xF8\x88\x80\x80\x80z");
+    QTest::newRow("bytes that never occur") << QByteArray("\xFE\xFFz");
+    QTest::newRow("invalid between valid letters") << QByteArray("\xC5\xBE\xFF\xC5\xAF");
+}
+
+// The text becomes what QString::fromUtf8 makes of the same bytes, as the field's old
+// QLineEdit made of them, and stays valid UTF-8 for every reader.
+void LineEditorTest::invalidUtf8BecomesReplacementCharacters()
+{
+    QFETCH(QByteArray, bytes);
+    const QByteArray expected = QString::fromUtf8(bytes).toUtf8();
+    QVERIFY(expected.contains("\xEF\xBF\xBD"));
+    LineEditor editor;
+    editor.setText(View(bytes));
+    QCOMPARE(Bytes(editor.text()), expected);
+    QCOMPARE(editor.cursorPosition(), static_cast<std::size_t>(expected.size()));
+    QTest::keyClick(&editor, Qt::Key_Home);
+    QTest::keyClick(&editor, Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(Bytes(editor.selectedText()), QString(FromUtf8(expected).at(0)).toUtf8());
+}
+
+void LineEditorTest::inputMethodEvents_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("cursor"); // bytes
+    QTest::addColumn<InputMethodSteps>("steps");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<int>("cursorAfter"); // bytes
+
+    const QByteArray czech = "k\xC5\xAF\xC5\x88"; // "kůň"
+    QTest::newRow("commit string at the cursor")
+        << QByteArray("ab") << 1 << InputMethodSteps{{"", "\xC5\xBE"}}
+        << QByteArray("a\xC5\xBE"
+                      "b")
+        << 3;
+    QTest::newRow("preedit alone leaves the text as it was")
+        << QByteArray("ab") << 1 << InputMethodSteps{{"ka", ""}} << QByteArray("ab") << 1;
+    QTest::newRow("preedit then commit")
+        << QByteArray("ab") << 2 << InputMethodSteps{{"k", ""}, {"ka", ""}, {"", "\xE3\x81\x8B"}}
+        << QByteArray("ab\xE3\x81\x8B") << 5;
+    QTest::newRow("preedit cancelled by an empty commit")
+        << QByteArray("ab") << 1 << InputMethodSteps{{"ka", ""}, {"", ""}} << QByteArray("ab") << 1;
+    QTest::newRow("commit replaces the character before the cursor")
+        << QByteArray("abc") << 2 << InputMethodSteps{{"", "X", -1, 1}} << QByteArray("aXc") << 2;
+    QTest::newRow("commit replaces the character after the cursor")
+        << QByteArray("abc") << 1 << InputMethodSteps{{"", "X", 0, 1}} << QByteArray("aXc") << 2;
+    QTest::newRow("replacement range over multibyte letters")
+        << czech << 5 << InputMethodSteps{{"", "un", -2, 2}} << QByteArray("kun") << 3;
+    QTest::newRow("replacement that only deletes")
+        << czech << 3 << InputMethodSteps{{"", "", -1, 1}} << QByteArray("k\xC5\x88") << 1;
+}
+
+void LineEditorTest::inputMethodEvents()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, cursor);
+    QFETCH(InputMethodSteps, steps);
+    QFETCH(QByteArray, after);
+    QFETCH(int, cursorAfter);
+
+    QLineEdit peer;
+    peer.setText(FromUtf8(text));
+    peer.setCursorPosition(Utf16Position(text, cursor));
+    for (const InputMethodStep& step : steps) {
+        Send(&peer, step);
+    }
+    QVERIFY2(peer.text() == FromUtf8(after) &&
+                 peer.cursorPosition() == Utf16Position(after, cursorAfter),
+             qPrintable("QLineEdit disagrees with the row: " + peer.text() + " at " +
+                        QString::number(peer.cursorPosition())));
+
+    LineEditor editor;
+    editor.setText(View(text));
+    editor.setCursorPosition(static_cast<std::size_t>(cursor));
+    for (const InputMethodStep& step : steps) {
+        Send(&editor, step);
+    }
+    QCOMPARE(Bytes(editor.text()), after);
+    QCOMPARE(editor.cursorPosition(), static_cast<std::size_t>(cursorAfter));
+}
+
+void LineEditorTest::surroundingTextIsAWindow_data()
+{
+    QTest::addColumn<QByteArray>("prefix"); // before the large text
+    QTest::addColumn<QByteArray>("unit");   // repeated to make it; empty: counting ASCII
+    QTest::addColumn<double>("where");
+    const QByteArray czech = QByteArray("\xC5\xBElu\xC5\xA5 ").repeated(1000);
+    QTest::newRow("cursor at the start") << QByteArray() << QByteArray() << 0.0;
+    QTest::newRow("cursor in the middle") << QByteArray() << QByteArray() << 0.5;
+    QTest::newRow("cursor at the end") << QByteArray() << QByteArray() << 1.0;
+    QTest::newRow("cursor after multibyte text") << czech << QByteArray() << 0.5;
+    // A window cut through a surrogate pair would hand the input method half a character.
+    QTest::newRow("cursor amid four-byte characters")
+        << QByteArray() << QByteArray("\xF0\x9F\x98\x80") << 0.5;
+    QTest::newRow("cursor amid combining marks") << QByteArray() << QByteArray("e\xCC\x81") << 0.5;
+}
+
+// An input method asks for the text around the cursor on every cursor move; the answer is a
+// window around the cursor, whole characters only, and the positions in it agree with the text.
+void LineEditorTest::surroundingTextIsAWindow()
+{
+    QFETCH(QByteArray, prefix);
+    QFETCH(QByteArray, unit);
+    QFETCH(double, where);
+    constexpr std::size_t kBytes = 10'000'000;
+    const std::string large =
+        unit.isEmpty()
+            ? CountingText(kBytes)
+            : std::string(View(unit.repeated(static_cast<qsizetype>(kBytes) / unit.size())));
+    const std::string text = std::string(View(prefix)) + large;
+    const std::size_t step = unit.isEmpty() ? 1 : static_cast<std::size_t>(unit.size());
+    const auto units = static_cast<std::size_t>(where * static_cast<double>(large.size() / step));
+    const std::size_t position = static_cast<std::size_t>(prefix.size()) + units * step;
+    LineEditor editor;
+    editor.setText(text);
+    editor.setCursorPosition(position);
+
+    const QString around = Query(&editor, Qt::ImSurroundingText).toString();
+    const int cursor = Query(&editor, Qt::ImCursorPosition).toInt();
+    QVERIFY2(around.size() <= 65'536, qPrintable(QString::number(around.size())));
+    QVERIFY(around.isValidUtf16());
+    QVERIFY(cursor >= 0 && cursor <= around.size());
+    const QString before = QString::fromUtf8(text.substr(0, position));
+    const QString after = QString::fromUtf8(text.substr(position));
+    const qsizetype shown = std::min<qsizetype>(20, std::min(before.size(), after.size()));
+    QCOMPARE(around.mid(cursor, 20), after.left(20));
+    QCOMPARE(around.left(cursor).right(shown), before.right(shown));
+    QVERIFY(before.endsWith(around.left(cursor)));
+    QVERIFY(after.startsWith(around.mid(cursor)));
+    QCOMPARE(Query(&editor, Qt::ImAnchorPosition).toInt(), cursor);
+    const QVariant absolute = Query(&editor, Qt::ImAbsolutePosition);
+    if (absolute.isValid()) {
+        QCOMPARE(absolute.toLongLong(), static_cast<qlonglong>(before.size()));
+    }
+    const QString beforeCursor = Query(&editor, Qt::ImTextBeforeCursor).toString();
+    const QString afterCursor = Query(&editor, Qt::ImTextAfterCursor).toString();
+    QVERIFY(beforeCursor.size() <= 65'536 && afterCursor.size() <= 65'536);
+    QVERIFY(beforeCursor.isValidUtf16() && afterCursor.isValidUtf16());
+    QVERIFY(before.endsWith(beforeCursor));
+    QVERIFY(after.startsWith(afterCursor));
+}
+
+void LineEditorTest::sizeHintAsQLineEdit_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("pixelSize"); // 0: the application's font as it is
+    QTest::addColumn<bool>("bold");
+    QTest::newRow("application font") << QString() << 0 << false;
+    QTest::newRow("the window's font") << "Liberation Sans" << 11 << false;
+    QTest::newRow("large font") << "Liberation Sans" << 24 << false;
+    QTest::newRow("bold serif") << "Liberation Serif" << 15 << true;
+    QTest::newRow("tiny font") << "Liberation Mono" << 6 << false;
+}
+
+void LineEditorTest::sizeHintAsQLineEdit()
+{
+    QFETCH(QString, family);
+    QFETCH(int, pixelSize);
+    QFETCH(bool, bold);
+    QFont font = QApplication::font();
+    if (pixelSize > 0) {
+        font = QFont(family);
+        font.setPixelSize(pixelSize);
+        font.setBold(bold);
+    }
+    QLineEdit peer;
+    peer.setFont(font);
+    LineEditor editor;
+    editor.setFont(font);
+    QCOMPARE(editor.sizeHint(), peer.sizeHint());
+    QCOMPARE(editor.minimumSizeHint(), peer.minimumSizeHint());
+}
+
+void LineEditorTest::refusedCharactersKeptAsTheyAre_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Way>("way");
+    const QString lines = QString::fromUtf8("1 0\n2 0\r\n3\r0");
+    const QString controls = QString::fromUtf8("1\t0 \x01\x1F\x7F"
+                                               "5 \xC2\x85 0");
+    const QString spaces = QString::fromUtf8("1\xC2\xA0"
+                                             "0 2\xE2\x80\xAF"
+                                             "0 \xE2\x80\xA8");
+    QTest::newRow("line breaks pasted") << lines << Way::Paste;
+    QTest::newRow("line breaks set") << lines << Way::SetText;
+    QTest::newRow("line breaks inserted") << lines << Way::Insert;
+    QTest::newRow("tab and control characters pasted") << controls << Way::Paste;
+    QTest::newRow("tab and control characters set") << controls << Way::SetText;
+    QTest::newRow("no-break spaces and line separator pasted") << spaces << Way::Paste;
+    QTest::newRow("no-break spaces from an input method") << spaces << Way::InputMethod;
+}
+
+// The text keeps every character, and a copy of it gives them back as they came; a QLineEdit
+// does the same.
+void LineEditorTest::refusedCharactersKeptAsTheyAre()
+{
+    QFETCH(QString, text);
+    QFETCH(Way, way);
+    const QByteArray utf8 = text.toUtf8();
+    const auto putInto = [&](QWidget* field, const auto& set, const auto& insert) {
+        switch (way) {
+        case Way::SetText:
+            set();
+            break;
+        case Way::Insert:
+            insert();
+            break;
+        case Way::Paste:
+            QApplication::clipboard()->setText(text);
+            QTest::keySequence(field, QKeySequence::Paste);
+            break;
+        case Way::InputMethod:
+            Send(field, {"", text});
+            break;
+        }
+    };
+
+    QLineEdit peer;
+    peer.setMaxLength(INT_MAX);
+    putInto(
+        &peer, [&] { peer.setText(text); }, [&] { peer.insert(text); });
+    QVERIFY2(peer.text() == text, "QLineEdit disagrees with the row");
+
+    LineEditor editor;
+    putInto(
+        &editor, [&] { editor.setText(View(utf8)); }, [&] { editor.insert(text); });
+    QCOMPARE(Bytes(editor.text()), utf8);
+    QCOMPARE(editor.cursorPosition(), static_cast<std::size_t>(utf8.size()));
+
+    QApplication::clipboard()->clear();
+    QTest::keySequence(&editor, QKeySequence::SelectAll);
+    QCOMPARE(Bytes(editor.selectedText()), utf8);
+    QTest::keySequence(&editor, QKeySequence::Copy);
+    QCOMPARE(QApplication::clipboard()->text(), text);
+}
+
+QTEST_MAIN(LineEditorTest)
+#include "line_editor_test.moc"
