@@ -11,6 +11,7 @@
 
 #include "forms/application.h"
 #include "forms/control_pictures.h"
+#include "forms/screen_place.h"
 #include "forms/utf8.h"
 
 #include <algorithm>
@@ -214,15 +215,8 @@ protected:
         QDialog::showEvent(event);
         // Centred over its parent, the box may still stick out past the screen's edge.
         if (const QScreen* shown = screen(); shown != nullptr) {
-            const QRect available = shown->availableGeometry();
             const QRect frame = frameGeometry();
-            const int left =
-                std::clamp(frame.left(), available.left(),
-                           std::max(available.left(), available.right() - frame.width() + 1));
-            const int top =
-                std::clamp(frame.top(), available.top(),
-                           std::max(available.top(), available.bottom() - frame.height() + 1));
-            move(left, top);
+            move(PlaceWithin(frame.topLeft(), frame.size(), shown->availableGeometry()));
         }
     }
 

@@ -12,9 +12,8 @@
 
 #include "forms/form.h"
 
+#include "forms/screen_place.h"
 #include "forms/utf8.h"
-
-#include <algorithm>
 
 #include <QEvent>
 #include <QFont>
@@ -24,13 +23,6 @@
 #include <QWidget>
 
 namespace {
-
-// The start nearest to `start` of a span of `length` that lies within [low, high); `low` when
-// the span is longer than that.
-int FitSpan(int start, int length, int low, int high)
-{
-    return std::max(low, std::min(start, high - length));
-}
 
 class FormWindow : public QWidget {
 public:
@@ -75,9 +67,7 @@ private:
         if (target == nullptr) {
             return outer_.topLeft();
         }
-        const QRect area = target->availableGeometry();
-        return {FitSpan(outer_.left(), frame.width(), area.left(), area.left() + area.width()),
-                FitSpan(outer_.top(), frame.height(), area.top(), area.top() + area.height())};
+        return PlaceWithin(outer_.topLeft(), frame, target->availableGeometry());
     }
 
     QRect outer_;
