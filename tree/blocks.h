@@ -11,6 +11,7 @@
 #include <limits>
 #include <new>
 #include <utility>
+#include <vector>
 
 inline constexpr std::size_t kBigBlockBytes = std::size_t{1} << 20;
 
@@ -65,3 +66,7 @@ struct BlockAllocator {
         return true;
     }
 };
+
+// An array whose storage comes from AllocateBlock.
+template <class T>
+using BlockVector = std::vector<T, BlockAllocator<T>>;

@@ -45,7 +45,7 @@ bool CompareLabels(const tUzel& first, const tUzel& second, ComparisonState& sta
 // The test at a pair whose child counts differ: true when every child of the larger node but at
 // most one finds a child of the smaller one with its label, and that one is a leaf, recorded.
 bool CompareChildLabels(const tUzel& first, const tUzel& second, ComparisonState& state,
-                        std::vector<std::int32_t, BlockAllocator<std::int32_t>>& scratch)
+                        BlockVector<std::int32_t>& scratch)
 {
     if (state.exchangeSeen || state.leafSeen) {
         return false;
@@ -88,7 +88,7 @@ bool CompareChildLabels(const tUzel& first, const tUzel& second, ComparisonState
 bool CompareTrees(const tUzel& first, const tUzel& second, ComparisonState& state)
 {
     std::vector<OpenPair> open;
-    std::vector<std::int32_t, BlockAllocator<std::int32_t>> scratch;
+    BlockVector<std::int32_t> scratch;
     const tUzel* p = &first;
     const tUzel* q = &second;
     while (true) {

@@ -102,7 +102,7 @@ HeightWalk WalkHeights(const tUzel& root, bool stopIfUnbalanced)
     const std::span<const tUzel> run = Descendants(root);
     const tUzel* const begin = run.data();
     // Every slot is written before it is read: children come after their parent.
-    std::vector<std::int32_t, BlockAllocator<std::int32_t>> heights(run.size());
+    BlockVector<std::int32_t> heights(run.size());
     for (std::size_t k = run.size(); k-- > 0;) {
         const ChildNodes& children = run[k].children;
         const HeightWalk node =

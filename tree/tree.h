@@ -17,7 +17,7 @@
 #include <vector>
 
 // The numbers of one tree text in the order they stand.
-using tPole = std::vector<std::int32_t, BlockAllocator<std::int32_t>>;
+using tPole = BlockVector<std::int32_t>;
 
 struct tUzel;
 
@@ -89,7 +89,7 @@ inline const tUzel& ChildNodes::back() const
 // node of x's subtree in preorder (a leaf, reached by always taking the last child); a leaf's
 // children.begin() is where the next run would start. `nodes` must not be resized.
 struct tStrom {
-    std::vector<tUzel, BlockAllocator<tUzel>> nodes;
+    BlockVector<tUzel> nodes;
 };
 
 // A token that is not a 32-bit integer; what() is "'<token>' is not a valid integer value".
