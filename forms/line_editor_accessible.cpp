@@ -46,30 +46,6 @@ int ToOffset(std::size_t units)
     return units > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(units);
 }
 
-bool IsContinuation(char c)
-{
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-// The character boundary at or before `pos`, and at or after it.
-std::size_t SnapBack(const TextBuffer& text, std::size_t pos)
-{
-    pos = std::min(pos, text.size());
-    while (pos > 0 && pos < text.size() && IsContinuation(text.at(pos))) {
-        --pos;
-    }
-    return pos;
-}
-
-std::size_t SnapForward(const TextBuffer& text, std::size_t pos)
-{
-    pos = std::min(pos, text.size());
-    while (pos < text.size() && IsContinuation(text.at(pos))) {
-        ++pos;
-    }
-    return pos;
-}
-
 QString Read(const TextBuffer& text, std::size_t from, std::size_t to)
 {
     return FromUtf8(text.read(from, to));
@@ -398,8 +374,8 @@ private:
             break;
         }
         const std::size_t at = Byte(offset);
-        const std::size_t from = at > kWindowBytes ? SnapBack(text, at - kWindowBytes) : 0;
-        const std::size_t to = SnapForward(text, at + kWindowBytes);
+        const std::size_t from = at > kWindowBytes ? text.snapBack(at - kWindowBytes) : 0;
+        const std::size_t to = text.snapForward(at + kWindowBytes);
         const int shift = Units(from);
         const QString window = Read(text, from, to);
         Items items(type, window);
@@ -604,8 +580,8 @@ private:
         if (to - from > kSelectionBytes) {
             from = to = cursor;
         }
-        from = from > kWindowBytes ? SnapBack(text, from - kWindowBytes) : 0;
-        to = SnapForward(text, to + kWindowBytes);
+        from = from > kWindowBytes ? text.snapBack(from - kWindowBytes) : 0;
+        to = text.snapForward(to + kWindowBytes);
         windowFrom_ = from;
         window_ = text.read(from, to);
         size_ = text.size();

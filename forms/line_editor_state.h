@@ -297,22 +297,8 @@ struct LineEditor::State {
     std::size_t selEnd() const { return std::max(cursor, anchor); }
     bool hasSelection() const { return cursor != anchor; }
 
-    std::size_t snapBack(std::size_t pos) const
-    {
-        pos = std::min(pos, text.size());
-        while (pos > 0 && pos < text.size() && line_editor_detail::IsContinuation(text.at(pos))) {
-            --pos;
-        }
-        return pos;
-    }
-    std::size_t snapForward(std::size_t pos) const
-    {
-        pos = std::min(pos, text.size());
-        while (pos < text.size() && line_editor_detail::IsContinuation(text.at(pos))) {
-            ++pos;
-        }
-        return pos;
-    }
+    std::size_t snapBack(std::size_t pos) const { return text.snapBack(pos); }
+    std::size_t snapForward(std::size_t pos) const { return text.snapForward(pos); }
     std::size_t prevCodePoint(std::size_t pos) const { return pos == 0 ? 0 : snapBack(pos - 1); }
     std::size_t nextCodePoint(std::size_t pos) const
     {

@@ -28,11 +28,16 @@ std::size_t CountNonAscii(std::string_view bytes) noexcept
         bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
 }
 
+bool IsContinuation(char c) noexcept
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
 // UTF-16 units that the UTF-8 byte `c` starts: none for a continuation byte, two for the lead
 // of a four-byte sequence.
 std::size_t Utf16UnitsOf(unsigned char c) noexcept
 {
-    if ((c & 0xC0) == 0x80) {
+    if (IsContinuation(static_cast<char>(c))) {
         return 0;
     }
     return c >= 0xF0 ? 2 : 1;
@@ -201,6 +206,24 @@ void TextBuffer::erase(std::size_t from, std::size_t to)
         } catch (const std::bad_alloc&) {
         }
     }
+}
+
+std::size_t TextBuffer::snapBack(std::size_t position) const noexcept
+{
+    position = std::min(position, size());
+    while (position > 0 && position < size() && IsContinuation(at(position))) {
+        --position;
+    }
+    return position;
+}
+
+std::size_t TextBuffer::snapForward(std::size_t position) const noexcept
+{
+    position = std::min(position, size());
+    while (position < size() && IsContinuation(at(position))) {
+        ++position;
+    }
+    return position;
 }
 
 std::size_t TextBuffer::utf16Size() const

@@ -38,6 +38,12 @@ public:
     void insert(std::size_t at, std::string_view bytes);
     void erase(std::size_t from, std::size_t to);
 
+    // The character boundary at or before `position`, and at or after it (both clamped to the
+    // text): the nearest offsets that are not inside a UTF-8 sequence. Cost: the bytes stepped
+    // over, at most three in valid UTF-8.
+    std::size_t snapBack(std::size_t position) const noexcept;
+    std::size_t snapForward(std::size_t position) const noexcept;
+
     // Offsets in UTF-16 code units, as Qt counts characters. Constant time while the text is
     // ASCII; otherwise a pass over the bytes before the offset.
     std::size_t utf16Size() const;

@@ -260,6 +260,36 @@ TEST(TextBuffer, CountsUtf16Units)
     }
 }
 
+TEST(TextBuffer, SnapsOffsetsInsideACharacterToItsEdges)
+{
+    for (const Utf16Row& row : kUtf16Rows) {
+        SCOPED_TRACE(row.name);
+        TextBuffer edited(row.text.substr(row.text.size() / 2));
+        edited.insert(0, row.text.substr(0, row.text.size() / 2));
+        // Each listed offset is a boundary; every offset between two neighbouring boundaries
+        // snaps back to the first and forward to the second.
+        for (std::size_t k = 0; k + 1 < row.offsets.size(); ++k) {
+            const std::size_t from = row.offsets[k].first;
+            const std::size_t to = row.offsets[k + 1].first;
+            EXPECT_EQ(edited.snapBack(from), from);
+            EXPECT_EQ(edited.snapForward(from), from);
+            for (std::size_t inside = from + 1; inside < to; ++inside) {
+                const bool continuation =
+                    (static_cast<unsigned char>(row.text[inside]) & 0xC0) == 0x80;
+                if (!continuation) {
+                    continue; // a boundary the row does not list, such as within ASCII
+                }
+                EXPECT_EQ(edited.snapBack(inside), from) << "offset " << inside;
+                EXPECT_EQ(edited.snapForward(inside), to) << "offset " << inside;
+            }
+        }
+        const std::size_t size = row.text.size();
+        EXPECT_EQ(edited.snapBack(size), size);
+        EXPECT_EQ(edited.snapForward(size + 7), size) << "past the end";
+        EXPECT_EQ(edited.snapBack(size + 7), size) << "past the end";
+    }
+}
+
 TEST(TextBuffer, Utf16CountFollowsEditsThatAddAndRemoveMultibyteText)
 {
     TextBuffer buffer("1 2 0");
