@@ -10,6 +10,7 @@
 #include "forms/error_report.h"
 #include "forms/line_editor_accessible.h"
 #include "forms/line_editor_state.h"
+#include "forms/utf8.h"
 
 #include <new>
 
@@ -55,8 +56,7 @@ void LineEditor::setText(std::string_view utf8)
         if (IsValidUtf8(utf8)) {
             d_->text.assign(utf8);
         } else {
-            const QByteArray clean =
-                QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toUtf8();
+            const QByteArray clean = FromUtf8(utf8).toUtf8();
             d_->text.assign(std::string_view(clean.constData(), std::size_t(clean.size())));
         }
         d_->history.clear();
@@ -238,7 +238,7 @@ void LineEditor::insertUtf8(std::string_view utf8)
     if (IsValidUtf8(utf8)) {
         insertBytes(utf8, false);
     } else {
-        insert(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+        insert(FromUtf8(utf8));
     }
 }
 
@@ -323,8 +323,7 @@ void LineEditor::copy() const
     }
     try {
         const std::string text = selectedText();
-        QGuiApplication::clipboard()->setText(
-            QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        QGuiApplication::clipboard()->setText(FromUtf8(text));
     } catch (const std::bad_alloc&) {
         ShowErrorReport("Out of memory");
     }

@@ -19,6 +19,7 @@
 #include "forms/edit_history.h"
 #include "forms/line_editor.h"
 #include "forms/text_buffer.h"
+#include "forms/utf8.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -173,20 +174,16 @@ struct Slice {
 
     Slice(const TextBuffer& buffer, std::size_t first, std::size_t last) : from(first), to(last)
     {
-        const auto [a, b] = buffer.pieces(first, last);
-        QByteArray bytes;
-        bytes.reserve(static_cast<qsizetype>(a.size() + b.size()));
-        bytes.append(a.data(), static_cast<qsizetype>(a.size()));
-        bytes.append(b.data(), static_cast<qsizetype>(b.size()));
-        text = QString::fromUtf8(bytes);
+        const std::string bytes = buffer.read(first, last);
+        text = FromUtf8(bytes);
         byteOfUnit.reserve(static_cast<std::size_t>(text.size()) + 1);
         for (std::size_t i = first; i < last; ++i) {
-            const auto c = static_cast<unsigned char>(bytes[static_cast<qsizetype>(i - first)]);
-            if ((c & 0xC0) == 0x80) {
+            const char c = bytes[i - first];
+            if (IsContinuation(c)) {
                 continue;
             }
             byteOfUnit.push_back(i);
-            if (c >= 0xF0) {
+            if (static_cast<unsigned char>(c) >= 0xF0) {
                 byteOfUnit.push_back(i);
             }
         }
@@ -259,7 +256,7 @@ protected:
         if (type.id() == QMetaType::QByteArray) {
             return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
         }
-        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+        return FromUtf8(text);
     }
 
 private:
