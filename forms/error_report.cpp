@@ -245,18 +245,6 @@ private:
     QPlainTextEdit* details_ = nullptr;
 };
 
-// A failed allocation's what() names only its type. By the time the report is shown the failed
-// request has been unwound and its memory freed, so the small box can be built; should even
-// that fail, nothing is shown and the window stays as it was, for no exception may leave
-// through Qt.
-void ReportOutOfMemory()
-{
-    try {
-        ShowErrorReport("Out of memory");
-    } catch (const std::bad_alloc&) {
-    }
-}
-
 } // namespace
 
 std::string ErrorReportText(std::string_view message)
@@ -272,6 +260,17 @@ void ShowErrorReport(std::string_view message)
 {
     ErrorReportBox box(FromUtf8(ErrorReportText(message)), QApplication::activeWindow());
     box.exec();
+}
+
+void ReportOutOfMemory() noexcept
+{
+    // By the time the report is shown the failed request has been unwound and its memory
+    // freed, so the small box can be built; should even that fail, nothing is shown and the
+    // window stays as it was, for no exception may leave through Qt.
+    try {
+        ShowErrorReport("Out of memory");
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 void RunGuarded(const std::function<void()>& handler)

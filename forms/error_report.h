@@ -17,6 +17,11 @@ std::string ErrorReportText(std::string_view message);
 // Ctrl+C, and copying from the details, give the text exactly as it is.
 void ShowErrorReport(std::string_view message);
 
+// Shows the report for a request or an edit that could not get memory: "Out of memory", the
+// text the user knows for it, in place of the failed allocation's type name. Never throws; when
+// even the report cannot be built, nothing is shown.
+void ReportOutOfMemory() noexcept;
+
 // Runs `handler`; an exception derived from std::exception that leaves it is shown by the
 // error report and stops there. A failed allocation (std::bad_alloc) is reported as
 // "Out of memory".

@@ -64,7 +64,7 @@ void LineEditor::setText(std::string_view utf8)
         changed(oldCursor, hadSelection);
         emit textChanged(0, oldSize, d_->text.size());
     } catch (const std::bad_alloc&) {
-        ShowErrorReport("Out of memory");
+        ReportOutOfMemory();
     }
 }
 
@@ -214,7 +214,7 @@ bool LineEditor::replace(std::size_t from, std::size_t to, std::string_view byte
             throw;
         }
     } catch (const std::bad_alloc&) {
-        ShowErrorReport("Out of memory");
+        ReportOutOfMemory();
         return false;
     }
     s.cursor = s.anchor = from + bytes.size();
@@ -229,7 +229,7 @@ void LineEditor::insert(const QString& text)
         const QByteArray bytes = text.toUtf8();
         insertBytes(std::string_view(bytes.constData(), std::size_t(bytes.size())), false);
     } catch (const std::bad_alloc&) {
-        ShowErrorReport("Out of memory");
+        ReportOutOfMemory();
     }
 }
 
@@ -325,7 +325,7 @@ void LineEditor::copy() const
         const std::string text = selectedText();
         QGuiApplication::clipboard()->setText(FromUtf8(text));
     } catch (const std::bad_alloc&) {
-        ShowErrorReport("Out of memory");
+        ReportOutOfMemory();
     }
 }
 
@@ -346,7 +346,7 @@ void LineEditor::pasteFrom(int mode)
             d_->history.separate();
         }
     } catch (const std::bad_alloc&) {
-        ShowErrorReport("Out of memory");
+        ReportOutOfMemory();
     }
 }
 
@@ -388,7 +388,7 @@ void LineEditor::stepHistory(bool forward)
     changed(oldCursor, hadSelection);
     emit textChanged(span.position, span.removed, span.added);
     if (failed) {
-        ShowErrorReport("Out of memory");
+        ReportOutOfMemory();
     }
 }
 
