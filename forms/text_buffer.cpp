@@ -94,7 +94,9 @@ std::string TextBuffer::read(std::size_t from, std::size_t to) const
 void TextBuffer::assign(std::string_view text)
 {
     const std::size_t capacity = text.size() + kSlack;
-    auto data = std::make_unique_for_overwrite<char[]>(capacity);
+    // new char[] leaves the bytes uninitialised, as make_unique_for_overwrite would, which
+    // not every standard library has yet.
+    std::unique_ptr<char[]> data(new char[capacity]);
     if (!text.empty()) {
         std::memcpy(data.get(), text.data(), text.size());
     }
@@ -117,7 +119,7 @@ void TextBuffer::insert(std::size_t at, std::string_view bytes)
         // bytes. The old block is replaced only when nothing more can throw.
         const std::size_t newSize = oldSize + bytes.size();
         const std::size_t capacity = CapacityFor(newSize);
-        auto data = std::make_unique_for_overwrite<char[]>(capacity);
+        std::unique_ptr<char[]> data(new char[capacity]);
         const auto [before1, before2] = pieces(0, at);
         const auto [after1, after2] = pieces(at, oldSize);
         char* out = data.get();
@@ -191,7 +193,7 @@ void TextBuffer::erase(std::size_t from, std::size_t to)
         // stays, which is still a valid buffer.
         try {
             const std::size_t capacity = CapacityFor(newSize);
-            auto data = std::make_unique_for_overwrite<char[]>(capacity);
+            std::unique_ptr<char[]> data(new char[capacity]);
             const auto [first, second] = pieces(0, newSize);
             if (!first.empty()) {
                 std::memcpy(data.get(), first.data(), first.size());

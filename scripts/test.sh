@@ -10,6 +10,8 @@ root=$(pwd)
 bash scripts/install-deps.sh test
 
 cmake --workflow --preset release
+# The tree logic against a second standard library, LLVM's libc++.
+cmake --workflow --preset libcxx
 
 fuzz_seconds=${FUZZ_SECONDS:-60}
 if [ "$fuzz_seconds" -gt 0 ]; then

@@ -20,6 +20,9 @@
 #ifdef __linux__
 #include <sys/mman.h>
 #endif
+#ifdef _WIN32
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -46,6 +49,27 @@ BlockCache& TheCache()
     // Never destroyed: blocks may be freed while static objects are torn down.
     static BlockCache* const cache = new BlockCache;
     return *cache;
+}
+
+// One allocation of `bytes`, a whole number of pages, aligned to a page; null when there is
+// no memory. Only FreePages gives it back. Windows' C library has no aligned_alloc, and what
+// its _aligned_malloc returns must go back through _aligned_free.
+void* AllocatePages(std::size_t bytes) noexcept
+{
+#ifdef _WIN32
+    return _aligned_malloc(bytes, kPageBytes);
+#else
+    return std::aligned_alloc(kPageBytes, bytes);
+#endif
+}
+
+void FreePages(void* start) noexcept
+{
+#ifdef _WIN32
+    _aligned_free(start);
+#else
+    std::free(start);
+#endif
 }
 
 // A cached block of at least `bytes`, or an empty one.
@@ -89,7 +113,7 @@ void KeepOrFree(CachedBlock freed)
             freed = std::exchange(*slot, freed);
         }
     }
-    std::free(freed.start);
+    FreePages(freed.start);
 }
 
 CachedBlock AllocateBig(std::size_t bytes)
@@ -102,7 +126,7 @@ CachedBlock AllocateBig(std::size_t bytes)
     if (block.start != nullptr) {
         return block;
     }
-    block = {std::aligned_alloc(kPageBytes, rounded), rounded};
+    block = {AllocatePages(rounded), rounded};
     if (block.start == nullptr) {
         throw std::bad_alloc();
     }

@@ -135,7 +135,9 @@ tStrom BuildTree(const tPole& sequence)
     // instead of branching: the irregular child counts of most trees would keep mispredicting
     // branches. A node that takes its parent's place (the parent's last child, with children of
     // its own) moves nothing, so a chain never waits on the entry it has just written.
-    const auto waiting = std::make_unique_for_overwrite<WaitingParent[]>(nodeCount + 1);
+    // Left uninitialised, as make_unique_for_overwrite would leave it; not every standard
+    // library has that yet.
+    const std::unique_ptr<WaitingParent[]> waiting(new WaitingParent[nodeCount + 1]);
     waiting[0] = {0, 0};
     std::size_t below = 1;
     std::uint32_t next = 0;
