@@ -4,8 +4,7 @@
 #   build-deps.sh windows  for 64-bit Windows with MinGW-w64:
 #       Qt (qt6-base: Core, Gui, Widgets, Test, the Windows and offscreen platform plugins,
 #       shared), the version of the installed qt6-base-dev, whose moc, rcc and uic are its host
-#       tools; and GoogleTest (the googletest package's source) with Google Benchmark (the
-#       benchmark source package), static, in one folder;
+#       tools; and GoogleTest (the googletest package's source), static;
 #   build-deps.sh libcxx   GoogleTest for clang 14 with libc++.
 # Each is built once and cached outside any build folder, in
 #   ${STROMY_CACHE_DIR:-${XDG_CACHE_HOME:-~/.cache}/stromy}/<name>-<version>-<target>-<recipe>
@@ -86,18 +85,6 @@ build_googletest() {
     configure_and_install /usr/src/googletest "$prefix" "$@"
 }
 
-build_test_libraries() {
-    build_googletest "$@"
-    local prefix=$1
-    shift
-    apt-get source -q --download-only "benchmark=$benchmark_version"
-    dpkg-source -x benchmark_*.dsc benchmark
-    rm -rf build
-    configure_and_install benchmark "$prefix" "$@" \
-        -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF \
-        -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_INSTALL_DOCS=OFF
-}
-
 gtest_version=$(dpkg-query -W -f='${Version}' googletest)
 if [ "$1" = libcxx ]; then
     cached googletest "${gtest_version#*:}" build_googletest \
@@ -124,6 +111,5 @@ cached qt "${qt_version#*:}" build_qt \
     -DFEATURE_system_freetype=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
     -DFEATURE_system_doubleconversion=OFF -DFEATURE_system_libb2=OFF
 
-benchmark_version=$(dpkg-query -W -f='${Version}' libbenchmark-dev)
-cached test-libraries "gtest-${gtest_version#*:}-benchmark-${benchmark_version#*:}" \
-    build_test_libraries -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF
+cached googletest "${gtest_version#*:}" build_googletest \
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF

@@ -3,8 +3,9 @@
 #   install-deps.sh run      building and running the program: compiler, CMake, Ninja, Qt 6, fonts
 #   install-deps.sh package  that, and dpkg-shlibdeps, which computes the package's Depends
 #   install-deps.sh windows  building for Windows and testing there under Wine: MinGW-w64, Wine,
-#                            NSIS, the fonts the tests draw with, and the tools that unpack Qt's
-#                            Debian source package; it also adds the deb-src entry that fetches it
+#                            NSIS, the fonts the tests draw with, the tools that unpack Debian
+#                            source packages (it adds the deb-src entry that fetches them), and
+#                            Xvfb, openbox, xdotool and xclip, which try the installer
 #   install-deps.sh test     all of the above, and what the whole suite needs besides:
 #                            GoogleTest, Google Benchmark, clang 14 with libFuzzer, the sanitizer
 #                            run-times and libc++, the desktop-file and AppStream validators
@@ -25,9 +26,10 @@ test_packages=(
 # Qt for Windows is built from the source of Debian's own qt6-base, with Debian's Qt tools as
 # the host tools (scripts/build-qt-windows.sh).
 windows_packages=(
-    cmake ninja-build pkg-config qt6-base-dev dpkg-dev xz-utils googletest libbenchmark-dev
+    cmake ninja-build pkg-config qt6-base-dev dpkg-dev xz-utils googletest
     g++-mingw-w64-x86-64-posix wine wine64 nsis
     fonts-liberation2 fonts-dejavu-core fonts-symbola
+    xvfb x11-utils openbox xdotool xclip imagemagick
 )
 
 case ${1:-} in

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole suite from scratch: installs what is missing, then builds and runs every test in
-# the optimised build, runs each fuzz target for a bounded time, and runs every test again
-# under AddressSanitizer and UndefinedBehaviorSanitizer. Any failure or finding fails it.
+# the optimised build, the tree logic's tests with libc++, each fuzz target for a bounded time,
+# every test again under AddressSanitizer and UndefinedBehaviorSanitizer, and every test
+# built for Windows under Wine. Any failure or finding fails it.
 #   FUZZ_SECONDS   how long each fuzz target runs (default 60; 0 skips fuzzing)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,5 +38,7 @@ if [ "$fuzz_seconds" -gt 0 ]; then
         rm -rf "$work"
     done
 fi
-# Last, so that its summary closes the output.
 cmake --workflow --preset asan
+# Last: the same suite built for Windows and run under Wine. Its first run builds Qt for
+# Windows (see README, Windows).
+cmake --workflow --preset windows

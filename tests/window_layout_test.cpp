@@ -223,6 +223,9 @@ void WindowLayoutTest::startUpShowsTheWindowOnTheScreen()
                                    {"logicalDpi", 96},
                                    {"logicalBaseDpi", 96},
                                    {"dpr", 1.0}};
+    // The platform's name and options are split at colons, so the configuration is named by a
+    // path without one (a Windows path has one after its drive): relative to the child's
+    // working folder.
     QFile config(folder.filePath("screen.json"));
     QVERIFY(config.open(QIODevice::WriteOnly));
     config.write(QJsonDocument(QJsonObject{{"screens", QJsonArray{screenConfig}}}).toJson());
@@ -230,15 +233,18 @@ void WindowLayoutTest::startUpShowsTheWindowOnTheScreen()
 
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName());
+    environment.insert("QT_QPA_PLATFORM", "offscreen:configfile=screen.json");
     environment.insert("QT_SCALE_FACTOR", scale);
     child.setProcessEnvironment(environment);
+    child.setWorkingDirectory(folder.path());
     child.start(QCoreApplication::applicationFilePath(), {QString(kStartUpOption.data())});
     QVERIFY(child.waitForFinished(60'000));
     const QString output = QString::fromUtf8(child.readAllStandardOutput());
     QMap<QString, QString> seen;
+    // Lines end in CR LF on Windows.
     for (const QString& line : output.split('\n', Qt::SkipEmptyParts)) {
-        seen.insert(line.section(' ', 0, 0), line.section(' ', 1));
+        const QString trimmed = line.trimmed();
+        seen.insert(trimmed.section(' ', 0, 0), trimmed.section(' ', 1));
     }
     QCOMPARE(seen.value("visible"), QString("1"));
     QCOMPARE(seen.value("focus"), QString("Edit1"));
