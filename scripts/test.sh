@@ -42,3 +42,8 @@ cmake --workflow --preset asan
 # Last: the same suite built for Windows and run under Wine. Its first run builds Qt for
 # Windows (see README, Windows).
 cmake --workflow --preset windows
+# The zip and the installer, and the installer tried as a user would under Wine, on an X
+# display of its own.
+cmake --workflow --preset windows-package
+installer=$(ls -t build/windows-package/stromy-*-win64.exe | head -n 1)
+bash scripts/windows-installer-test.sh "$installer"
