@@ -5,7 +5,7 @@
 #                            file, which CPack's DEB generator runs on every packaged file
 #   install-deps.sh test     that, and what the whole suite needs besides: GoogleTest, Google
 #                            Benchmark, clang 14 with libFuzzer and the sanitizer run-times, the
-#                            desktop-file and AppStream validators
+#                            desktop-file and AppStream validators, lintian
 # Without an argument it installs the test set. Uses apt-get as root, or through sudo otherwise.
 # Where neither can be had it prints the apt-get command to run as root and fails.
 # The fonts: Liberation Sans for the window's text, Symbola for the pictures that the fields
@@ -17,7 +17,7 @@ package_packages=(dpkg-dev file)
 test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev
-    desktop-file-utils appstream
+    desktop-file-utils appstream lintian
 )
 
 case ${1:-} in
