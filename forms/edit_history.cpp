@@ -23,7 +23,7 @@ void EditHistory::clear() noexcept
 }
 
 void EditHistory::record(Kind kind, std::size_t position, std::string&& removed, std::size_t added,
-                         Caret before, std::size_t firstAdded, bool endsGroup)
+                         Caret before, bool endsGroup)
 {
     const Kind groupsAs = kind == Kind::Selection && added > 0 ? Kind::Typing : kind;
     // A separation that an undo or a redo left standing between the applied groups and the
@@ -68,8 +68,10 @@ void EditHistory::record(Kind kind, std::size_t position, std::string&& removed,
     // separation left standing by an undo stays as it was noted.
     if (standing) {
         group.redone = groups_[done_].redone;
+        group.redoneStepsOver = groups_[done_].redoneStepsOver;
     } else if (kind == Kind::Typing) {
-        group.redone = Caret{position + firstAdded, position + firstAdded};
+        group.redone = Caret{position, position};
+        group.redoneStepsOver = true;
     } else if (kind == Kind::Backspace) {
         group.redone = Caret{position, position};
     } else {
@@ -151,7 +153,14 @@ EditHistory::Caret EditHistory::redo(TextBuffer& text, Span& span)
     ++done_;
     span = SpanOf(lo, hi, growth);
     if (done_ < groups_.size() && groups_[done_].separatedBefore) {
-        return groups_[done_].redone;
+        const Group& next = groups_[done_];
+        if (!next.redoneStepsOver) {
+            return next.redone;
+        }
+        // One character on, never into the middle of one; the caller keeps it in the text.
+        const std::size_t at = next.redone.cursor;
+        const std::size_t stepped = at < text.size() ? text.snapForward(at + 1) : at + 1;
+        return Caret{stepped, stepped};
     }
     const Edit& last = group.edits.back();
     const std::size_t end = last.position + last.addedSize;

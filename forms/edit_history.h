@@ -35,13 +35,11 @@ public:
 
     // Records that the bytes [position, position + removed.size()) were replaced by `added`
     // bytes, with the cursor and selection as `before` until then. Drops what could be redone.
-    // A selection replaced by bytes groups on as typing does. `firstAdded` is the length of the
-    // first added character (QLineEdit notes where the cursor stood after it, and a redo of
-    // the group before puts the cursor there). `endsGroup` separates after the
+    // A selection replaced by bytes groups on as typing does. `endsGroup` separates after the
     // change (a paste). Throws std::bad_alloc and is unchanged, `removed` too, when memory
     // cannot be had.
     void record(Kind kind, std::size_t position, std::string&& removed, std::size_t added,
-                Caret before, std::size_t firstAdded, bool endsGroup);
+                Caret before, bool endsGroup);
 
     bool canUndo() const noexcept { return done_ > 0; }
     bool canRedo() const noexcept { return done_ < groups_.size(); }
@@ -70,7 +68,12 @@ private:
     };
     struct Group {
         Caret before;
-        Caret redone; // where a redo of the group before leaves cursor and selection
+        // Where a redo of the group before leaves cursor and selection: `redone`, or for a
+        // group that began with typing one character past it, counted in the text as that redo
+        // leaves it (QLineEdit notes the place after its first typed unit, and a redo of the
+        // group before applies that count to the text without it).
+        Caret redone;
+        bool redoneStepsOver = false;
         Kind last = Kind::Typing;
         bool separatedBefore = false; // by a cursor move, not only by a change of kind
         std::vector<Edit> edits;

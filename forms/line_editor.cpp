@@ -199,10 +199,8 @@ bool LineEditor::replace(std::size_t from, std::size_t to, std::string_view byte
         s.text.insert(to, bytes);
         s.text.erase(from, to);
         try {
-            const std::size_t firstAdded =
-                bytes.empty() ? 0 : std::min(bytes.size(), Utf8LengthOf(bytes[0]));
             s.history.record(static_cast<EditHistory::Kind>(kind), from, std::move(removed),
-                             bytes.size(), before, firstAdded, endsGroup);
+                             bytes.size(), before, endsGroup);
         } catch (const std::bad_alloc&) {
             // The history keeps `removed` when it fails; put the text back as it was.
             try {
