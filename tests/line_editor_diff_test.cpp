@@ -14,7 +14,7 @@
 // visible pictures, so their widths differ) and the primary selection (the offscreen platform
 // has none).
 
-#include "forms/line_editor.h"
+#include "editor/line_editor.h"
 
 #include <algorithm>
 #include <functional>

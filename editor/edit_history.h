@@ -9,7 +9,7 @@
 // selection starts a group that takes in whatever follows until the next separation. One undo
 // takes back one group and puts cursor and selection where they were before it.
 
-#include "forms/text_buffer.h"
+#include "editor/text_buffer.h"
 
 #include <cstddef>
 #include <string>
@@ -46,7 +46,9 @@ public:
 
     // Takes back the last group on `text`, which must be the text the history was recorded
     // on; returns where cursor and selection go. Costs the bytes of the group's changes.
-    // Throws std::bad_alloc when memory cannot be had; the text may then be partly restored.
+    // Throws std::bad_alloc when memory cannot be had, with text and history as they were; or,
+    // in the rare case that even putting the group's first steps back fails, with the text
+    // partly stepped and the history cleared (neither undo nor redo available).
     // `span` is set to the smallest range that covers every change of the group: the bytes
     // [position, position + removed) of the text before were replaced by `added` bytes.
     struct Span {
