@@ -4,7 +4,8 @@
 #   install-deps.sh package  that, and dpkg-shlibdeps, which computes the package's Depends
 #   install-deps.sh test     that, and what the whole suite needs besides: GoogleTest, Google
 #                            Benchmark, clang 14 with libFuzzer and the sanitizer run-times, the
-#                            desktop-file and AppStream validators
+#                            desktop-file and AppStream validators, and Xvfb with a session
+#                            bus and AT-SPI for the tests on the X11 platform
 # Without an argument it installs the test set. Uses apt-get as root, or through sudo otherwise.
 # Where neither can be had it prints the apt-get command to run as root and fails.
 # The fonts: Liberation Sans for the window's text, Symbola for the pictures that the fields
@@ -17,6 +18,7 @@ test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev
     desktop-file-utils appstream
+    xvfb dbus-daemon at-spi2-core
 )
 
 case ${1:-} in
