@@ -1,85 +1,21 @@
 // EditHistory on its own, driven as the line editor drives it: each step changes a TextBuffer
 // and records the change, and undo and redo are applied to the same buffer. Each row lists its
 // steps and what every undo and redo gives back: the text, where cursor and selection go, and
-// whether more can be undone or redone. This executable replaces the global operator new so
-// that a step can run with every allocation failing, as when memory runs out.
+// whether more can be undone or redone. This executable replaces the global operator new
+// (support/failing_allocations.h), so that a step can record with every allocation failing.
 
-#include "forms/edit_history.h"
-#include "forms/text_buffer.h"
+#include "editor/edit_history.h"
+#include "editor/text_buffer.h"
+#include "support/failing_allocations.h"
 
 #include <cctype>
 #include <cstddef>
-#include <cstdlib>
 #include <new>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-bool g_failing = false; // while set, every allocation fails
-
-void* Allocate(std::size_t size)
-{
-    return g_failing ? nullptr : std::malloc(size == 0 ? 1 : size);
-}
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    if (void* memory = Allocate(size)) {
-        return memory;
-    }
-    throw std::bad_alloc();
-}
-
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    return Allocate(size);
-}
-
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    return Allocate(size);
-}
-
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete[](void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete[](void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, const std::nothrow_t&) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete[](void* memory, const std::nothrow_t&) noexcept
-{
-    std::free(memory);
-}
 
 namespace {
 
@@ -193,14 +129,11 @@ public:
         const std::string kept = removed;
         text_.insert(to, step.bytes);
         text_.erase(from, to);
-        const std::size_t firstAdded = step.bytes.empty() ? 0 : 1;
-        g_failing = step.failing;
         try {
-            history_.record(kind, from, std::move(removed), step.bytes.size(), before, firstAdded,
+            const FailingAllocations failing(step.failing ? 1 : 0);
+            history_.record(kind, from, std::move(removed), step.bytes.size(), before,
                             step.op == Step::Paste);
-            g_failing = false;
         } catch (const std::bad_alloc&) {
-            g_failing = false;
             EXPECT_EQ(removed, kept) << "a failed record keeps the removed bytes";
             text_.insert(from, removed);
             text_.erase(from + removed.size(), from + removed.size() + step.bytes.size());

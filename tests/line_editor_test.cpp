@@ -9,7 +9,7 @@
 // view of texts longer than what the editor lays out at once. Offscreen; keys and
 // input-method events go through QApplication.
 
-#include "forms/line_editor.h"
+#include "editor/line_editor.h"
 
 #include <algorithm>
 #include <climits>
