@@ -9,10 +9,11 @@
 
 #include "forms/error_report.h"
 
+#include "editor/control_pictures.h"
+#include "editor/line_editor.h"
+#include "editor/utf8.h"
 #include "forms/application.h"
-#include "forms/control_pictures.h"
 #include "forms/screen_place.h"
-#include "forms/utf8.h"
 
 #include <algorithm>
 #include <exception>
@@ -297,6 +298,7 @@ void ReportOutOfMemory() noexcept
 
 void SetMemoryRelief(std::function<void()> relief)
 {
+    LineEditor::setMemoryRelief(relief);
     MemoryRelief() = std::move(relief);
 }
 

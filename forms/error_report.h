@@ -14,7 +14,7 @@ std::string ErrorReportText(std::string_view message);
 
 // Shows the report for `message` (UTF-8) and returns once it is dismissed. A message too wide
 // for the screen is shown with its middle elided, the whole of it behind a Details button.
-// Control characters and no-break spaces are shown as their pictures (forms/control_pictures.h);
+// Control characters and no-break spaces are shown as their pictures (editor/control_pictures.h);
 // Ctrl+C, and copying from the details, give the text exactly as it is.
 void ShowErrorReport(std::string_view message);
 
@@ -25,8 +25,9 @@ void ShowErrorReport(std::string_view message);
 void ReportOutOfMemory() noexcept;
 
 // What gives memory kept for later back to the system when an allocation has failed (say, the
-// caches of a library the handlers call); nothing until set. It must not throw. Set it on the
-// window's thread before the first window shows.
+// caches of a library the handlers call); nothing until set. An edit of a field that cannot get
+// memory runs it and tries once more before it reports; the report of a failed handler runs it
+// first. It must not throw. Set it on the window's thread before the first window shows.
 void SetMemoryRelief(std::function<void()> relief);
 
 // How the report reads the message of an error that leaves a handler; what() until set. A

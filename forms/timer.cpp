@@ -5,7 +5,7 @@
 
 #include "forms/error_report.h"
 #include "forms/form.h"
-#include "forms/utf8.h"
+#include "editor/utf8.h"
 
 #include <QTimer>
 #include <QWidget>

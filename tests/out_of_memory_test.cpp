@@ -1,22 +1,20 @@
 // A request that cannot get memory, in the window. This executable replaces the global
-// operator new so that, while armed, every allocation of at least a given size fails as it does
-// when memory runs out: small ones, such as those of the report, still succeed. Armed with a
-// budget instead, an allocation fails when it would take the bytes that operator new has handed
-// out, plus the blocks the tree logic keeps for its next request, past the budget: so the kept
-// blocks take memory from everything else, as they take address space under a limit.
+// operator new (support/failing_allocations.h) so that, while armed, every allocation of at
+// least a given size fails as it does when memory runs out: small ones, such as those of the
+// report, still succeed. Armed with a budget instead, an allocation fails when it would take
+// what operator new has handed out, plus the blocks the tree logic keeps for its next request,
+// past the budget: so the kept blocks take memory from everything else, as they take address
+// space under a limit.
 
+#include "support/failing_allocations.h"
 #include "support/report_probe.h"
 #include "support/tree_text.h"
 #include "tree/blocks.h"
 #include "tree/comparison.h"
 #include "window/form1.h"
 
-#include <atomic>
 #include <cstddef>
-#include <cstdlib>
-#include <malloc.h>
 #include <memory>
-#include <new>
 #include <optional>
 #include <string>
 
@@ -27,122 +25,14 @@
 #include <QTimer>
 #include <QtTest>
 
-namespace {
-
-// 0: disarmed; otherwise the size from which allocations fail.
-std::atomic<std::size_t> failFrom{0};
-// 0: disarmed; otherwise the bytes that handed-out and kept memory may not pass.
-std::atomic<std::size_t> budget{0};
-// What operator new has handed out and not yet taken back, in usable bytes.
-std::atomic<std::size_t> handedOut{0};
-
-void* Allocate(std::size_t size)
-{
-    const std::size_t limit = failFrom.load(std::memory_order_relaxed);
-    if (limit != 0 && size >= limit) {
-        return nullptr;
-    }
-    // The cache exists by the time a budget is armed, so asking it allocates nothing.
-    const std::size_t most = budget.load(std::memory_order_relaxed);
-    if (most != 0 && handedOut.load(std::memory_order_relaxed) + CachedBlockBytes() + size > most) {
-        return nullptr;
-    }
-    void* memory = std::malloc(size == 0 ? 1 : size);
-    if (memory != nullptr) {
-        handedOut.fetch_add(malloc_usable_size(memory), std::memory_order_relaxed);
-    }
-    return memory;
-}
-
-void Free(void* memory)
-{
-    if (memory != nullptr) {
-        handedOut.fetch_sub(malloc_usable_size(memory), std::memory_order_relaxed);
-    }
-    std::free(memory);
-}
-
-// Arms the failure for the lifetime of the object.
-class FailingAllocations {
-public:
-    explicit FailingAllocations(std::size_t from) { failFrom = from; }
-    FailingAllocations(const FailingAllocations&) = delete;
-    FailingAllocations& operator=(const FailingAllocations&) = delete;
-    ~FailingAllocations() { failFrom = 0; }
-};
-
-// Arms the budget for the lifetime of the object: what is handed out and kept now, and `room`.
-class AllocationBudget {
-public:
-    explicit AllocationBudget(std::size_t room) { budget = handedOut + CachedBlockBytes() + room; }
-    AllocationBudget(const AllocationBudget&) = delete;
-    AllocationBudget& operator=(const AllocationBudget&) = delete;
-    ~AllocationBudget() { budget = 0; }
-};
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    if (void* memory = Allocate(size)) {
-        return memory;
-    }
-    throw std::bad_alloc();
-}
-
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    return Allocate(size);
-}
-
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    return Allocate(size);
-}
-
-void operator delete(void* memory) noexcept
-{
-    Free(memory);
-}
-
-void operator delete[](void* memory) noexcept
-{
-    Free(memory);
-}
-
-void operator delete(void* memory, std::size_t) noexcept
-{
-    Free(memory);
-}
-
-void operator delete[](void* memory, std::size_t) noexcept
-{
-    Free(memory);
-}
-
-void operator delete(void* memory, const std::nothrow_t&) noexcept
-{
-    Free(memory);
-}
-
-void operator delete[](void* memory, const std::nothrow_t&) noexcept
-{
-    Free(memory);
-}
-
 class OutOfMemoryTest : public QObject {
     Q_OBJECT
 
 private slots:
     void failedRequestIsReported_data();
     void failedRequestIsReported();
-    void failedRequestLeavesNothingBehind_data();
-    void failedRequestLeavesNothingBehind();
+    void keptBlocksGoBackWhenMemoryRunsOut_data();
+    void keptBlocksGoBackWhenMemoryRunsOut();
 };
 
 void OutOfMemoryTest::failedRequestIsReported_data()
@@ -187,24 +77,28 @@ void OutOfMemoryTest::failedRequestIsReported()
     QCOMPARE(form->Edit3.Text(), std::string("1"));
 }
 
-void OutOfMemoryTest::failedRequestLeavesNothingBehind_data()
+void OutOfMemoryTest::keptBlocksGoBackWhenMemoryRunsOut_data()
 {
     // A first text of 400 kB reserves a sequence of 800 kB, below the size of the blocks the
     // cache keeps, so it comes through operator new; one of 1.6 MB is too long to read.
     QTest::addColumn<std::size_t>("pairs");
+    QTest::addColumn<bool>("request");
     QTest::addColumn<bool>("editAfterwards");
     for (const bool edit : {false, true}) {
         const char* after = edit ? "an edit that fits succeeds" : "the cache is empty";
         QTest::addRow("after a failed request (reading the field), %s", after)
-            << std::size_t{400'000} << edit;
+            << std::size_t{400'000} << true << edit;
         QTest::addRow("after a failed request (the sequence of the text), %s", after)
-            << std::size_t{100'000} << edit;
+            << std::size_t{100'000} << true << edit;
     }
+    QTest::newRow("with no request, an edit that fits only in the kept blocks succeeds")
+        << std::size_t{100'000} << false << true;
 }
 
-void OutOfMemoryTest::failedRequestLeavesNothingBehind()
+void OutOfMemoryTest::keptBlocksGoBackWhenMemoryRunsOut()
 {
     QFETCH(std::size_t, pairs);
+    QFETCH(bool, request);
     QFETCH(bool, editAfterwards);
     constexpr std::size_t kRoom = 1'000'000;
     std::string first;
@@ -229,12 +123,16 @@ void OutOfMemoryTest::failedRequestLeavesNothingBehind()
     const std::string pasted(2 * kRoom, '7');
     auto* button = form->Handle()->findChild<QPushButton*>("Button1");
     std::optional<ReportSeen> seen;
-    DismissNextReport(seen);
+    if (request) {
+        DismissNextReport(seen);
+    }
     std::optional<AllocationBudget> limited;
-    limited.emplace(kRoom);
-    QTest::mouseClick(button, Qt::LeftButton);
-    QVERIFY(seen.has_value());
-    QCOMPARE(seen->text, QString("Out of memory."));
+    limited.emplace(kRoom, CachedBlockBytes);
+    if (request) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(seen.has_value());
+        QCOMPARE(seen->text, QString("Out of memory."));
+    }
     if (!editAfterwards) {
         QCOMPARE(CachedBlockBytes(), std::size_t{0});
         return;
