@@ -1,7 +1,12 @@
 // The window's layout, at 96 pixels per inch, and its one event.
+//
+// A request keeps the big blocks it freed for the next one, which then runs on pages it already
+// has; a second after the last click they go back to the system, so that an idle window holds
+// little more than the texts of its fields.
 
 #include "window/form1.h"
 
+#include "tree/blocks.h"
 #include "tree/comparison.h"
 
 TForm1::TForm1() : TForm("Form1")
@@ -25,9 +30,19 @@ TForm1::TForm1() : TForm("Form1")
     Button1.OnClick = [this](TControl& sender) { Button1Click(sender); };
     Edit3.SetBounds(288, 26, 121, 21);
     Edit3.SetAccessibleName("Výsledek porovnání");
+    Timer1.SetInterval(1000);
+    Timer1.OnTimer = [this](TTimer& sender) { Timer1Timer(sender); };
 }
 
 void TForm1::Button1Click(TControl& /*sender*/)
 {
+    // Started before the request too, so that the wait runs also when an error leaves it.
+    Timer1.Start();
     Edit3.SetText(RunComparison(Edit1.Text(), Edit2.Text()));
+    Timer1.Start();
+}
+
+void TForm1::Timer1Timer(TTimer& /*sender*/)
+{
+    ReleaseCachedBlocks();
 }
