@@ -1,11 +1,10 @@
 // The library against the reference model on seeded random small trees and edits of them.
 
-#include "support/places_print.h"
 #include "support/reference.h"
 #include "support/small_trees.h"
+#include "support/twin_answer.h"
 #include "tree/comparison.h"
 #include "tree/tree.h"
-#include "tree/where.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -35,49 +34,6 @@ const Generator kGenerators[] = {
      }},
 };
 
-// The library's twin in the reference's shape: its line or error, with where.
-reference::Answer LibraryAnswer(const std::string& first, const std::string& second)
-{
-    reference::Answer answer;
-    try {
-        Answer library = RunComparisonWithPlaces(first, second);
-        answer.outcome = std::move(library.line);
-        answer.places = std::move(library.places);
-    } catch (const ConversionError& error) {
-        answer.outcome = std::string("error: ") + error.what();
-        answer.errorText = error.text();
-        answer.errorSpan = error.span();
-    } catch (const RangeError& error) {
-        answer.outcome = std::string("error: ") + error.what();
-        answer.errorText = error.text();
-        answer.errorSpan = error.span();
-    }
-    return answer;
-}
-
-// The library's places against the reference's for one pair of texts; true when they agree.
-bool PlacesAgree(const std::string& first, const std::string& second)
-{
-    const reference::Answer expected = reference::RunComparisonWithPlaces(first, second);
-    const reference::Answer actual = LibraryAnswer(first, second);
-    const AnswerPlaces& want = expected.places;
-    const AnswerPlaces& got = actual.places;
-    EXPECT_EQ(actual.outcome, expected.outcome);
-    EXPECT_EQ(actual.errorText, expected.errorText);
-    EXPECT_EQ(actual.errorSpan, expected.errorSpan);
-    EXPECT_EQ(got.kind, want.kind);
-    EXPECT_EQ(got.tree, want.tree);
-    EXPECT_EQ(got.node, want.node);
-    EXPECT_EQ(got.secondNode, want.secondNode);
-    EXPECT_EQ(got.firstNumber, want.firstNumber);
-    EXPECT_EQ(got.secondNumber, want.secondNumber);
-    EXPECT_EQ(got.firstAt, want.firstAt);
-    EXPECT_EQ(got.secondAt, want.secondAt);
-    EXPECT_EQ(got.firstMarks, want.firstMarks);
-    EXPECT_EQ(got.secondMarks, want.secondMarks);
-    return !::testing::Test::HasFailure();
-}
-
 TEST(Differential, AgreesWithTheReferenceOnSmallTrees)
 {
     constexpr int kCasesPerGenerator = 3000;
@@ -92,7 +48,9 @@ TEST(Differential, AgreesWithTheReferenceOnSmallTrees)
             const std::string expected = Outcome(reference::RunComparison, first, second);
             const std::string actual = Outcome(RunComparison, first, second);
             ASSERT_EQ(actual, expected) << "first [" << first << "] second [" << second << "]";
-            ASSERT_TRUE(PlacesAgree(first, second))
+            ASSERT_EQ(AnswerDifference(TwinAnswer(first, second),
+                                       reference::RunComparisonWithPlaces(first, second)),
+                      "")
                 << "first [" << first << "] second [" << second << "]";
         }
     }
@@ -145,7 +103,9 @@ TEST(Differential, AgreesWithTheReferenceOnTextsCutShort)
         ASSERT_EQ(Outcome(RunComparison, first, second),
                   Outcome(reference::RunComparison, first, second))
             << "first [" << first << "] second [" << second << "]";
-        ASSERT_TRUE(PlacesAgree(first, second))
+        ASSERT_EQ(AnswerDifference(TwinAnswer(first, second),
+                                   reference::RunComparisonWithPlaces(first, second)),
+                  "")
             << "first [" << first << "] second [" << second << "]";
     }
 }
@@ -182,7 +142,10 @@ TEST(Differential, AgreesWithTheReferenceOnTokens)
         ASSERT_EQ(Outcome(RunComparison, first, second),
                   Outcome(reference::RunComparison, first, second))
             << "first [" << first << "]";
-        ASSERT_TRUE(PlacesAgree(first, second)) << "first [" << first << "]";
+        ASSERT_EQ(AnswerDifference(TwinAnswer(first, second),
+                                   reference::RunComparisonWithPlaces(first, second)),
+                  "")
+            << "first [" << first << "]";
     }
 }
 
