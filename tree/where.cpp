@@ -42,6 +42,15 @@ std::size_t PreorderNumber(const tUzel& root, const tUzel& node)
     const tUzel* p = &root;
     std::size_t number = 1;
     while (p != &node) {
+        // An only child is the next node in preorder, and along a chain also the next slot:
+        // stepping to p + 1 while that holds lets the walk run ahead of its loads.
+        while (p != &node && p->children.size() == 1 && p->children.begin() == p + 1) {
+            ++p;
+            ++number;
+        }
+        if (p == &node) {
+            break;
+        }
         const ChildNodes& children = p->children;
         const tUzel* child = nullptr;
         if (&node >= children.begin() && &node < children.end()) {
