@@ -26,6 +26,7 @@
 #include <vector>
 #include <cstdint>
 #include <limits>
+#include <new>
 #include <span>
 
 namespace {
@@ -208,7 +209,12 @@ public:
         // one in the sequence, for all before it lie inside the tree.
         for (std::size_t index = 1; index < sequence.size(); index += 2) {
             if (sequence[index] < 0) {
-                error.Locate(text, TokenSpans(Text(text), {index})[0]);
+                // The error being handled must leave the request as it is: without the memory
+                // to find its place, it goes unlocated rather than become another.
+                try {
+                    error.Locate(text, TokenSpans(Text(text), {index})[0]);
+                } catch (const std::bad_alloc&) {
+                }
                 return;
             }
         }

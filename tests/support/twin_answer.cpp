@@ -52,6 +52,15 @@ private:
     std::string text_;
 };
 
+// ConversionError or RangeError, both located.
+template <class Error>
+void Failed(const Error& error, reference::Answer& answer)
+{
+    answer.outcome = std::string("error: ") + error.what();
+    answer.errorText = error.text();
+    answer.errorSpan = error.span();
+}
+
 } // namespace
 
 reference::Answer TwinAnswer(std::string_view first, std::string_view second)
@@ -62,13 +71,9 @@ reference::Answer TwinAnswer(std::string_view first, std::string_view second)
         answer.outcome = std::move(twin.line);
         answer.places = std::move(twin.places);
     } catch (const ConversionError& error) {
-        answer.outcome = std::string("error: ") + error.what();
-        answer.errorText = error.text();
-        answer.errorSpan = error.span();
+        Failed(error, answer);
     } catch (const RangeError& error) {
-        answer.outcome = std::string("error: ") + error.what();
-        answer.errorText = error.text();
-        answer.errorSpan = error.span();
+        Failed(error, answer);
     }
     return answer;
 }
