@@ -3,6 +3,7 @@
 // The application's default error report: a modal box with the error icon and an OK button,
 // titled with the application's title, showing the message followed by a full stop.
 
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -24,5 +25,14 @@ void ReportOutOfMemory() noexcept;
 
 // Runs `handler`; an exception derived from std::exception that leaves it is shown by the
 // error report and stops there. A failed allocation (std::bad_alloc) is reported as
-// "Out of memory".
+// "Out of memory". Once the report is dismissed, the follow-ups that the handler queued with
+// AfterErrorReport run, in the order queued, each with the error; a handler that ends without
+// an error drops them.
 void RunGuarded(const std::function<void()>& handler);
+
+// What the event handler now running under RunGuarded wants done after the report of an error
+// that leaves it: the error's own details (where it arose) are shown once the box is gone.
+// Outside RunGuarded `followUp` is dropped. A follow-up that runs out of memory is abandoned;
+// any other error it raises is reported, without follow-ups of its own.
+using ErrorFollowUp = std::function<void(const std::exception& error)>;
+void AfterErrorReport(ErrorFollowUp followUp);

@@ -3,6 +3,7 @@
 // inspected and dismissed from a timer that fires inside that loop.
 
 #include "forms/line_editor.h"
+#include "forms/translations.h"
 #include "support/report_probe.h"
 #include "support/tree_text.h"
 #include "window/form1.h"
@@ -13,6 +14,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QDialog>
+#include <QMenu>
 #include <QPushButton>
 #include <QtTest>
 
@@ -35,6 +38,8 @@ private slots:
     void handTypedResultIsReplaced();
     void longTextIsKeptWholeAndCompared();
     void captionsShowWholeWithoutOverlap();
+    void qtTextsFollowTheLocale_data();
+    void qtTextsFollowTheLocale();
 
 private:
     LineEditor* Field(const char* name) const
@@ -274,6 +279,51 @@ void WindowTest::captionsShowWholeWithoutOverlap()
                 qPrintable(controls[i]->objectName() + " overlaps " + controls[j]->objectName()));
         }
     }
+}
+
+void WindowTest::qtTextsFollowTheLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("undo");
+    QTest::addColumn<QString>("details");
+    QTest::newRow("Czech") << "cs_CZ"
+                           << "&Zpět"
+                           << "Ukázat podrobnosti...";
+    QTest::newRow("English") << "en_GB"
+                             << "&Undo"
+                             << "Show Details...";
+}
+
+// The fields' context menu and the report's details button come from Qt's own translations;
+// the captions stay as they are.
+void WindowTest::qtTextsFollowTheLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, undo);
+    QFETCH(QString, details);
+    InstallTranslations("stromy", locale.toStdString());
+    const std::unique_ptr<QMenu> menu(Field("Edit1")->createStandardContextMenu());
+    const QString first = menu->actions().value(0)->text();
+    QCOMPARE(first.section(u'\t', 0, 0), undo);
+    QCOMPARE(Button()->text(), QString("Porovnej"));
+
+    Field("Edit1")->setText(std::string(10'000, '7'));
+    QString caption;
+    QTimer::singleShot(0, [&caption] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (box == nullptr) {
+            return;
+        }
+        if (auto* button = box->findChild<QPushButton*>("ErrorDetailsButton")) {
+            caption = button->text();
+        }
+        if (auto* dialog = qobject_cast<QDialog*>(box)) {
+            dialog->accept();
+        }
+    });
+    QTest::mouseClick(Button(), Qt::LeftButton);
+    InstallTranslations("stromy", "C");
+    QCOMPARE(caption, details);
 }
 
 QTEST_MAIN(WindowTest)
