@@ -26,6 +26,7 @@
 #include <bit>
 #include <cassert>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <utility>
@@ -324,8 +325,24 @@ const char* ConvertWindows(const char* at, const char* const end, std::int32_t*&
 } // namespace
 
 ConversionError::ConversionError(std::string_view token)
-    : std::runtime_error("'" + std::string(token) + "' is not a valid integer value")
+    : std::runtime_error("'" + std::string(token) + "' is not a valid integer value"),
+      tokenAt_(token.data()), tokenSize_(token.size())
 {
+}
+
+void ConversionError::Locate(int text, std::string_view source)
+{
+    // The token's address is only compared, never read: std::less orders any two pointers.
+    const std::less<const char*> before;
+    const char* const begin = source.data();
+    const char* const end = begin + source.size();
+    if (before(tokenAt_, begin) || before(end, tokenAt_) ||
+        tokenSize_ > static_cast<std::size_t>(end - tokenAt_)) {
+        return;
+    }
+    const auto offset = static_cast<std::size_t>(tokenAt_ - begin);
+    text_ = text;
+    span_ = {offset, offset + tokenSize_};
 }
 
 tPole ParseSequence(std::string_view text)

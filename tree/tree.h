@@ -92,16 +92,57 @@ struct tStrom {
     BlockVector<tUzel> nodes;
 };
 
+// A byte range [begin, end) of one text.
+struct TextSpan {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+
+    friend bool operator==(const TextSpan&, const TextSpan&) = default;
+};
+
 // A token that is not a 32-bit integer; what() is "'<token>' is not a valid integer value".
+// `token` must lie inside the text being read, so that Locate can find it there.
 class ConversionError : public std::runtime_error {
 public:
     explicit ConversionError(std::string_view token);
+
+    // The text (1 or 2) that holds the token and the token's bytes in it, once Locate has run;
+    // before that 0 and an empty span.
+    int text() const { return text_; }
+    TextSpan span() const { return span_; }
+
+    // Records that the token stands in `source`, the text `text` of the request, which must be
+    // the text whose ParseSequence raised this error and still be alive. A token that does not
+    // lie inside `source` leaves text() at 0. O(1).
+    void Locate(int text, std::string_view source);
+
+private:
+    const char* tokenAt_;
+    std::size_t tokenSize_;
+    int text_ = 0;
+    TextSpan span_;
 };
 
 // A negative child count met by BuildTree; what() is "Range check error".
 class RangeError : public std::runtime_error {
 public:
     RangeError();
+
+    // The text (1 or 2) and the bytes of the negative child count in it, as set by Locate;
+    // before that 0 and an empty span.
+    int text() const { return text_; }
+    TextSpan span() const { return span_; }
+
+    // Records where the count stands. O(1).
+    void Locate(int text, TextSpan span)
+    {
+        text_ = text;
+        span_ = span;
+    }
+
+private:
+    int text_ = 0;
+    TextSpan span_;
 };
 
 // The tokens of `text`, split at runs of spaces (code 32 and nothing else), each converted to a
