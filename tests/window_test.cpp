@@ -13,8 +13,8 @@
 #include <optional>
 
 #include <QApplication>
-#include <QLabel>
 #include <QDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QtTest>

@@ -1,8 +1,15 @@
 // The window's layout, at 96 pixels per inch, and its one event.
+//
+// A click runs one request and shows its line; then it says where the answer is, in Edit3's
+// hint. An error leaves the handler uncaught, for the application's report to show.
 
 #include "window/form1.h"
 
-#include "tree/comparison.h"
+#include "forms/error_report.h"
+#include "tree/where.h"
+#include "window/sentence.h"
+
+#include <string>
 
 TForm1::TForm1() : TForm("Form1")
 {
@@ -29,5 +36,11 @@ TForm1::TForm1() : TForm("Form1")
 
 void TForm1::Button1Click(TControl& /*sender*/)
 {
-    Edit3.SetText(RunComparison(Edit1.Text(), Edit2.Text()));
+    const std::string first = Edit1.Text();
+    const std::string second = Edit2.Text();
+    const Answer answer = RunComparisonWithPlaces(first, second);
+    Edit3.SetText(answer.line);
+    const std::string sentence = AnswerSentence(answer.places, first, second);
+    Edit3.SetHint(sentence);
+    Edit3.SetAccessibleDescription(sentence);
 }
