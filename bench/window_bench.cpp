@@ -19,7 +19,7 @@
 //
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
-#include "forms/line_editor.h"
+#include "editor/line_editor.h"
 #include "support/tree_text.h"
 #include "tree/comparison.h"
 #include "window/form1.h"

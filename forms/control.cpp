@@ -4,7 +4,7 @@
 #include "forms/control.h"
 
 #include "forms/form.h"
-#include "forms/utf8.h"
+#include "editor/utf8.h"
 
 #include <QTextDocument>
 #include <QWidget>

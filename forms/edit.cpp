@@ -1,12 +1,17 @@
-// A thin handle: the text lives in the LineEditor, which its form's window owns.
+// A thin handle: the text lives in the LineEditor, which its form's window owns. An edit that
+// cannot get memory is reported by the application's error report.
 
 #include "forms/edit.h"
 
-#include "forms/line_editor.h"
+#include "editor/line_editor.h"
+#include "forms/error_report.h"
+
+#include <QObject>
 
 TEdit::TEdit(TForm& owner, std::string_view name)
     : TControl(owner, new LineEditor, name), edit_(static_cast<LineEditor*>(Handle()))
 {
+    QObject::connect(edit_, &LineEditor::outOfMemory, edit_, [] { ReportOutOfMemory(); });
 }
 
 std::string TEdit::Text() const

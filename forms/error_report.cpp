@@ -10,9 +10,9 @@
 #include "forms/error_report.h"
 
 #include "forms/application.h"
-#include "forms/control_pictures.h"
+#include "editor/control_pictures.h"
 #include "forms/screen_place.h"
-#include "forms/utf8.h"
+#include "editor/utf8.h"
 
 #include <algorithm>
 #include <exception>

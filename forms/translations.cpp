@@ -4,7 +4,7 @@
 
 #include "forms/translations.h"
 
-#include "forms/utf8.h"
+#include "editor/utf8.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -3,7 +3,7 @@
 // text (the default implementations of QAccessibleTextInterface, as a QLineEdit answers);
 // announcements are caught with an update handler, as a platform bridge would receive them.
 
-#include "forms/line_editor.h"
+#include "editor/line_editor.h"
 #include "window/form1.h"
 
 #include <memory>

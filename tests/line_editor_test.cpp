@@ -6,7 +6,7 @@
 // the same text, which must agree with the row; so a row cannot expect what the platform's
 // own field would not do. Offscreen; keys and input-method events go through QApplication.
 
-#include "forms/line_editor.h"
+#include "editor/line_editor.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,99 +1,20 @@
 // A request that cannot get memory, in the window. This executable replaces the global
-// operator new so that, while armed, every allocation of at least a given size fails as it does
-// when memory runs out: small ones, such as those of the report, still succeed.
+// operator new (support/failing_allocations.h) so that, while armed, every allocation of at
+// least a given size fails as it does when memory runs out: small ones, such as those of the
+// report, still succeed.
 
+#include "support/failing_allocations.h"
 #include "support/report_probe.h"
 #include "window/form1.h"
 
-#include <atomic>
 #include <cstddef>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <optional>
 #include <string>
 
 #include <QApplication>
 #include <QPushButton>
 #include <QtTest>
-
-namespace {
-
-// 0: disarmed; otherwise the size from which allocations fail.
-std::atomic<std::size_t> failFrom{0};
-
-void* Allocate(std::size_t size)
-{
-    const std::size_t limit = failFrom.load(std::memory_order_relaxed);
-    if (limit != 0 && size >= limit) {
-        return nullptr;
-    }
-    return std::malloc(size == 0 ? 1 : size);
-}
-
-// Arms the failure for the lifetime of the object.
-class FailingAllocations {
-public:
-    explicit FailingAllocations(std::size_t from) { failFrom = from; }
-    FailingAllocations(const FailingAllocations&) = delete;
-    FailingAllocations& operator=(const FailingAllocations&) = delete;
-    ~FailingAllocations() { failFrom = 0; }
-};
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    if (void* memory = Allocate(size)) {
-        return memory;
-    }
-    throw std::bad_alloc();
-}
-
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    return Allocate(size);
-}
-
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    return Allocate(size);
-}
-
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete[](void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete[](void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, const std::nothrow_t&) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete[](void* memory, const std::nothrow_t&) noexcept
-{
-    std::free(memory);
-}
 
 class OutOfMemoryTest : public QObject {
     Q_OBJECT

@@ -2,7 +2,7 @@
 // on the offscreen platform. An error report is a modal box with its own event loop, so it is
 // inspected and dismissed from a timer that fires inside that loop.
 
-#include "forms/line_editor.h"
+#include "editor/line_editor.h"
 #include "forms/translations.h"
 #include "support/report_probe.h"
 #include "support/tree_text.h"

@@ -3,7 +3,7 @@
 
 #include "window/sentence.h"
 
-#include "forms/utf8.h"
+#include "editor/utf8.h"
 
 #include <algorithm>
 #include <optional>

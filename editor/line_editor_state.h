@@ -1,7 +1,7 @@
 #pragma once
 
 // What the line editor's files share: its state and the helpers over its text. Private to
-// forms/line_editor*.cpp.
+// editor/line_editor*.cpp.
 //
 // State: the text (a gap buffer of UTF-8), the cursor and the selection's anchor (byte
 // offsets on character boundaries; the selection is [min, max) of the two), the undo history,
@@ -15,11 +15,11 @@
 // below kMaxScroll. A cursor that leaves the laid-out slice (End, Home, a paste, a click after
 // scrolling) re-anchors the view around itself.
 
-#include "forms/control_pictures.h"
-#include "forms/edit_history.h"
-#include "forms/line_editor.h"
-#include "forms/text_buffer.h"
-#include "forms/utf8.h"
+#include "editor/control_pictures.h"
+#include "editor/edit_history.h"
+#include "editor/line_editor.h"
+#include "editor/text_buffer.h"
+#include "editor/utf8.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -17,10 +17,10 @@
 // replaced by setText) is announced with its exact length in U+FFFD characters, as its
 // content is gone; the length follows from the UTF-16 size before and after the change.
 
-#include "forms/line_editor_accessible.h"
+#include "editor/line_editor_accessible.h"
 
-#include "forms/line_editor.h"
-#include "forms/utf8.h"
+#include "editor/line_editor.h"
+#include "editor/utf8.h"
 
 #include <algorithm>
 #include <climits>

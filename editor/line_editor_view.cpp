@@ -3,8 +3,8 @@
 // slice from the view's anchor that the visible line can show, so its cost does not depend on
 // the length of the text; the blinking cursor repaints only its own rectangle.
 
-#include "forms/line_editor.h"
-#include "forms/line_editor_state.h"
+#include "editor/line_editor.h"
+#include "editor/line_editor_state.h"
 
 #include <cmath>
 

@@ -3,8 +3,8 @@
 // platform. Input methods see only a window of text around the cursor, never the whole text;
 // no timer runs without the focus.
 
-#include "forms/line_editor.h"
-#include "forms/line_editor_state.h"
+#include "editor/line_editor.h"
+#include "editor/line_editor_state.h"
 
 #include <QAction>
 #include <QApplication>
