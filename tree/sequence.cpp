@@ -28,8 +28,10 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -382,6 +384,65 @@ tPole ParseSequence(std::string_view text)
     }
     sequence.resize(static_cast<std::size_t>(out - sequence.data()));
     return sequence;
+}
+
+std::vector<TextSpan> LocateTokens(std::string_view text, std::span<const std::size_t> indices)
+{
+    std::vector<TextSpan> spans;
+    spans.reserve(indices.size());
+    const char* const begin = text.data();
+    const std::size_t size = text.size();
+    // `at` never stands inside a token already counted; `counted` tokens start before it.
+    std::size_t at = 0;
+    std::size_t counted = 0;
+    for (const std::size_t index : indices) {
+        if (index + 1 == counted && !spans.empty()) {
+            spans.push_back(spans.back());
+            continue;
+        }
+        if (index < counted) {
+            throw std::invalid_argument("LocateTokens: the indices are not in increasing order");
+        }
+        // Whole words while the token sought starts after them: a token starts at a byte that is
+        // no space and follows a space, or the text's start or a counted token's end.
+        bool afterSpace = true;
+        while (size - at >= 8) {
+            const std::uint64_t spaces =
+                GatherHighBits(ZeroBytes(LoadEight(begin + at) ^ (kSpace * kEveryByte)));
+            const std::uint64_t starts = ~spaces & (spaces << 1 | (afterSpace ? 1 : 0)) & 0xFF;
+            const auto inWord = static_cast<std::size_t>(std::popcount(starts));
+            if (counted + inWord > index) {
+                break;
+            }
+            counted += inWord;
+            afterSpace = (spaces & 0x80) != 0;
+            at += 8;
+        }
+        // Then byte by byte; a word skipped whole that ended inside a token leaves that token
+        // counted, so its rest is passed over first.
+        if (!afterSpace) {
+            while (at != size && begin[at] != kSpace) {
+                ++at;
+            }
+        }
+        while (true) {
+            while (at != size && begin[at] == kSpace) {
+                ++at;
+            }
+            if (at == size) {
+                throw std::out_of_range("LocateTokens: the text has fewer tokens");
+            }
+            const std::size_t start = at;
+            while (at != size && begin[at] != kSpace) {
+                ++at;
+            }
+            if (counted++ == index) {
+                spans.push_back({start, at});
+                break;
+            }
+        }
+    }
+    return spans;
 }
 
 bool CheckSequence(const tPole& sequence, std::ptrdiff_t& position)

@@ -152,6 +152,12 @@ private:
 // is allocated once, for as many tokens as the text could hold (half its length, rounded up).
 tPole ParseSequence(std::string_view text);
 
+// The bytes of the tokens of `text` (split as ParseSequence splits it) whose indices, counted
+// from 0, `indices` lists in increasing order (repeats allowed), in that order. Throws
+// std::out_of_range for an index past the last token. One pass over the text up to the last
+// token asked for, eight bytes a step; nothing is converted.
+std::vector<TextSpan> LocateTokens(std::string_view text, std::span<const std::size_t> indices);
+
 // Checks the node whose child count stands at `position` + 2 and then, in preorder, all of its
 // subtree; `position` ends at the child count read last (or the first index found past the
 // end). True when the sequence has even length and the walk stays inside it. Negative counts
