@@ -28,6 +28,8 @@ private slots:
 
     void clickWritesTheResultLine_data();
     void clickWritesTheResultLine();
+    void clickSaysWhereTheAnswerIs_data();
+    void clickSaysWhereTheAnswerIs();
     void errorsShowTheReportAndKeepTheFields_data();
     void errorsShowTheReportAndKeepTheFields();
     void longMessageReportFitsTheScreen();
@@ -98,6 +100,74 @@ void WindowTest::clickWritesTheResultLine()
     QTest::keyClicks(Field("Edit2"), second);
     QTest::mouseClick(Button(), Qt::LeftButton);
     QCOMPARE(Text("Edit3"), line);
+}
+
+void WindowTest::clickSaysWhereTheAnswerIs_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("sentence");
+    QTest::newRow("exchange") << "1 2 2 0 3 0"
+                              << "1 2 3 0 2 0"
+                              << "1 2 3"
+                              << "Záměna hodnot 2 a 3: poprvé v uzlu č. 2 (1. strom znak 5, 2. "
+                                 "strom znak 5).";
+    QTest::newRow("exchange after runs of spaces")
+        << "  5    0"
+        << "6 0"
+        << "1 5 6"
+        << "Záměna hodnot 5 a 6: poprvé v uzlu č. 1 (1. strom znak 3, 2. strom znak 1).";
+    QTest::newRow("extra leaf in tree 2") << "1 2 2 0 3 0"
+                                          << "1 3 2 0 3 0 4 0"
+                                          << "1 -4"
+                                          << "2. strom má navíc list 4: uzel č. 4, znak 13.";
+    QTest::newRow("extra leaf in tree 1") << "1 2 2 0 3 0"
+                                          << "1 1 2 0"
+                                          << "1 -3"
+                                          << "1. strom má navíc list 3: uzel č. 3, znak 9.";
+    QTest::newRow("not balanced") << "1 2 2 1 3 1 4 0 5 0"
+                                  << "5 0"
+                                  << "0"
+                                  << "1. strom není vyvážený: uzel č. 1 (znak 1) má podstromy "
+                                     "výšek 3 a 1.";
+    QTest::newRow("odd count, the place at the very end")
+        << "5 0 7"
+        << "5 0"
+        << "-1"
+        << "1. strom: lichý počet čísel (poslední číslo na znaku 5).";
+    QTest::newRow("text ends inside the tree in the second text")
+        << "5 0"
+        << "1 2 2 0"
+        << "-1"
+        << "2. strom: text končí uprostřed stromu, uzel č. 1 (znak 1) čeká na další potomky.";
+    QTest::newRow("empty first text") << ""
+                                      << "5 1"
+                                      << "-1"
+                                      << "1. strom: prázdný text.";
+    QTest::newRow("same trees, tokens after the tree's end ignored") << "5 0 7 -1"
+                                                                     << "5 0"
+                                                                     << "1"
+                                                                     << "Stromy jsou shodné.";
+    QTest::newRow("more than one change") << "1 2 2 0 2 0"
+                                          << "1 2 3 0 3 0"
+                                          << "1"
+                                          << "Stromy se liší víc než jednou změnou; další rozdíl "
+                                             "v uzlu č. 3 (1. strom znak 9, 2. strom znak 9).";
+}
+
+void WindowTest::clickSaysWhereTheAnswerIs()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, line);
+    QFETCH(QString, sentence);
+    Field("Edit1")->insert(first);
+    Field("Edit2")->insert(second);
+    QTest::mouseClick(Button(), Qt::LeftButton);
+    QCOMPARE(Text("Edit3"), line);
+    QCOMPARE(Field("Edit3")->toolTip(), sentence);
+    QCOMPARE(Field("Edit3")->accessibleDescription(), sentence);
 }
 
 void WindowTest::errorsShowTheReportAndKeepTheFields_data()
