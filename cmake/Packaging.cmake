@@ -2,7 +2,13 @@
 # build for the prefix /usr, stripped, with Depends computed from the binary's libraries.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME stromy)
-set(CPACK_PACKAGE_CONTACT "The stromy developers")
+# The package's Maintainer field and the name in its changelog's entries: "Name <address>".
+# Without an address the package is built all the same, and the changelog's entries name
+# "Name <>"; lintian then reports the missing address at both places: malformed-contact and
+# bogus-mail-host-in-debian-changelog.
+set(STROMY_PACKAGE_MAINTAINER "The stromy authors" CACHE STRING
+    "Maintainer of the Debian package, \"Name <address>\"")
+set(CPACK_PACKAGE_CONTACT "${STROMY_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Porovnání stromů: compares two trees typed as lines of integers")
 set(CPACK_PACKAGE_DESCRIPTION [[A small desktop tool that compares two rooted, ordered trees with integer
 labels. Each tree is typed as a line of integers: its nodes in preorder, each

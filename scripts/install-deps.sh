@@ -2,10 +2,11 @@
 # Installs the Debian 12 packages that one use of the project needs, when any is missing:
 #   install-deps.sh run      building and running the program: compiler, CMake, Ninja, Qt 6 with
 #                            its translation tools and translations, fonts
-#   install-deps.sh package  that, and dpkg-shlibdeps, which computes the package's Depends
+#   install-deps.sh package  that, dpkg-shlibdeps, which computes the package's Depends, and
+#                            file, which CPack's DEB generator runs on every packaged file
 #   install-deps.sh test     that, and what the whole suite needs besides: GoogleTest, Google
 #                            Benchmark, clang 14 with libFuzzer and the sanitizer run-times, the
-#                            desktop-file and AppStream validators
+#                            desktop-file and AppStream validators, lintian
 # Without an argument it installs the test set. Uses apt-get as root, or through sudo otherwise.
 # Where neither can be had it prints the apt-get command to run as root and fails.
 # The fonts: Liberation Sans for the window's text, Symbola for the pictures that the fields
@@ -16,11 +17,11 @@ run_packages=(
     cmake ninja-build g++ pkg-config qt6-base-dev qt6-tools-dev qt6-l10n-tools
     qt6-translations-l10n fonts-liberation2 fonts-symbola
 )
-package_packages=(dpkg-dev)
+package_packages=(dpkg-dev file)
 test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev
-    desktop-file-utils appstream
+    desktop-file-utils appstream lintian
 )
 
 case ${1:-} in

@@ -1,10 +1,13 @@
 // The library against the reference model on seeded random small trees and edits of them.
 
+#include "support/places_print.h"
 #include "support/reference.h"
 #include "support/small_trees.h"
 #include "tree/comparison.h"
 #include "tree/tree.h"
+#include "tree/where.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -12,6 +15,8 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +35,49 @@ const Generator kGenerators[] = {
      }},
 };
 
+// The library's twin in the reference's shape: its line or error, with where.
+reference::Answer LibraryAnswer(const std::string& first, const std::string& second)
+{
+    reference::Answer answer;
+    try {
+        Answer library = RunComparisonWithPlaces(first, second);
+        answer.outcome = std::move(library.line);
+        answer.places = std::move(library.places);
+    } catch (const ConversionError& error) {
+        answer.outcome = std::string("error: ") + error.what();
+        answer.errorText = error.text();
+        answer.errorSpan = error.span();
+    } catch (const RangeError& error) {
+        answer.outcome = std::string("error: ") + error.what();
+        answer.errorText = error.text();
+        answer.errorSpan = error.span();
+    }
+    return answer;
+}
+
+// The library's places against the reference's for one pair of texts; true when they agree.
+bool PlacesAgree(const std::string& first, const std::string& second)
+{
+    const reference::Answer expected = reference::RunComparisonWithPlaces(first, second);
+    const reference::Answer actual = LibraryAnswer(first, second);
+    const AnswerPlaces& want = expected.places;
+    const AnswerPlaces& got = actual.places;
+    EXPECT_EQ(actual.outcome, expected.outcome);
+    EXPECT_EQ(actual.errorText, expected.errorText);
+    EXPECT_EQ(actual.errorSpan, expected.errorSpan);
+    EXPECT_EQ(got.kind, want.kind);
+    EXPECT_EQ(got.tree, want.tree);
+    EXPECT_EQ(got.node, want.node);
+    EXPECT_EQ(got.secondNode, want.secondNode);
+    EXPECT_EQ(got.firstNumber, want.firstNumber);
+    EXPECT_EQ(got.secondNumber, want.secondNumber);
+    EXPECT_EQ(got.firstAt, want.firstAt);
+    EXPECT_EQ(got.secondAt, want.secondAt);
+    EXPECT_EQ(got.firstMarks, want.firstMarks);
+    EXPECT_EQ(got.secondMarks, want.secondMarks);
+    return !::testing::Test::HasFailure();
+}
+
 TEST(Differential, AgreesWithTheReferenceOnSmallTrees)
 {
     constexpr int kCasesPerGenerator = 3000;
@@ -44,7 +92,61 @@ TEST(Differential, AgreesWithTheReferenceOnSmallTrees)
             const std::string expected = Outcome(reference::RunComparison, first, second);
             const std::string actual = Outcome(RunComparison, first, second);
             ASSERT_EQ(actual, expected) << "first [" << first << "] second [" << second << "]";
+            ASSERT_TRUE(PlacesAgree(first, second))
+                << "first [" << first << "] second [" << second << "]";
         }
+    }
+}
+
+// The text of a random tree cut after a random number of its tokens, now and then with a child
+// count raised, spaces before, between and after: every way a text can end before its tree is
+// whole, or hold no numbers at all.
+std::string CutText(const Choose& choose)
+{
+    const std::string whole = SmallTreeText(RandomTree(choose, 10), &choose);
+    std::vector<std::string> tokens;
+    for (std::size_t at = 0; at < whole.size();) {
+        const std::size_t end = std::min(whole.find(' ', at), whole.size());
+        if (end > at) {
+            tokens.emplace_back(whole, at, end - at);
+        }
+        at = end + 1;
+    }
+    tokens.resize(choose(static_cast<std::uint32_t>(tokens.size() + 1)));
+    if (tokens.size() >= 2 && choose(4) == 0) {
+        const std::size_t count = 1 + 2 * choose(static_cast<std::uint32_t>(tokens.size() / 2));
+        tokens[count] = std::to_string(std::stoi(tokens[count]) + 1);
+    }
+    std::string text(choose(3), ' ');
+    for (const std::string& token : tokens) {
+        text += token;
+        text.append(1 + choose(3), ' ');
+    }
+    if (choose(2) == 0) {
+        while (!text.empty() && text.back() == ' ') {
+            text.pop_back();
+        }
+    }
+    return text;
+}
+
+TEST(Differential, AgreesWithTheReferenceOnTextsCutShort)
+{
+    std::mt19937 random(3);
+    const Choose choose = [&random](std::uint32_t bound) {
+        return std::uniform_int_distribution<std::uint32_t>(0, bound - 1)(random);
+    };
+    for (int k = 0; k < 4000; ++k) {
+        std::string first = CutText(choose);
+        std::string second = choose(2) == 0 ? CutText(choose) : SmallTreeText(RandomTree(choose, 6));
+        if (choose(2) == 0) {
+            std::swap(first, second);
+        }
+        ASSERT_EQ(Outcome(RunComparison, first, second),
+                  Outcome(reference::RunComparison, first, second))
+            << "first [" << first << "] second [" << second << "]";
+        ASSERT_TRUE(PlacesAgree(first, second))
+            << "first [" << first << "] second [" << second << "]";
     }
 }
 
@@ -80,6 +182,7 @@ TEST(Differential, AgreesWithTheReferenceOnTokens)
         ASSERT_EQ(Outcome(RunComparison, first, second),
                   Outcome(reference::RunComparison, first, second))
             << "first [" << first << "]";
+        ASSERT_TRUE(PlacesAgree(first, second)) << "first [" << first << "]";
     }
 }
 

@@ -5,6 +5,7 @@
 // mark, the brackets not being part of the text. A text's Place mark comes first among its
 // marks; where the answer names a token in a text, that is the Place mark's first token.
 
+#include "support/places_print.h"
 #include "tree/comparison.h"
 #include "tree/tree.h"
 #include "tree/where.h"
@@ -13,25 +14,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <ostream>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-// Readable failures: spans as [begin, end), marks with their role.
-void PrintTo(const TextSpan& span, std::ostream* out)
-{
-    *out << '[' << span.begin << ", " << span.end << ')';
-}
-
-void PrintTo(const Mark& mark, std::ostream* out)
-{
-    PrintTo(mark.span, out);
-    *out << (mark.role == MarkRole::Place ? " place" : " context");
-}
 
 namespace {
 

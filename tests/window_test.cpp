@@ -6,6 +6,7 @@
 #include "forms/translations.h"
 #include "support/report_probe.h"
 #include "support/tree_text.h"
+#include "tree/blocks.h"
 #include "window/form1.h"
 
 #include <functional>
@@ -39,6 +40,7 @@ private slots:
     void tabWalksTheFieldsAndTheButton();
     void handTypedResultIsReplaced();
     void longTextIsKeptWholeAndCompared();
+    void keptBlocksGoBackAfterAnAnswer();
     void captionsShowWholeWithoutOverlap();
     void qtTextsFollowTheLocale_data();
     void qtTextsFollowTheLocale();
@@ -320,6 +322,18 @@ void WindowTest::longTextIsKeptWholeAndCompared()
     QCOMPARE(Text("Edit1").size(), first.size());
     QTest::mouseClick(Button(), Qt::LeftButton);
     QCOMPARE(Text("Edit3"), QString("1 -15001"));
+}
+
+void WindowTest::keptBlocksGoBackAfterAnAnswer()
+{
+    // Large enough for the sequences and trees to take big blocks, which a request keeps.
+    Field("Edit1")->setText(ChainText(300'000));
+    Field("Edit2")->setText(ChainText(300'000, true));
+    QTest::mouseClick(Button(), Qt::LeftButton);
+    QCOMPARE(Text("Edit3"), QString("1 -300001"));
+    QVERIFY(CachedBlockBytes() > 0);
+    // No further click: the window's own timer gives them back.
+    QTRY_COMPARE_WITH_TIMEOUT(CachedBlockBytes(), std::size_t{0}, 10'000);
 }
 
 void WindowTest::captionsShowWholeWithoutOverlap()

@@ -7,14 +7,36 @@
 //
 // An observer hears of the outcome while what decided it is still alive; RunComparison's
 // observer does nothing, so its request is the ladder alone. A sequence is dropped as soon as
-// its tree is built, so a request holds at most one sequence beside the two trees.
+// its tree is built, so a request holds at most one sequence beside the two trees. A request
+// that ends with an error gives back every block it freed into the cache, so that what the
+// caller does next (show the error) finds memory free.
 
+#include "tree/blocks.h"
 #include "tree/difference.h"
 #include "tree/tree.h"
 
 #include <cstddef>
+#include <exception>
 #include <string>
 #include <string_view>
+
+// Gives back the cached blocks when the scope it guards is left by an exception. Made first in
+// a scope, it runs after everything else made there has been freed.
+class ReleaseCachedBlocksOnError {
+public:
+    ReleaseCachedBlocksOnError() = default;
+    ReleaseCachedBlocksOnError(const ReleaseCachedBlocksOnError&) = delete;
+    ReleaseCachedBlocksOnError& operator=(const ReleaseCachedBlocksOnError&) = delete;
+    ~ReleaseCachedBlocksOnError()
+    {
+        if (std::uncaught_exceptions() > exceptions_) {
+            ReleaseCachedBlocks();
+        }
+    }
+
+private:
+    int exceptions_ = std::uncaught_exceptions();
+};
 
 // An observer has these members, each called at most once, `text` 1 or 2:
 //   ConversionFailed(ConversionError& error, int text, std::string_view source)
@@ -31,6 +53,7 @@
 template <class Observer>
 std::string RunRequest(std::string_view first, std::string_view second, Observer& observer)
 {
+    const ReleaseCachedBlocksOnError releaseOnError;
     const auto parse = [&observer](std::string_view text, int which) {
         try {
             return ParseSequence(text);

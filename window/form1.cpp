@@ -2,10 +2,14 @@
 //
 // A click runs one request and shows its line; then it says where the answer is, in Edit3's
 // hint. An error leaves the handler uncaught, for the application's report to show.
+//
+// A request keeps the big blocks it freed for the next one, which then runs on pages it already
+// has; a second after the last click they go back to the system, so that an idle window holds
+// little more than the texts of its fields.
 
 #include "window/form1.h"
 
-#include "forms/error_report.h"
+#include "tree/blocks.h"
 #include "tree/where.h"
 #include "window/sentence.h"
 
@@ -32,15 +36,25 @@ TForm1::TForm1() : TForm("Form1")
     Button1.OnClick = [this](TControl& sender) { Button1Click(sender); };
     Edit3.SetBounds(288, 26, 121, 21);
     Edit3.SetAccessibleName("Výsledek porovnání");
+    Timer1.SetInterval(1000);
+    Timer1.OnTimer = [this](TTimer& sender) { Timer1Timer(sender); };
 }
 
 void TForm1::Button1Click(TControl& /*sender*/)
 {
+    // Started before the request too, so that the wait runs also when an error leaves it.
+    Timer1.Start();
     const std::string first = Edit1.Text();
     const std::string second = Edit2.Text();
     const Answer answer = RunComparisonWithPlaces(first, second);
     Edit3.SetText(answer.line);
+    Timer1.Start();
     const std::string sentence = AnswerSentence(answer.places, first, second);
     Edit3.SetHint(sentence);
     Edit3.SetAccessibleDescription(sentence);
+}
+
+void TForm1::Timer1Timer(TTimer& /*sender*/)
+{
+    ReleaseCachedBlocks();
 }
