@@ -37,6 +37,7 @@ private slots:
     void eachAnswerInWords();
     void positionsCountCharacters_data();
     void positionsCountCharacters();
+    void positionsAgreeWithQtAtEveryCharacter();
 };
 
 void SentenceTest::cleanup()
@@ -132,6 +133,7 @@ void SentenceTest::positionsCountCharacters_data()
     QTest::newRow("after a four-byte character") << "\U0001F333 5" << 5 << 3;
     QTest::newRow("the very end") << "ž0" << 3 << 3;
     QTest::newRow("past the end counts to the end") << "ž0" << 9 << 3;
+    QTest::newRow("past eight bytes of two-byte characters") << "žžžžž 5" << 11 << 7;
 }
 
 void SentenceTest::positionsCountCharacters()
@@ -141,6 +143,30 @@ void SentenceTest::positionsCountCharacters()
     QFETCH(int, position);
     QCOMPARE(CharacterPosition(text.toStdString(), static_cast<std::size_t>(offset)),
              static_cast<std::size_t>(position));
+}
+
+// Every character of a text that mixes characters of one to four bytes, so that they straddle
+// the eight-byte words the count reads, counted by Qt's own decoding as well.
+void SentenceTest::positionsAgreeWithQtAtEveryCharacter()
+{
+    const QString mixed =
+        QString::fromUtf8("1 ž 2 € 3 \U0001F333 4 žž 5 ž ") + QString("7 ").repeated(5);
+    const QString text = mixed.repeated(3);
+    const std::string bytes = text.toStdString();
+    std::size_t offset = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isLowSurrogate()) {
+            continue;
+        }
+        const std::size_t expected =
+            static_cast<std::size_t>(QStringView(text).left(i).toUcs4().size() + 1);
+        QCOMPARE(CharacterPosition(bytes, offset), expected);
+        offset += static_cast<std::size_t>(
+            QStringView(text).mid(i, text[i].isHighSurrogate() ? 2 : 1).toUtf8().size());
+    }
+    QCOMPARE(offset, bytes.size());
+    QCOMPARE(CharacterPosition(bytes, bytes.size()),
+             static_cast<std::size_t>(text.toUcs4().size() + 1));
 }
 
 QTEST_GUILESS_MAIN(SentenceTest)

@@ -6,6 +6,8 @@
 #include "editor/utf8.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include <QCoreApplication>
@@ -24,10 +26,21 @@ QString PositionOf(std::string_view text, const std::optional<std::size_t>& at)
 std::size_t CharacterPosition(std::string_view text, std::size_t offset)
 {
     offset = std::min(offset, text.size());
-    // Every byte but a continuation byte (10xxxxxx) starts a character.
+    // Every byte but a continuation byte (10xxxxxx) starts a character. Eight bytes at a time:
+    // a byte's top bit, where the bit below it is clear, marks a continuation byte, and the
+    // multiplication sums the eight marks into the top byte.
+    constexpr std::uint64_t kTopBits = 0x8080808080808080U;
+    constexpr std::uint64_t kOnes = 0x0101010101010101U;
     std::size_t continuations = 0;
-    for (const char byte : text.substr(0, offset)) {
-        continuations += (static_cast<unsigned char>(byte) & 0xC0U) == 0x80U ? 1U : 0U;
+    std::size_t at = 0;
+    for (; offset - at >= sizeof(std::uint64_t); at += sizeof(std::uint64_t)) {
+        std::uint64_t bytes = 0;
+        std::memcpy(&bytes, text.data() + at, sizeof bytes);
+        const std::uint64_t marked = bytes & ~(bytes << 1U) & kTopBits;
+        continuations += static_cast<std::size_t>(((marked >> 7U) * kOnes) >> 56U);
+    }
+    for (; at < offset; ++at) {
+        continuations += (static_cast<unsigned char>(text[at]) & 0xC0U) == 0x80U ? 1U : 0U;
     }
     return offset - continuations + 1;
 }
