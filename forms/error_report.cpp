@@ -9,10 +9,11 @@
 
 #include "forms/error_report.h"
 
-#include "forms/application.h"
 #include "editor/control_pictures.h"
-#include "forms/screen_place.h"
+#include "editor/line_editor.h"
 #include "editor/utf8.h"
+#include "forms/application.h"
+#include "forms/screen_place.h"
 
 #include <algorithm>
 #include <exception>
@@ -268,6 +269,24 @@ private:
     QPlainTextEdit* details_ = nullptr;
 };
 
+std::function<void()>& MemoryRelief()
+{
+    static std::function<void()> relief;
+    return relief;
+}
+
+std::function<std::string_view(const std::exception&)>& ErrorMessageReader()
+{
+    static std::function<std::string_view(const std::exception&)> reader;
+    return reader;
+}
+
+std::string_view ErrorMessage(const std::exception& error)
+{
+    const auto& reader = ErrorMessageReader();
+    return reader ? reader(error) : std::string_view(error.what());
+}
+
 // The follow-ups queued by the handler that RunGuarded runs now; null outside one.
 std::vector<ErrorFollowUp>* queuedFollowUps = nullptr;
 
@@ -293,7 +312,7 @@ namespace {
 void Report(const std::exception& error)
 {
     try {
-        ShowErrorReport(error.what());
+        ShowErrorReport(ErrorMessage(error));
     } catch (const std::bad_alloc&) {
         ReportOutOfMemory();
     }
@@ -318,10 +337,24 @@ void ReportOutOfMemory() noexcept
     // By the time the report is shown the failed request has been unwound and its memory
     // freed, so the small box can be built; should even that fail, nothing is shown and the
     // window stays as it was, for no exception may leave through Qt.
+    if (const auto& relief = MemoryRelief()) {
+        relief();
+    }
     try {
         ShowErrorReport("Out of memory");
     } catch (const std::bad_alloc&) {
     }
+}
+
+void SetMemoryRelief(std::function<void()> relief)
+{
+    LineEditor::setMemoryRelief(relief);
+    MemoryRelief() = std::move(relief);
+}
+
+void SetErrorMessageReader(std::function<std::string_view(const std::exception&)> reader)
+{
+    ErrorMessageReader() = std::move(reader);
 }
 
 void AfterErrorReport(ErrorFollowUp followUp)

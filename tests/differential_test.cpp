@@ -1,11 +1,10 @@
 // The library against the reference model on seeded random small trees and edits of them.
 
-#include "support/places_print.h"
 #include "support/reference.h"
 #include "support/small_trees.h"
+#include "support/twin_answer.h"
 #include "tree/comparison.h"
 #include "tree/tree.h"
-#include "tree/where.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -35,49 +34,6 @@ const Generator kGenerators[] = {
      }},
 };
 
-// The library's twin in the reference's shape: its line or error, with where.
-reference::Answer LibraryAnswer(const std::string& first, const std::string& second)
-{
-    reference::Answer answer;
-    try {
-        Answer library = RunComparisonWithPlaces(first, second);
-        answer.outcome = std::move(library.line);
-        answer.places = std::move(library.places);
-    } catch (const ConversionError& error) {
-        answer.outcome = std::string("error: ") + error.what();
-        answer.errorText = error.text();
-        answer.errorSpan = error.span();
-    } catch (const RangeError& error) {
-        answer.outcome = std::string("error: ") + error.what();
-        answer.errorText = error.text();
-        answer.errorSpan = error.span();
-    }
-    return answer;
-}
-
-// The library's places against the reference's for one pair of texts; true when they agree.
-bool PlacesAgree(const std::string& first, const std::string& second)
-{
-    const reference::Answer expected = reference::RunComparisonWithPlaces(first, second);
-    const reference::Answer actual = LibraryAnswer(first, second);
-    const AnswerPlaces& want = expected.places;
-    const AnswerPlaces& got = actual.places;
-    EXPECT_EQ(actual.outcome, expected.outcome);
-    EXPECT_EQ(actual.errorText, expected.errorText);
-    EXPECT_EQ(actual.errorSpan, expected.errorSpan);
-    EXPECT_EQ(got.kind, want.kind);
-    EXPECT_EQ(got.tree, want.tree);
-    EXPECT_EQ(got.node, want.node);
-    EXPECT_EQ(got.secondNode, want.secondNode);
-    EXPECT_EQ(got.firstNumber, want.firstNumber);
-    EXPECT_EQ(got.secondNumber, want.secondNumber);
-    EXPECT_EQ(got.firstAt, want.firstAt);
-    EXPECT_EQ(got.secondAt, want.secondAt);
-    EXPECT_EQ(got.firstMarks, want.firstMarks);
-    EXPECT_EQ(got.secondMarks, want.secondMarks);
-    return !::testing::Test::HasFailure();
-}
-
 TEST(Differential, AgreesWithTheReferenceOnSmallTrees)
 {
     constexpr int kCasesPerGenerator = 3000;
@@ -92,7 +48,9 @@ TEST(Differential, AgreesWithTheReferenceOnSmallTrees)
             const std::string expected = Outcome(reference::RunComparison, first, second);
             const std::string actual = Outcome(RunComparison, first, second);
             ASSERT_EQ(actual, expected) << "first [" << first << "] second [" << second << "]";
-            ASSERT_TRUE(PlacesAgree(first, second))
+            ASSERT_EQ(AnswerDifference(TwinAnswer(first, second),
+                                       reference::RunComparisonWithPlaces(first, second)),
+                      "")
                 << "first [" << first << "] second [" << second << "]";
         }
     }
@@ -145,13 +103,21 @@ TEST(Differential, AgreesWithTheReferenceOnTextsCutShort)
         ASSERT_EQ(Outcome(RunComparison, first, second),
                   Outcome(reference::RunComparison, first, second))
             << "first [" << first << "] second [" << second << "]";
-        ASSERT_TRUE(PlacesAgree(first, second))
+        ASSERT_EQ(AnswerDifference(TwinAnswer(first, second),
+                                   reference::RunComparisonWithPlaces(first, second)),
+                  "")
             << "first [" << first << "] second [" << second << "]";
     }
 }
 
+// Any byte but NUL, which ends no text here but would end a C string; the space among them.
+char AnyByte(const Choose& choose)
+{
+    return static_cast<char>(1 + choose(255));
+}
+
 // A token built from pieces that the conversion treats differently: prefixes, zeros, digits
-// of either base, and now and then a stray character.
+// of either base, and now and then a stray byte, any of 0x01 to 0xFF.
 std::string RandomToken(const Choose& choose)
 {
     constexpr const char* kPrefixes[] = {"",  "",   "-",  "+",   "$",  "x",
@@ -164,7 +130,7 @@ std::string RandomToken(const Choose& choose)
     }
     if (choose(16) == 0) {
         token.insert(choose(static_cast<std::uint32_t>(token.size() + 1)), 1,
-                     ",.\t\xc5"[choose(4)]);
+                     choose(2) == 0 ? ",.\t\xc5"[choose(4)] : AnyByte(choose));
     }
     return token.empty() ? "0" : token;
 }
@@ -182,7 +148,10 @@ TEST(Differential, AgreesWithTheReferenceOnTokens)
         ASSERT_EQ(Outcome(RunComparison, first, second),
                   Outcome(reference::RunComparison, first, second))
             << "first [" << first << "]";
-        ASSERT_TRUE(PlacesAgree(first, second)) << "first [" << first << "]";
+        ASSERT_EQ(AnswerDifference(TwinAnswer(first, second),
+                                   reference::RunComparisonWithPlaces(first, second)),
+                  "")
+            << "first [" << first << "]";
     }
 }
 
@@ -217,6 +186,72 @@ std::string RandomText(const Choose& choose)
     return text;
 }
 
+// Several hundred bytes of decimals, in some texts signed, with one byte of 0x01 to 0xFF put in beside
+// a digit or a sign, or in place of one: so that every byte, those next to the digits in code
+// order ('/' and ':') among them, meets the fast conversions of whole windows as well as the
+// full conversion near the text's end.
+std::string StrayByteText(const Choose& choose)
+{
+    std::string text;
+    // Half the texts have no signs, so that whole windows of digits and spaces take the
+    // quickest path.
+    const std::uint32_t signOneIn = choose(2) == 0 ? 0 : 4 + choose(28);
+    for (auto tokens = 30 + choose(150); tokens > 0; --tokens) {
+        if (signOneIn != 0 && choose(signOneIn) == 0) {
+            text += choose(3) == 0 ? '+' : '-';
+        }
+        for (auto length = 1 + choose(choose(4) == 0 ? 11 : 8); length > 0; --length) {
+            text += static_cast<char>('0' + choose(10));
+        }
+        text.append(1 + choose(choose(4) == 0 ? 3 : 1), ' ');
+    }
+    std::size_t at = choose(static_cast<std::uint32_t>(text.size()));
+    while (at > 0 && text[at] == ' ') {
+        --at;
+    }
+    // Before the digit or sign, after it, or in its place.
+    switch (choose(3)) {
+    case 0:
+        text.insert(at, 1, AnyByte(choose));
+        break;
+    case 1:
+        text.insert(at + 1, 1, AnyByte(choose));
+        break;
+    default:
+        text[at] = AnyByte(choose);
+        break;
+    }
+    return text;
+}
+
+struct BothOutcomes {
+    std::string library;
+    std::string reference;
+};
+
+// The tokens of `text` by the library and by the reference, read from a block of exactly the
+// text's size, so that a read past its end is a sanitizer report.
+BothOutcomes TokensOfBoth(const std::string& text)
+{
+    const auto exact = std::make_unique<char[]>(text.size());
+    std::memcpy(exact.get(), text.data(), text.size());
+    const std::string_view view(exact.get(), text.size());
+    return {TokensOutcome(ParseSequence, view), TokensOutcome(reference::ParseSequence, view)};
+}
+
+TEST(Differential, AgreesWithTheReferenceOnStrayBytesInLongTexts)
+{
+    std::mt19937 random(13);
+    const Choose choose = [&random](std::uint32_t bound) {
+        return std::uniform_int_distribution<std::uint32_t>(0, bound - 1)(random);
+    };
+    for (int k = 0; k < 20000; ++k) {
+        const std::string text = StrayByteText(choose);
+        const BothOutcomes outcomes = TokensOfBoth(text);
+        ASSERT_EQ(outcomes.library, outcomes.reference) << "text [" << text << "]";
+    }
+}
+
 TEST(Differential, AgreesWithTheReferenceOnLongTexts)
 {
     std::mt19937 random(11);
@@ -225,12 +260,8 @@ TEST(Differential, AgreesWithTheReferenceOnLongTexts)
     };
     for (int k = 0; k < 6000; ++k) {
         const std::string text = RandomText(choose);
-        // In a block of exactly its size, so that a read past its end is a sanitizer report.
-        const auto exact = std::make_unique<char[]>(text.size());
-        std::memcpy(exact.get(), text.data(), text.size());
-        const std::string_view view(exact.get(), text.size());
-        ASSERT_EQ(TokensOutcome(ParseSequence, view), TokensOutcome(reference::ParseSequence, view))
-            << "text [" << text << "]";
+        const BothOutcomes outcomes = TokensOfBoth(text);
+        ASSERT_EQ(outcomes.library, outcomes.reference) << "text [" << text << "]";
     }
 }
 

@@ -230,19 +230,19 @@ TEST(RunComparisonWithPlaces, LocatesTheErrors)
             rightMessage = error.what();
         }
         EXPECT_EQ(rightMessage, row.message);
+        const auto check = [&](const auto& error, Failure failure) {
+            EXPECT_EQ(failure, row.failure);
+            EXPECT_STREQ(error.what(), row.message);
+            EXPECT_EQ(error.text(), text);
+            EXPECT_EQ(error.span(), expected);
+        };
         try {
             RunComparisonWithPlaces(first.text, second.text);
             ADD_FAILURE() << "no error";
         } catch (const ConversionError& error) {
-            EXPECT_EQ(row.failure, Failure::Conversion);
-            EXPECT_STREQ(error.what(), row.message);
-            EXPECT_EQ(error.text(), text);
-            EXPECT_EQ(error.span(), expected);
+            check(error, Failure::Conversion);
         } catch (const RangeError& error) {
-            EXPECT_EQ(row.failure, Failure::Range);
-            EXPECT_STREQ(error.what(), row.message);
-            EXPECT_EQ(error.text(), text);
-            EXPECT_EQ(error.span(), expected);
+            check(error, Failure::Range);
         }
     }
 }

@@ -11,8 +11,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -100,11 +102,17 @@ struct TextSpan {
     friend bool operator==(const TextSpan&, const TextSpan&) = default;
 };
 
-// A token that is not a 32-bit integer; what() is "'<token>' is not a valid integer value".
-// `token` must lie inside the text being read, so that Locate can find it there.
+// A token that is not a 32-bit integer; its message is "'<token>' is not a valid integer value".
+// A token may hold NUL bytes, where what(), a C string, ends: Message() has the whole message.
+// Copies share the message, so copying never throws. `token` must lie inside the text being
+// read, so that Locate can find it there.
 class ConversionError : public std::runtime_error {
 public:
     explicit ConversionError(std::string_view token);
+
+    const char* what() const noexcept override;
+    // Every byte of the message. O(1).
+    std::string_view Message() const noexcept;
 
     // The text (1 or 2) that holds the token and the token's bytes in it, once Locate has run;
     // before that 0 and an empty span.
@@ -117,6 +125,7 @@ public:
     void Locate(int text, std::string_view source);
 
 private:
+    std::shared_ptr<const std::string> message_;
     const char* tokenAt_;
     std::size_t tokenSize_;
     int text_ = 0;
@@ -153,9 +162,9 @@ private:
 tPole ParseSequence(std::string_view text);
 
 // The bytes of the tokens of `text` (split as ParseSequence splits it) whose indices, counted
-// from 0, `indices` lists in increasing order (repeats allowed), in that order. Throws
-// std::out_of_range for an index past the last token. One pass over the text up to the last
-// token asked for, eight bytes a step; nothing is converted.
+// from 0, `indices` lists in increasing order (repeats allowed; std::invalid_argument
+// otherwise), in that order. Throws std::out_of_range for an index past the last token. One pass over the text up to the last
+// token asked for, 64 bytes a step; nothing is converted.
 std::vector<TextSpan> LocateTokens(std::string_view text, std::span<const std::size_t> indices);
 
 // Checks the node whose child count stands at `position` + 2 and then, in preorder, all of its

@@ -26,6 +26,7 @@
 #include <vector>
 #include <cstdint>
 #include <limits>
+#include <new>
 #include <span>
 
 namespace {
@@ -42,6 +43,15 @@ std::size_t PreorderNumber(const tUzel& root, const tUzel& node)
     const tUzel* p = &root;
     std::size_t number = 1;
     while (p != &node) {
+        // An only child is the next node in preorder, and along a chain also the next slot:
+        // stepping to p + 1 while that holds lets the walk run ahead of its loads.
+        while (p != &node && p->children.size() == 1 && p->children.begin() == p + 1) {
+            ++p;
+            ++number;
+        }
+        if (p == &node) {
+            break;
+        }
         const ChildNodes& children = p->children;
         const tUzel* child = nullptr;
         if (&node >= children.begin() && &node < children.end()) {
@@ -199,7 +209,12 @@ public:
         // one in the sequence, for all before it lie inside the tree.
         for (std::size_t index = 1; index < sequence.size(); index += 2) {
             if (sequence[index] < 0) {
-                error.Locate(text, TokenSpans(Text(text), {index})[0]);
+                // The error being handled must leave the request as it is: without the memory
+                // to find its place, it goes unlocated rather than become another.
+                try {
+                    error.Locate(text, TokenSpans(Text(text), {index})[0]);
+                } catch (const std::bad_alloc&) {
+                }
                 return;
             }
         }

@@ -76,8 +76,9 @@ struct Mark {
 //
 // The -1 kinds name the first text that encodes no tree, in the order the request checks
 // them. In every list of marks the one whose start the answer names (firstAt, secondAt) stands
-// first; a text the answer says nothing about has no marks. Fields a kind does not name keep
-// their starting values.
+// first; a mark that would lie inside an earlier one of its text is left out (the exchange
+// recorded at the very pair whose child counts were then refused); a text the answer says
+// nothing about has no marks. Fields a kind does not name keep their starting values.
 struct AnswerPlaces {
     AnswerKind kind = AnswerKind::TreesSame;
     int tree = 1;
@@ -100,7 +101,9 @@ struct Answer {
 // the same errors, and then where the answer is. The errors are RunComparison's, the same types
 // with the same what(), located: ConversionError::text() and span() give the text and the bytes
 // of the token that did not convert, RangeError's those of the first negative child count in
-// the order the trees are built. O(length of both texts): beyond RunComparison's work, at most
-// one pass over each text and one over tree 1's nodes (NotBalanced only), and a descent from
-// the root to each named node.
+// the order the trees are built (or, when there is no memory left to find it, unlocated: text()
+// 0). Like RunComparison, throws std::bad_alloc when memory runs out otherwise.
+// O(length of both texts): beyond RunComparison's work, at most one pass over each text up to
+// its last named token, a descent from the root to each named node, and for NotBalanced one
+// pass over tree 1's nodes with a scratch of 4 bytes per node.
 Answer RunComparisonWithPlaces(std::string_view first, std::string_view second);
