@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that one use of the project needs, when any is missing:
-#   install-deps.sh run      building and running the program: compiler, CMake, Ninja, Qt 6, fonts
+#   install-deps.sh run      building and running the program: compiler, CMake, Ninja, Qt 6 with
+#                            its translation tools and translations, fonts
 #   install-deps.sh package  that, dpkg-shlibdeps, which computes the package's Depends, and
 #                            file, which CPack's DEB generator runs on every packaged file
 #   install-deps.sh test     that, and what the whole suite needs besides: GoogleTest, Google
@@ -13,7 +14,10 @@
 # draw in place of tabs, line breaks and other control characters.
 set -euo pipefail
 
-run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev fonts-liberation2 fonts-symbola)
+run_packages=(
+    cmake ninja-build g++ pkg-config qt6-base-dev qt6-tools-dev qt6-l10n-tools
+    qt6-translations-l10n fonts-liberation2 fonts-symbola
+)
 package_packages=(dpkg-dev file)
 test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
