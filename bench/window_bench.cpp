@@ -13,13 +13,13 @@
 // on every paint (0.2 to 0.3 s per MB here), so a single iteration at 100 MB would take half a
 // minute or more and several GB: QLineEdit runs up to 10 MB only.
 //
-// Then the window itself: a click on Button1 until Edit3 shows the line, against
-// RunComparison alone on the same texts; the same click on texts of a few characters, for
-// what a click costs besides; and how soon the error report for a long token is up.
+// Then the window itself: a click on Button1 until Edit3 shows the line and both fields show
+// their marks, against RunComparison alone on the same texts; the same click on texts of a few
+// characters, for what a click costs besides; and how soon the error report for a long token is up.
 //
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
-#include "forms/line_editor.h"
+#include "editor/line_editor.h"
 #include "support/tree_text.h"
 #include "tree/comparison.h"
 #include "window/form1.h"
@@ -214,6 +214,41 @@ void KeyInTheMiddle(benchmark::State& state)
     KeyAndPaint<Field>(state, false);
 }
 
+// One iteration is two far jumps, each with its paint: Home, then End.
+template <class Field>
+void HomeEndAndPaint(benchmark::State& state)
+{
+    const auto window = OpenField<Field>(FieldText(state));
+    Field& field = *window->field;
+    for (auto _ : state) {
+        QTest::keyClick(&field, Qt::Key_Home);
+        benchmark::DoNotOptimize(field.grab());
+        QTest::keyClick(&field, Qt::Key_End);
+        benchmark::DoNotOptimize(field.grab());
+    }
+}
+
+// As HomeEndAndPaint, but the second jump is setCursorPosition to a marked token 40 bytes
+// before the end, as the window shows a place it found.
+void CursorToMarkAndPaint(benchmark::State& state)
+{
+    const std::string& text = FieldText(state);
+    const auto window = OpenField<LineEditor>(text);
+    LineEditor& field = *window->field;
+    const std::size_t begin = text.rfind(' ', text.size() - 40) + 1;
+    const std::size_t end = text.find(' ', begin);
+    field.setMarks({{begin, end, TextMarkRole::Place}});
+    for (auto _ : state) {
+        field.setCursorPosition(0);
+        benchmark::DoNotOptimize(field.grab());
+        field.setCursorPosition(begin);
+        benchmark::DoNotOptimize(field.grab());
+    }
+    if (field.characterRect(begin).isEmpty() || field.marks().size() != 1) {
+        state.SkipWithError("the mark is not in view");
+    }
+}
+
 template <class Field>
 void SelectAllAndCopy(benchmark::State& state)
 {
@@ -327,36 +362,57 @@ std::unique_ptr<TForm1> OpenWindow(const LargeTexts& texts)
     return form;
 }
 
-// From the press on the button until the window has painted what the click changed, Edit3
-// with its line among it. Each click starts with the focus in Edit1, as after typing there.
-// Between the clicks, untimed, RunComparison runs alone on the same texts, so that the ratio
-// of the two compares them under the same load of a shared machine.
+// From the press on the button until the window has painted what the click changed: Edit3
+// with its line, and Edit1 and Edit2 scrolled to their marks and painted with them. Each click
+// starts with the focus in Edit1 and both fields' cursors at their start, so that every click
+// scrolls them to the place. Between the clicks, untimed, RunComparison runs alone on the same
+// texts, so that the ratio of the two compares them under the same load of a shared machine.
 void ClickAndPaint(benchmark::State& state, const LargeTexts& texts, const std::string& line)
 {
     const auto form = OpenWindow(texts);
     auto* button = form->Handle()->findChild<QPushButton*>("Button1");
+    auto* edit1 = static_cast<LineEditor*>(form->Edit1.Handle());
+    auto* edit2 = static_cast<LineEditor*>(form->Edit2.Handle());
     PaintWatch edit3;
+    PaintWatch marked1;
+    PaintWatch marked2;
     form->Edit3.Handle()->installEventFilter(&edit3);
+    edit1->installEventFilter(&marked1);
+    edit2->installEventFilter(&marked2);
     std::chrono::duration<double> alone{};
     std::chrono::duration<double> clicks{};
+    bool allPainted = true;
     for (auto _ : state) {
         state.PauseTiming();
         const auto before = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(RunComparison(texts.first, texts.second));
         alone += std::chrono::steady_clock::now() - before;
         form->Edit3.SetText("");
-        form->Edit1.Handle()->setFocus();
+        edit1->setCursorPosition(0);
+        edit2->setCursorPosition(0);
+        edit1->setFocus();
         QApplication::processEvents();
         edit3.paints = 0;
+        marked1.paints = 0;
+        marked2.paints = 0;
         const auto start = std::chrono::steady_clock::now();
         state.ResumeTiming();
         QTest::mouseClick(button, Qt::LeftButton);
         QApplication::processEvents();
         clicks += std::chrono::steady_clock::now() - start;
+        allPainted = allPainted && edit3.paints > 0 && marked1.paints > 0 && marked2.paints > 0;
     }
     form->Edit3.Handle()->removeEventFilter(&edit3);
-    if (form->Edit3.Text() != line || edit3.paints == 0) {
-        state.SkipWithError("Edit3 does not show the line");
+    edit1->removeEventFilter(&marked1);
+    edit2->removeEventFilter(&marked2);
+    if (form->Edit3.Text() != line || !allPainted) {
+        state.SkipWithError("Edit3 does not show the line, or a field was not painted");
+    }
+    const bool inView = !edit1->marks().empty() && !edit2->marks().empty() &&
+                        !edit1->characterRect(edit1->marks().front().begin).isEmpty() &&
+                        !edit2->characterRect(edit2->marks().front().begin).isEmpty();
+    if (!inView) {
+        state.SkipWithError("a field's mark is not in view");
     }
     const auto runs = static_cast<double>(state.iterations());
     state.counters["run_comparison_ms"] = alone.count() * 1000.0 / runs;
@@ -435,6 +491,9 @@ BENCHMARK_TEMPLATE(KeyAtTheEnd, QLineEdit)->Apply(QLineEditSizes);
 BENCHMARK_TEMPLATE(KeyAtTheEnd, LineEditor)->Apply(EditorSizes);
 BENCHMARK_TEMPLATE(KeyInTheMiddle, QLineEdit)->Apply(QLineEditSizes);
 BENCHMARK_TEMPLATE(KeyInTheMiddle, LineEditor)->Apply(EditorSizes);
+BENCHMARK_TEMPLATE(HomeEndAndPaint, QLineEdit)->Apply(QLineEditSizes);
+BENCHMARK_TEMPLATE(HomeEndAndPaint, LineEditor)->Apply(EditorSizes);
+BENCHMARK(CursorToMarkAndPaint)->Apply(EditorSizes);
 BENCHMARK_TEMPLATE(SelectAllAndCopy, QLineEdit)->Apply(QLineEditSizes);
 BENCHMARK_TEMPLATE(SelectAllAndCopy, LineEditor)->Apply(EditorSizes);
 BENCHMARK_TEMPLATE(HeldPerCharacter, QLineEdit)->Apply(QLineEditSizesOnce);

@@ -3,7 +3,7 @@
 
 #include "forms/application.h"
 
-#include "forms/utf8.h"
+#include "editor/utf8.h"
 
 #include <QApplication>
 #include <QDirIterator>

@@ -6,7 +6,7 @@
 #include "forms/button.h"
 
 #include "forms/error_report.h"
-#include "forms/utf8.h"
+#include "editor/utf8.h"
 
 #include <QKeyEvent>
 #include <QPushButton>

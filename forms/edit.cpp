@@ -1,12 +1,19 @@
-// A thin handle: the text lives in the LineEditor, which its form's window owns.
+// A thin handle: the text lives in the LineEditor, which its form's window owns. An edit that
+// cannot get memory is reported by the application's error report.
 
 #include "forms/edit.h"
 
-#include "forms/line_editor.h"
+#include "editor/line_editor.h"
+#include "forms/error_report.h"
+
+#include <utility>
+
+#include <QObject>
 
 TEdit::TEdit(TForm& owner, std::string_view name)
     : TControl(owner, new LineEditor, name), edit_(static_cast<LineEditor*>(Handle()))
 {
+    QObject::connect(edit_, &LineEditor::outOfMemory, edit_, [] { ReportOutOfMemory(); });
 }
 
 std::string TEdit::Text() const
@@ -17,4 +24,15 @@ std::string TEdit::Text() const
 void TEdit::SetText(std::string_view text)
 {
     edit_->setText(text);
+}
+
+void TEdit::SetMarks(std::vector<TextMark> marks)
+{
+    const bool any = !marks.empty();
+    const std::size_t start = any ? marks.front().begin : 0;
+    edit_->setMarks(std::move(marks));
+    // Moving the cursor drops the selection and scrolls the view to it; the marks stay.
+    if (any) {
+        edit_->setCursorPosition(start);
+    }
 }

@@ -13,7 +13,7 @@
 #include "forms/form.h"
 
 #include "forms/screen_place.h"
-#include "forms/utf8.h"
+#include "editor/utf8.h"
 
 #include <QEvent>
 #include <QFont>

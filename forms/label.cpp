@@ -3,7 +3,7 @@
 
 #include "forms/label.h"
 
-#include "forms/utf8.h"
+#include "editor/utf8.h"
 
 #include <QEvent>
 #include <QLabel>

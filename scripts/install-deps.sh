@@ -1,30 +1,38 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that one use of the project needs, when any is missing:
-#   install-deps.sh run      building and running the program: compiler, CMake, Ninja, Qt 6, fonts
-#   install-deps.sh package  that, and dpkg-shlibdeps, which computes the package's Depends
+#   install-deps.sh run      building and running the program: compiler, CMake, Ninja, Qt 6 with
+#                            its translation tools and translations, fonts
+#   install-deps.sh package  that, dpkg-shlibdeps, which computes the package's Depends, and
+#                            file, which CPack's DEB generator runs on every packaged file
 #   install-deps.sh windows  building for Windows and testing there under Wine: MinGW-w64, Wine,
 #                            NSIS, the fonts the tests draw with, the tools that unpack Debian
 #                            source packages (it adds the deb-src entry that fetches them), and
 #                            Xvfb, openbox, xdotool and xclip, which try the installer
 #   install-deps.sh test     all of the above, and what the whole suite needs besides:
 #                            GoogleTest, Google Benchmark, clang 14 with libFuzzer, the sanitizer
-#                            run-times and libc++, the desktop-file and AppStream validators
+#                            run-times and libc++, the desktop-file and AppStream validators,
+#                            lintian, and Xvfb with a session bus and AT-SPI for the tests on the
+#                            X11 platform
 # Without an argument it installs the test set. Uses apt-get as root, or through sudo otherwise.
 # Where neither can be had it prints the apt-get command to run as root and fails.
 # The fonts: Liberation Sans for the window's text, Symbola for the pictures that the fields
 # draw in place of tabs, line breaks and other control characters.
 set -euo pipefail
 
-run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev fonts-liberation2 fonts-symbola)
-package_packages=(dpkg-dev)
+run_packages=(
+    cmake ninja-build g++ pkg-config qt6-base-dev qt6-tools-dev qt6-l10n-tools
+    qt6-translations-l10n fonts-liberation2 fonts-symbola
+)
+package_packages=(dpkg-dev file)
 test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev
     libc++-14-dev libc++abi-14-dev
-    desktop-file-utils appstream
+    desktop-file-utils appstream lintian
+    xvfb dbus-daemon at-spi2-core
 )
 # Qt for Windows is built from the source of Debian's own qt6-base, with Debian's Qt tools as
-# the host tools (scripts/build-qt-windows.sh).
+# the host tools (scripts/build-deps.sh).
 windows_packages=(
     cmake ninja-build pkg-config qt6-base-dev dpkg-dev xz-utils googletest
     g++-mingw-w64-x86-64-posix wine wine64 nsis

@@ -1,5 +1,6 @@
 #include "tree/blocks.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -76,6 +77,38 @@ TEST(Blocks, ReusedBlocksAreWholeAndDisjoint)
                 ReleaseBlock(block.start, block.bytes);
             }
         }
+    }
+}
+
+TEST(Blocks, ReleaseGivesBackEveryKeptBlock)
+{
+    for (const ReuseRow& row : kReuseRows) {
+        SCOPED_TRACE(row.name);
+        ReleaseCachedBlocks();
+        std::vector<void*> blocks;
+        for (const std::size_t bytes : row.first) {
+            blocks.push_back(AllocateBlock(bytes));
+        }
+        for (std::size_t k = 0; k < blocks.size(); ++k) {
+            ReleaseBlock(blocks[k], row.first[k]);
+        }
+        const bool anyBig = std::any_of(row.first.begin(), row.first.end(),
+                                        [](std::size_t bytes) { return bytes >= kBigBlockBytes; });
+        EXPECT_EQ(CachedBlockBytes() > 0, anyBig);
+        ReleaseCachedBlocks();
+        EXPECT_EQ(CachedBlockBytes(), 0u);
+        // The cache works on afterwards.
+        std::vector<LiveBlock> live;
+        unsigned char fill = 1;
+        for (const std::size_t bytes : row.second) {
+            live.push_back({static_cast<unsigned char*>(AllocateBlock(bytes)), bytes, fill++});
+        }
+        ExpectDisjointAndWhole(live);
+        for (const LiveBlock& block : live) {
+            ReleaseBlock(block.start, block.bytes);
+        }
+        ReleaseCachedBlocks();
+        EXPECT_EQ(CachedBlockBytes(), 0u);
     }
 }
 

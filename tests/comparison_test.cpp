@@ -1,4 +1,5 @@
 #include "support/tree_text.h"
+#include "tree/blocks.h"
 #include "tree/comparison.h"
 #include "tree/tree.h"
 
@@ -113,6 +114,48 @@ TEST(RunComparison, HandlesDeepAndWideTrees)
         SCOPED_TRACE(row.name);
         EXPECT_EQ(RunComparison(row.first, row.second), row.line);
     }
+}
+
+struct KeptRow {
+    const char* name;
+    std::string first;
+    std::string second;
+    bool fails;
+};
+
+// Texts of a few MB, so that their sequences and trees take big blocks, which the cache keeps.
+TEST(RunComparison, KeepsBlocksAfterAnAnswerAndNoneAfterAnError)
+{
+    constexpr std::size_t kChain = 300'000;
+    std::string negativeLeaf = ChainText(kChain);
+    negativeLeaf.back() = '1';
+    negativeLeaf += " 1 -1"; // the last leaf gets a child with a negative count
+    const KeptRow rows[] = {
+        {"an answer keeps the blocks for the next request", ChainText(kChain),
+         ChainText(kChain, true), false},
+        {"a malformed encoding keeps them too", ChainText(kChain), ChainText(kChain) + " 7",
+         false},
+        {"a bad token at the end of the second text gives them back", ChainText(kChain),
+         ChainText(kChain) + " x", true},
+        {"a bad token in the first text gives them back", "x " + ChainText(kChain),
+         ChainText(kChain), true},
+        {"a negative child count in the second tree gives them back", ChainText(kChain),
+         negativeLeaf, true},
+    };
+    for (const KeptRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        // A request before fills the cache.
+        EXPECT_EQ(RunComparison(ChainText(kChain), ChainText(kChain)), "1");
+        ASSERT_GT(CachedBlockBytes(), 0u);
+        if (row.fails) {
+            EXPECT_ANY_THROW(RunComparison(row.first, row.second));
+            EXPECT_EQ(CachedBlockBytes(), 0u);
+        } else {
+            RunComparison(row.first, row.second);
+            EXPECT_GT(CachedBlockBytes(), 0u);
+        }
+    }
+    ReleaseCachedBlocks();
 }
 
 } // namespace

@@ -2,9 +2,11 @@
 
 #include "support/reference.h"
 #include "support/small_trees.h"
+#include "support/twin_answer.h"
 #include "tree/comparison.h"
 #include "tree/tree.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -12,6 +14,8 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -44,12 +48,76 @@ TEST(Differential, AgreesWithTheReferenceOnSmallTrees)
             const std::string expected = Outcome(reference::RunComparison, first, second);
             const std::string actual = Outcome(RunComparison, first, second);
             ASSERT_EQ(actual, expected) << "first [" << first << "] second [" << second << "]";
+            ASSERT_EQ(AnswerDifference(TwinAnswer(first, second),
+                                       reference::RunComparisonWithPlaces(first, second)),
+                      "")
+                << "first [" << first << "] second [" << second << "]";
         }
     }
 }
 
+// The text of a random tree cut after a random number of its tokens, now and then with a child
+// count raised, spaces before, between and after: every way a text can end before its tree is
+// whole, or hold no numbers at all.
+std::string CutText(const Choose& choose)
+{
+    const std::string whole = SmallTreeText(RandomTree(choose, 10), &choose);
+    std::vector<std::string> tokens;
+    for (std::size_t at = 0; at < whole.size();) {
+        const std::size_t end = std::min(whole.find(' ', at), whole.size());
+        if (end > at) {
+            tokens.emplace_back(whole, at, end - at);
+        }
+        at = end + 1;
+    }
+    tokens.resize(choose(static_cast<std::uint32_t>(tokens.size() + 1)));
+    if (tokens.size() >= 2 && choose(4) == 0) {
+        const std::size_t count = 1 + 2 * choose(static_cast<std::uint32_t>(tokens.size() / 2));
+        tokens[count] = std::to_string(std::stoi(tokens[count]) + 1);
+    }
+    std::string text(choose(3), ' ');
+    for (const std::string& token : tokens) {
+        text += token;
+        text.append(1 + choose(3), ' ');
+    }
+    if (choose(2) == 0) {
+        while (!text.empty() && text.back() == ' ') {
+            text.pop_back();
+        }
+    }
+    return text;
+}
+
+TEST(Differential, AgreesWithTheReferenceOnTextsCutShort)
+{
+    std::mt19937 random(3);
+    const Choose choose = [&random](std::uint32_t bound) {
+        return std::uniform_int_distribution<std::uint32_t>(0, bound - 1)(random);
+    };
+    for (int k = 0; k < 4000; ++k) {
+        std::string first = CutText(choose);
+        std::string second = choose(2) == 0 ? CutText(choose) : SmallTreeText(RandomTree(choose, 6));
+        if (choose(2) == 0) {
+            std::swap(first, second);
+        }
+        ASSERT_EQ(Outcome(RunComparison, first, second),
+                  Outcome(reference::RunComparison, first, second))
+            << "first [" << first << "] second [" << second << "]";
+        ASSERT_EQ(AnswerDifference(TwinAnswer(first, second),
+                                   reference::RunComparisonWithPlaces(first, second)),
+                  "")
+            << "first [" << first << "] second [" << second << "]";
+    }
+}
+
+// Any byte but NUL, which ends no text here but would end a C string; the space among them.
+char AnyByte(const Choose& choose)
+{
+    return static_cast<char>(1 + choose(255));
+}
+
 // A token built from pieces that the conversion treats differently: prefixes, zeros, digits
-// of either base, and now and then a stray character.
+// of either base, and now and then a stray byte, any of 0x01 to 0xFF.
 std::string RandomToken(const Choose& choose)
 {
     constexpr const char* kPrefixes[] = {"",  "",   "-",  "+",   "$",  "x",
@@ -62,7 +130,7 @@ std::string RandomToken(const Choose& choose)
     }
     if (choose(16) == 0) {
         token.insert(choose(static_cast<std::uint32_t>(token.size() + 1)), 1,
-                     ",.\t\xc5"[choose(4)]);
+                     choose(2) == 0 ? ",.\t\xc5"[choose(4)] : AnyByte(choose));
     }
     return token.empty() ? "0" : token;
 }
@@ -79,6 +147,10 @@ TEST(Differential, AgreesWithTheReferenceOnTokens)
         const std::string second = "5 0";
         ASSERT_EQ(Outcome(RunComparison, first, second),
                   Outcome(reference::RunComparison, first, second))
+            << "first [" << first << "]";
+        ASSERT_EQ(AnswerDifference(TwinAnswer(first, second),
+                                   reference::RunComparisonWithPlaces(first, second)),
+                  "")
             << "first [" << first << "]";
     }
 }
@@ -114,6 +186,72 @@ std::string RandomText(const Choose& choose)
     return text;
 }
 
+// Several hundred bytes of decimals, in some texts signed, with one byte of 0x01 to 0xFF put in beside
+// a digit or a sign, or in place of one: so that every byte, those next to the digits in code
+// order ('/' and ':') among them, meets the fast conversions of whole windows as well as the
+// full conversion near the text's end.
+std::string StrayByteText(const Choose& choose)
+{
+    std::string text;
+    // Half the texts have no signs, so that whole windows of digits and spaces take the
+    // quickest path.
+    const std::uint32_t signOneIn = choose(2) == 0 ? 0 : 4 + choose(28);
+    for (auto tokens = 30 + choose(150); tokens > 0; --tokens) {
+        if (signOneIn != 0 && choose(signOneIn) == 0) {
+            text += choose(3) == 0 ? '+' : '-';
+        }
+        for (auto length = 1 + choose(choose(4) == 0 ? 11 : 8); length > 0; --length) {
+            text += static_cast<char>('0' + choose(10));
+        }
+        text.append(1 + choose(choose(4) == 0 ? 3 : 1), ' ');
+    }
+    std::size_t at = choose(static_cast<std::uint32_t>(text.size()));
+    while (at > 0 && text[at] == ' ') {
+        --at;
+    }
+    // Before the digit or sign, after it, or in its place.
+    switch (choose(3)) {
+    case 0:
+        text.insert(at, 1, AnyByte(choose));
+        break;
+    case 1:
+        text.insert(at + 1, 1, AnyByte(choose));
+        break;
+    default:
+        text[at] = AnyByte(choose);
+        break;
+    }
+    return text;
+}
+
+struct BothOutcomes {
+    std::string library;
+    std::string reference;
+};
+
+// The tokens of `text` by the library and by the reference, read from a block of exactly the
+// text's size, so that a read past its end is a sanitizer report.
+BothOutcomes TokensOfBoth(const std::string& text)
+{
+    const auto exact = std::make_unique<char[]>(text.size());
+    std::memcpy(exact.get(), text.data(), text.size());
+    const std::string_view view(exact.get(), text.size());
+    return {TokensOutcome(ParseSequence, view), TokensOutcome(reference::ParseSequence, view)};
+}
+
+TEST(Differential, AgreesWithTheReferenceOnStrayBytesInLongTexts)
+{
+    std::mt19937 random(13);
+    const Choose choose = [&random](std::uint32_t bound) {
+        return std::uniform_int_distribution<std::uint32_t>(0, bound - 1)(random);
+    };
+    for (int k = 0; k < 20000; ++k) {
+        const std::string text = StrayByteText(choose);
+        const BothOutcomes outcomes = TokensOfBoth(text);
+        ASSERT_EQ(outcomes.library, outcomes.reference) << "text [" << text << "]";
+    }
+}
+
 TEST(Differential, AgreesWithTheReferenceOnLongTexts)
 {
     std::mt19937 random(11);
@@ -122,12 +260,8 @@ TEST(Differential, AgreesWithTheReferenceOnLongTexts)
     };
     for (int k = 0; k < 6000; ++k) {
         const std::string text = RandomText(choose);
-        // In a block of exactly its size, so that a read past its end is a sanitizer report.
-        const auto exact = std::make_unique<char[]>(text.size());
-        std::memcpy(exact.get(), text.data(), text.size());
-        const std::string_view view(exact.get(), text.size());
-        ASSERT_EQ(TokensOutcome(ParseSequence, view), TokensOutcome(reference::ParseSequence, view))
-            << "text [" << text << "]";
+        const BothOutcomes outcomes = TokensOfBoth(text);
+        ASSERT_EQ(outcomes.library, outcomes.reference) << "text [" << text << "]";
     }
 }
 

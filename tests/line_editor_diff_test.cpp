@@ -14,8 +14,9 @@
 // visible pictures, so their widths differ) and the primary selection (the offscreen platform
 // has none).
 
-#include "forms/line_editor.h"
+#include "editor/line_editor.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <random>
@@ -298,6 +299,35 @@ Seen SeenIn(const LineEditor& edit)
     return seen;
 }
 
+// One step of a scripted row: "type <text>" sends each character as a key press with that
+// text; "Home", "End", "Left", "Right" are those keys; "Undo" and "Redo" the platform's keys.
+void ApplyScripted(QWidget* widget, const QString& step)
+{
+    if (step.startsWith("type ")) {
+        const QString text = step.mid(5);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+            const QString typed = text.mid(i, length);
+            i += length - 1;
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
+            QApplication::sendEvent(widget, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, typed);
+            QApplication::sendEvent(widget, &release);
+        }
+    } else if (step == "Undo" || step == "Redo") {
+        QTest::keySequence(widget, step == "Undo" ? QKeySequence::Undo : QKeySequence::Redo);
+    } else {
+        static const std::pair<const char*, Qt::Key> keys[] = {
+            {"Home", Qt::Key_Home}, {"End", Qt::Key_End},
+            {"Left", Qt::Key_Left}, {"Right", Qt::Key_Right}};
+        const auto* key = std::find_if(std::begin(keys), std::end(keys),
+                                       [&](const auto& k) { return step == k.first; });
+        QVERIFY2(key != std::end(keys), qPrintable("no such step: " + step));
+        QTest::keyClick(widget, key->second);
+    }
+    Settle(widget);
+}
+
 } // namespace
 
 class LineEditorDiffTest : public QObject {
@@ -315,6 +345,8 @@ private slots:
     void focusChangesSelectAsQLineEdit();
     void contextMenuMatchesQLineEdit_data();
     void contextMenuMatchesQLineEdit();
+    void scriptedStepsAgreeWithQLineEdit_data();
+    void scriptedStepsAgreeWithQLineEdit();
     void randomStepsAgreeWithQLineEdit_data();
     void randomStepsAgreeWithQLineEdit();
 
@@ -512,6 +544,55 @@ void LineEditorDiffTest::contextMenuMatchesQLineEdit()
         QCOMPARE(got[i]->isSeparator(), want[i]->isSeparator());
         QCOMPARE(got[i]->isEnabled(), want[i]->isEnabled());
     }
+}
+
+void LineEditorDiffTest::scriptedStepsAgreeWithQLineEdit_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("cursor"); // in UTF-16 units, as QLineEdit counts
+    // QLineEdit puts its cursor between the halves of a surrogate pair where the editor
+    // cannot: it stays on the character's far side, and that row is the editor's alone.
+    QTest::addColumn<bool>("peerToo");
+
+    // A redo puts the cursor where the next, undone group noted it: one unit after the place
+    // of its first typed character, counted in the text as it is after the redo.
+    QTest::newRow("typing after a redo lands between two-byte letters")
+        << QStringList{"type \u017E\u017E", "Home", "type a", "Undo", "Undo", "Redo", "type b"}
+        << QString("\u017Eb\u017E") << 2 << true;
+    QTest::newRow("redo before a two-byte letter typed at the start")
+        << QStringList{"type ab", "Home", "type \u017E", "Undo", "Undo", "Redo"} << QString("ab")
+        << 1 << true;
+    QTest::newRow("redo before a four-byte character typed at the start")
+        << QStringList{"type \U0001F600a", "Home", "type b", "Undo", "Undo", "Redo", "type c"}
+        << QString("\U0001F600ca") << 3 << false;
+}
+
+void LineEditorDiffTest::scriptedStepsAgreeWithQLineEdit()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, text);
+    QFETCH(int, cursor);
+    QFETCH(bool, peerToo);
+
+    prepare(QString(), QApplication::font(), 121);
+    if (peerToo) {
+        for (const QString& step : steps) {
+            ApplyScripted(peer_.get(), step);
+        }
+        QVERIFY2(peer_->text() == text && peer_->cursorPosition() == cursor,
+                 qPrintable(QString("QLineEdit disagrees with the row: '%1', cursor %2")
+                                .arg(peer_->text())
+                                .arg(peer_->cursorPosition())));
+    }
+    for (const QString& step : steps) {
+        ApplyScripted(editor_.get(), step);
+    }
+    const std::string bytes = editor_->text();
+    QCOMPARE(QByteArray(bytes.data(), qsizetype(bytes.size())), text.toUtf8());
+    const QString before = QString::fromUtf8(bytes.data(), qsizetype(editor_->cursorPosition()));
+    QCOMPARE(before.size(), qsizetype(cursor));
+    QCOMPARE(mirror_, bytes);
 }
 
 void LineEditorDiffTest::randomStepsAgreeWithQLineEdit_data()

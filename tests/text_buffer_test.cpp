@@ -1,4 +1,4 @@
-#include "forms/text_buffer.h"
+#include "editor/text_buffer.h"
 
 #include <cstddef>
 #include <random>

@@ -8,7 +8,7 @@
 // The cache keeps up to kCachedBlocks freed blocks, kCachedBytes in all. A request takes the
 // smallest cached block that is large enough; a freed block that does not fit evicts the
 // smallest smaller one, or is freed. One mutex guards it; the lock is held for a few
-// comparisons, never while memory is touched.
+// comparisons, never while memory is touched or given back.
 
 #include "tree/blocks.h"
 
@@ -20,7 +20,7 @@
 #ifdef __linux__
 #include <sys/mman.h>
 #endif
-#ifdef _WIN32
+#if defined(_WIN32) || defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
@@ -161,4 +161,31 @@ void ReleaseBlock(void* block, std::size_t bytes) noexcept
     }
     auto* const start = static_cast<unsigned char*>(block) - kHeaderBytes;
     KeepOrFree({start, *std::launder(reinterpret_cast<std::size_t*>(start))});
+}
+
+void ReleaseCachedBlocks() noexcept
+{
+    BlockCache& cache = TheCache();
+    std::array<CachedBlock, kCachedBlocks> taken;
+    {
+        const std::lock_guard guard(cache.lock);
+        taken = std::exchange(cache.blocks, {});
+        cache.bytes = 0;
+    }
+    for (const CachedBlock& block : taken) {
+        FreePages(block.start);
+    }
+#ifdef __GLIBC__
+    // The small blocks of a request, and what Qt frees around it, stay with glibc's heap
+    // otherwise: free() gives back only what lies at the top of the heap, and only beyond
+    // its trim threshold.
+    malloc_trim(0);
+#endif
+}
+
+std::size_t CachedBlockBytes() noexcept
+{
+    BlockCache& cache = TheCache();
+    const std::lock_guard guard(cache.lock);
+    return cache.bytes;
 }

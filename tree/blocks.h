@@ -5,7 +5,9 @@
 // A block of at least kBigBlockBytes is aligned to 2 MiB and, on Linux, marked for transparent
 // huge pages, so that its first touches fault once per 2 MiB instead of once per 4 kB. A few
 // freed big blocks are kept for the next request, which then writes into pages it already
-// has; nothing of a request is read from them. Smaller blocks come from operator new.
+// has; nothing of a request is read from them. They stay kept until ReleaseCachedBlocks gives
+// them back, which a program calls once requests have stopped following each other quickly.
+// Smaller blocks come from operator new.
 
 #include <cstddef>
 #include <limits>
@@ -21,6 +23,15 @@ void* AllocateBlock(std::size_t bytes);
 
 // Gives back a block from AllocateBlock, with the `bytes` it was asked for. O(1).
 void ReleaseBlock(void* block, std::size_t bytes) noexcept;
+
+// Gives every kept block back to the system, and with glibc also the free memory at the top
+// and inside the C library's heap (malloc_trim). The next request then starts on fresh pages,
+// as the first one of a process does. Safe at any time and from any thread; blocks in use are
+// not touched. O(kept blocks + size of the heap).
+void ReleaseCachedBlocks() noexcept;
+
+// The bytes of the blocks kept for the next request, headers included. O(1).
+std::size_t CachedBlockBytes() noexcept;
 
 // A standard allocator over AllocateBlock. Elements made without a value are default-initialised
 // rather than zeroed, so an array sized once up front costs nothing until it is written: every

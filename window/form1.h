@@ -6,6 +6,7 @@
 #include "forms/edit.h"
 #include "forms/form.h"
 #include "forms/label.h"
+#include "forms/timer.h"
 
 class TForm1 : public TForm {
 public:
@@ -21,4 +22,8 @@ public:
 
 private:
     void Button1Click(TControl& sender);
+    void Timer1Timer(TTimer& sender);
+
+    // Gives the memory that requests keep for the next one back once clicks stop.
+    TTimer Timer1{*this, "Timer1"};
 };

@@ -1,24 +1,66 @@
-// The line editor's text and its changes (layout and invariant in forms/line_editor_state.h).
+// The line editor's text and its changes (layout and invariant in editor/line_editor_state.h).
 // Every edit a person makes goes through replace(), which records it for undo; undo and redo
 // go through the history; and every change of text, cursor or selection ends in changed(),
 // which marks the view for scrolling and sends the signals. An edit that cannot get memory
-// leaves text, cursor, selection and history as they were and reports it. The view
-// itself (forms/line_editor_view.cpp) and the input (forms/line_editor_input.cpp) are apart.
+// asks the process's memory relief to give some back and tries once more (Attempt); when that
+// fails too it leaves text, cursor, selection and history as they were and emits
+// outOfMemory(). The view itself (editor/line_editor_view.cpp) and the input
+// (editor/line_editor_input.cpp) are apart.
 
-#include "forms/line_editor.h"
+#include "editor/line_editor.h"
 
-#include "forms/error_report.h"
-#include "forms/line_editor_accessible.h"
-#include "forms/line_editor_state.h"
-#include "forms/utf8.h"
+#include "editor/line_editor_accessible.h"
+#include "editor/line_editor_state.h"
+#include "editor/utf8.h"
 
+#include <functional>
 #include <new>
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QStyleHints>
 
 using namespace line_editor_detail;
+
+namespace {
+
+std::function<void()>& MemoryRelief()
+{
+    static std::function<void()> relief;
+    return relief;
+}
+
+// Runs `edit`, which either completes or throws std::bad_alloc having changed nothing. When it
+// cannot get memory, the memory relief is asked once and `edit` runs once more. Returns
+// whether it completed.
+template <class Edit>
+bool Attempt(Edit&& edit)
+{
+    try {
+        edit();
+        return true;
+    } catch (const std::bad_alloc&) {
+    }
+    const std::function<void()>& relief = MemoryRelief();
+    if (!relief) {
+        return false;
+    }
+    try {
+        relief();
+        edit();
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+} // namespace
+
+void LineEditor::setMemoryRelief(std::function<void()> relief)
+{
+    MemoryRelief() = std::move(relief);
+}
 
 LineEditor::LineEditor(QWidget* parent) : QWidget(parent), d_(std::make_unique<State>())
 {
@@ -49,23 +91,25 @@ std::string LineEditor::text() const
 void LineEditor::setText(std::string_view utf8)
 {
     keepOfferedSelection();
-    try {
-        const std::size_t oldSize = d_->text.size();
-        const std::size_t oldCursor = d_->cursor;
-        const bool hadSelection = d_->hasSelection();
+    const std::size_t oldSize = d_->text.size();
+    const std::size_t oldCursor = d_->cursor;
+    const bool hadSelection = d_->hasSelection();
+    const bool assigned = Attempt([&] {
         if (IsValidUtf8(utf8)) {
             d_->text.assign(utf8);
         } else {
             const QByteArray clean = FromUtf8(utf8).toUtf8();
             d_->text.assign(std::string_view(clean.constData(), std::size_t(clean.size())));
         }
-        d_->history.clear();
-        d_->cursor = d_->anchor = d_->text.size();
-        changed(oldCursor, hadSelection);
-        emit textChanged(0, oldSize, d_->text.size());
-    } catch (const std::bad_alloc&) {
-        ReportOutOfMemory();
+    });
+    if (!assigned) {
+        emit outOfMemory();
+        return;
     }
+    d_->history.clear();
+    d_->cursor = d_->anchor = d_->text.size();
+    changed(oldCursor, hadSelection);
+    textWasChanged(0, oldSize, d_->text.size());
 }
 
 std::size_t LineEditor::cursorPosition() const
@@ -109,6 +153,40 @@ void LineEditor::setSelection(std::size_t anchor, std::size_t cursor)
     d_->anchor = d_->snapBack(anchor);
     d_->cursor = d_->snapBack(cursor);
     changed(oldCursor, hadSelection, true);
+}
+
+void LineEditor::setMarks(std::vector<TextMark> marks)
+{
+    for (TextMark& mark : marks) {
+        const std::size_t begin = d_->snapBack(std::min(mark.begin, mark.end));
+        mark.end = std::max(begin, d_->snapForward(std::max(mark.begin, mark.end)));
+        mark.begin = begin;
+    }
+    d_->marks = std::move(marks);
+    marksChanged();
+}
+
+const std::vector<TextMark>& LineEditor::marks() const
+{
+    return d_->marks;
+}
+
+void LineEditor::marksChanged()
+{
+    update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::TextAttributeChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void LineEditor::textWasChanged(std::size_t position, std::size_t removed, std::size_t added)
+{
+    if (!d_->marks.empty()) {
+        d_->marks.clear();
+        marksChanged();
+    }
+    emit textChanged(position, removed, added);
 }
 
 bool LineEditor::isUndoAvailable() const
@@ -192,17 +270,19 @@ bool LineEditor::replace(std::size_t from, std::size_t to, std::string_view byte
     keepOfferedSelection();
     const std::size_t oldCursor = s.cursor;
     const bool hadSelection = s.hasSelection();
-    try {
+    bool textBroken = false; // the text changed and could not be put back
+    const bool done = Attempt([&] {
+        if (textBroken) {
+            throw std::bad_alloc();
+        }
         std::string removed = s.text.read(from, to);
         const EditHistory::Caret before{s.anchor, s.cursor};
         // Insert after the removed bytes first, so that a failed insert changes nothing.
         s.text.insert(to, bytes);
         s.text.erase(from, to);
         try {
-            const std::size_t firstAdded =
-                bytes.empty() ? 0 : std::min(bytes.size(), Utf8LengthOf(bytes[0]));
             s.history.record(static_cast<EditHistory::Kind>(kind), from, std::move(removed),
-                             bytes.size(), before, firstAdded, endsGroup);
+                             bytes.size(), before, endsGroup);
         } catch (const std::bad_alloc&) {
             // The history keeps `removed` when it fails; put the text back as it was.
             try {
@@ -210,27 +290,35 @@ bool LineEditor::replace(std::size_t from, std::size_t to, std::string_view byte
                 s.text.erase(from + removed.size(), from + removed.size() + bytes.size());
             } catch (const std::bad_alloc&) {
                 s.history.clear();
+                textBroken = true;
             }
             throw;
         }
-    } catch (const std::bad_alloc&) {
-        ReportOutOfMemory();
+    });
+    if (!done) {
+        if (textBroken) {
+            // Rare: the edit stands, without its history.
+            s.cursor = s.anchor = from + bytes.size();
+            changed(oldCursor, hadSelection);
+            textWasChanged(from, to - from, bytes.size());
+        }
+        emit outOfMemory();
         return false;
     }
     s.cursor = s.anchor = from + bytes.size();
     changed(oldCursor, hadSelection);
-    emit textChanged(from, to - from, bytes.size());
+    textWasChanged(from, to - from, bytes.size());
     return true;
 }
 
 void LineEditor::insert(const QString& text)
 {
-    try {
-        const QByteArray bytes = text.toUtf8();
-        insertBytes(std::string_view(bytes.constData(), std::size_t(bytes.size())), false);
-    } catch (const std::bad_alloc&) {
-        ReportOutOfMemory();
+    QByteArray bytes;
+    if (!Attempt([&] { bytes = text.toUtf8(); })) {
+        emit outOfMemory();
+        return;
     }
+    insertBytes(std::string_view(bytes.constData(), std::size_t(bytes.size())), false);
 }
 
 void LineEditor::insertUtf8(std::string_view utf8)
@@ -321,11 +409,12 @@ void LineEditor::copy() const
     if (!d_->hasSelection()) {
         return;
     }
-    try {
+    const bool copied = Attempt([&] {
         const std::string text = selectedText();
         QGuiApplication::clipboard()->setText(FromUtf8(text));
-    } catch (const std::bad_alloc&) {
-        ReportOutOfMemory();
+    });
+    if (!copied) {
+        emit const_cast<LineEditor*>(this)->outOfMemory();
     }
 }
 
@@ -336,17 +425,18 @@ void LineEditor::paste()
 
 void LineEditor::pasteFrom(int mode)
 {
-    try {
-        const QString clip =
-            QGuiApplication::clipboard()->text(static_cast<QClipboard::Mode>(mode));
-        if (!clip.isEmpty() || d_->hasSelection()) {
-            d_->history.separate();
-            const QByteArray bytes = clip.toUtf8();
-            insertBytes(std::string_view(bytes.constData(), std::size_t(bytes.size())), true);
-            d_->history.separate();
-        }
-    } catch (const std::bad_alloc&) {
-        ReportOutOfMemory();
+    QByteArray bytes;
+    const bool read = Attempt([&] {
+        bytes = QGuiApplication::clipboard()->text(static_cast<QClipboard::Mode>(mode)).toUtf8();
+    });
+    if (!read) {
+        emit outOfMemory();
+        return;
+    }
+    if (!bytes.isEmpty() || d_->hasSelection()) {
+        d_->history.separate();
+        insertBytes(std::string_view(bytes.constData(), std::size_t(bytes.size())), true);
+        d_->history.separate();
     }
 }
 
@@ -372,23 +462,29 @@ void LineEditor::stepHistory(bool forward)
     const bool hadSelection = s.hasSelection();
     const std::size_t oldSize = s.text.size();
     EditHistory::Span span;
-    bool failed = false;
-    try {
-        const EditHistory::Caret caret =
-            forward ? s.history.redo(s.text, span) : s.history.undo(s.text, span);
+    EditHistory::Caret caret;
+    const bool stepped = Attempt([&] {
+        // A try whose group could not be put back dropped the history: nothing to try again.
+        if (!(forward ? s.history.canRedo() : s.history.canUndo())) {
+            throw std::bad_alloc();
+        }
+        caret = forward ? s.history.redo(s.text, span) : s.history.undo(s.text, span);
+    });
+    if (stepped) {
         s.anchor = std::min(caret.anchor, s.text.size());
         s.cursor = std::min(caret.cursor, s.text.size());
-    } catch (const std::bad_alloc&) {
-        // Part of the group may be applied: the history no longer fits the text.
-        s.history.clear();
+    } else if (s.history.canUndo() || s.history.canRedo()) {
+        emit outOfMemory(); // text and history as they were
+        return;
+    } else {
+        // Part of the group is applied and could not be taken back.
         s.cursor = s.anchor = std::min(s.cursor, s.text.size());
         span = {0, oldSize, s.text.size()};
-        failed = true;
     }
     changed(oldCursor, hadSelection);
-    emit textChanged(span.position, span.removed, span.added);
-    if (failed) {
-        ReportOutOfMemory();
+    textWasChanged(span.position, span.removed, span.added);
+    if (!stepped) {
+        emit outOfMemory();
     }
 }
 

@@ -1,20 +1,23 @@
 #pragma once
 
 // A single-line text editor whose cost does not grow with the length of its text: the text
-// lives in a gap buffer (forms/text_buffer.h), and painting shapes only the characters in
+// lives in a gap buffer (editor/text_buffer.h), and painting shapes only the characters in
 // view. It behaves as a QLineEdit does on this platform (keys, mouse, clipboard, undo, input
 // methods, context menu) and looks like one. Its names follow Qt's, as QLineEdit's do, but
 // positions are byte offsets into the UTF-8 text, always on character boundaries.
 //
-// Every change that cannot get memory leaves the editor as it was and reports "Out of
-// memory" through the form layer's error report.
+// A change that cannot get memory asks the memory relief (setMemoryRelief) once and tries once
+// more; when that fails too it leaves the editor as it was and emits outOfMemory().
 
-#include "forms/text_buffer.h"
+#include "editor/text_buffer.h"
+#include "editor/text_mark.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <QWidget>
 
@@ -27,6 +30,11 @@ class LineEditor : public QWidget {
 public:
     explicit LineEditor(QWidget* parent = nullptr);
     ~LineEditor() override;
+
+    // Sets, for every editor of the process, what is called once when an edit cannot get
+    // memory (to give back memory held elsewhere); the edit is then tried once more. Empty by
+    // default: the edit fails at once. Called on the editors' thread only.
+    static void setMemoryRelief(std::function<void()> relief);
 
     // The text, read only; for readers that want a range without a copy of the whole.
     const TextBuffer& buffer() const;
@@ -49,6 +57,14 @@ public:
     std::string selectedText() const;
     // Selects from `anchor` to `cursor`; the cursor ends at `cursor`.
     void setSelection(std::size_t anchor, std::size_t cursor);
+
+    // Replaces all marks (each snapped outwards to character boundaries and into the text) and
+    // repaints. Any change of the text clears them: typing, paste, cut, undo, redo, setText,
+    // clear. A paint draws only the marks in view, under the selection. While marks are
+    // held, the focus coming in by Tab or Backtab leaves cursor and view where they are
+    // instead of selecting all. Cost: the number of marks.
+    void setMarks(std::vector<TextMark> marks);
+    const std::vector<TextMark>& marks() const;
 
     bool isUndoAvailable() const;
     bool isRedoAvailable() const;
@@ -86,6 +102,9 @@ signals:
     void textChanged(std::size_t position, std::size_t removed, std::size_t added);
     void cursorPositionChanged(std::size_t oldPosition, std::size_t newPosition);
     void selectionChanged();
+    // An edit, a paste, an undo or a copy could not get memory, even after the memory relief;
+    // the text, cursor, selection and history are as they were before it.
+    void outOfMemory();
 
 protected:
     bool event(QEvent* event) override;
@@ -113,6 +132,8 @@ private:
     std::size_t sliceEnd() const;
     void updateScroll();
     void changed(std::size_t oldCursor, bool hadSelection, bool selectionMoved = false);
+    void textWasChanged(std::size_t position, std::size_t removed, std::size_t added);
+    void marksChanged();
     void offerSelection();
     void keepOfferedSelection();
     void moveCursor(std::size_t position, bool mark);

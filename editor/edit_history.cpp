@@ -9,10 +9,12 @@
 // them (no cursor move, and no separation left standing by an undo or redo), and either the
 // group ended in a removed selection or the change is of the group's last kind.
 
-#include "forms/edit_history.h"
+#include "editor/edit_history.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <new>
+#include <string>
 #include <utility>
 
 void EditHistory::clear() noexcept
@@ -23,7 +25,7 @@ void EditHistory::clear() noexcept
 }
 
 void EditHistory::record(Kind kind, std::size_t position, std::string&& removed, std::size_t added,
-                         Caret before, std::size_t firstAdded, bool endsGroup)
+                         Caret before, bool endsGroup)
 {
     const Kind groupsAs = kind == Kind::Selection && added > 0 ? Kind::Typing : kind;
     // A separation that an undo or a redo left standing between the applied groups and the
@@ -68,8 +70,10 @@ void EditHistory::record(Kind kind, std::size_t position, std::string&& removed,
     // separation left standing by an undo stays as it was noted.
     if (standing) {
         group.redone = groups_[done_].redone;
+        group.redoneStepsOver = groups_[done_].redoneStepsOver;
     } else if (kind == Kind::Typing) {
-        group.redone = Caret{position + firstAdded, position + firstAdded};
+        group.redone = Caret{position, position};
+        group.redoneStepsOver = true;
     } else if (kind == Kind::Backspace) {
         group.redone = Caret{position, position};
     } else {
@@ -116,6 +120,30 @@ EditHistory::Span SpanOf(std::size_t lo, std::size_t hi, std::ptrdiff_t growth)
 
 } // namespace
 
+namespace {
+
+// One edit taken back: its added bytes kept, its removed ones put back. Either done or, when
+// memory cannot be had, not begun.
+template <class Edit>
+void TakeBack(TextBuffer& text, Edit& edit)
+{
+    std::string added = text.read(edit.position, edit.position + edit.addedSize);
+    text.insert(edit.position + edit.addedSize, edit.removed);
+    text.erase(edit.position, edit.position + edit.addedSize);
+    edit.added = std::move(added);
+}
+
+// One edit made again, as strong as TakeBack.
+template <class Edit>
+void DoAgain(TextBuffer& text, Edit& edit)
+{
+    text.insert(edit.position + edit.removed.size(), edit.added);
+    text.erase(edit.position, edit.position + edit.removed.size());
+    edit.added = std::string();
+}
+
+} // namespace
+
 EditHistory::Caret EditHistory::undo(TextBuffer& text, Span& span)
 {
     Group& group = groups_[done_ - 1];
@@ -123,12 +151,23 @@ EditHistory::Caret EditHistory::undo(TextBuffer& text, Span& span)
     std::size_t lo = 0;
     std::size_t hi = 0;
     std::ptrdiff_t growth = 0;
-    for (auto edit = group.edits.rbegin(); edit != group.edits.rend(); ++edit) {
-        std::string added = text.read(edit->position, edit->position + edit->addedSize);
-        text.insert(edit->position + edit->addedSize, edit->removed);
-        text.erase(edit->position, edit->position + edit->addedSize);
-        edit->added = std::move(added);
-        Cover(any, lo, hi, growth, edit->position, edit->addedSize, edit->removed.size());
+    auto edit = group.edits.rbegin();
+    try {
+        for (; edit != group.edits.rend(); ++edit) {
+            TakeBack(text, *edit);
+            Cover(any, lo, hi, growth, edit->position, edit->addedSize, edit->removed.size());
+        }
+    } catch (const std::bad_alloc&) {
+        // Make again what this undo took back, so that text and history are as they were.
+        try {
+            while (edit != group.edits.rbegin()) {
+                --edit;
+                DoAgain(text, *edit);
+            }
+        } catch (const std::bad_alloc&) {
+            clear();
+        }
+        throw;
     }
     --done_;
     span = SpanOf(lo, hi, growth);
@@ -142,16 +181,34 @@ EditHistory::Caret EditHistory::redo(TextBuffer& text, Span& span)
     std::size_t lo = 0;
     std::size_t hi = 0;
     std::ptrdiff_t growth = 0;
-    for (Edit& edit : group.edits) {
-        text.insert(edit.position + edit.removed.size(), edit.added);
-        text.erase(edit.position, edit.position + edit.removed.size());
-        edit.added = std::string();
-        Cover(any, lo, hi, growth, edit.position, edit.removed.size(), edit.addedSize);
+    auto edit = group.edits.begin();
+    try {
+        for (; edit != group.edits.end(); ++edit) {
+            DoAgain(text, *edit);
+            Cover(any, lo, hi, growth, edit->position, edit->removed.size(), edit->addedSize);
+        }
+    } catch (const std::bad_alloc&) {
+        try {
+            while (edit != group.edits.begin()) {
+                --edit;
+                TakeBack(text, *edit);
+            }
+        } catch (const std::bad_alloc&) {
+            clear();
+        }
+        throw;
     }
     ++done_;
     span = SpanOf(lo, hi, growth);
     if (done_ < groups_.size() && groups_[done_].separatedBefore) {
-        return groups_[done_].redone;
+        const Group& next = groups_[done_];
+        if (!next.redoneStepsOver) {
+            return next.redone;
+        }
+        // One character on, never into the middle of one; the caller keeps it in the text.
+        const std::size_t at = next.redone.cursor;
+        const std::size_t stepped = at < text.size() ? text.snapForward(at + 1) : at + 1;
+        return Caret{stepped, stepped};
     }
     const Edit& last = group.edits.back();
     const std::size_t end = last.position + last.addedSize;

@@ -1,4 +1,4 @@
-#include "forms/control_pictures.h"
+#include "editor/control_pictures.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 // is given back. Moving the gap costs the bytes between its old and new place, so typing at
 // one place is O(1) amortised.
 
-#include "forms/text_buffer.h"
+#include "editor/text_buffer.h"
 
 #include <algorithm>
 #include <cassert>

@@ -1,6 +1,6 @@
 #pragma once
 
-// Text crosses between the form layer and its callers as UTF-8.
+// Text crosses between Qt and the editor, the form layer and their callers as UTF-8.
 
 #include <string>
 #include <string_view>

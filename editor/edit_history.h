@@ -9,7 +9,7 @@
 // selection starts a group that takes in whatever follows until the next separation. One undo
 // takes back one group and puts cursor and selection where they were before it.
 
-#include "forms/text_buffer.h"
+#include "editor/text_buffer.h"
 
 #include <cstddef>
 #include <string>
@@ -35,20 +35,20 @@ public:
 
     // Records that the bytes [position, position + removed.size()) were replaced by `added`
     // bytes, with the cursor and selection as `before` until then. Drops what could be redone.
-    // A selection replaced by bytes groups on as typing does. `firstAdded` is the length of the
-    // first added character (QLineEdit notes where the cursor stood after it, and a redo of
-    // the group before puts the cursor there). `endsGroup` separates after the
+    // A selection replaced by bytes groups on as typing does. `endsGroup` separates after the
     // change (a paste). Throws std::bad_alloc and is unchanged, `removed` too, when memory
     // cannot be had.
     void record(Kind kind, std::size_t position, std::string&& removed, std::size_t added,
-                Caret before, std::size_t firstAdded, bool endsGroup);
+                Caret before, bool endsGroup);
 
     bool canUndo() const noexcept { return done_ > 0; }
     bool canRedo() const noexcept { return done_ < groups_.size(); }
 
     // Takes back the last group on `text`, which must be the text the history was recorded
     // on; returns where cursor and selection go. Costs the bytes of the group's changes.
-    // Throws std::bad_alloc when memory cannot be had; the text may then be partly restored.
+    // Throws std::bad_alloc when memory cannot be had, with text and history as they were; or,
+    // in the rare case that even putting the group's first steps back fails, with the text
+    // partly stepped and the history cleared (neither undo nor redo available).
     // `span` is set to the smallest range that covers every change of the group: the bytes
     // [position, position + removed) of the text before were replaced by `added` bytes.
     struct Span {
@@ -70,7 +70,12 @@ private:
     };
     struct Group {
         Caret before;
-        Caret redone; // where a redo of the group before leaves cursor and selection
+        // Where a redo of the group before leaves cursor and selection: `redone`, or for a
+        // group that began with typing one character past it, counted in the text as that redo
+        // leaves it (QLineEdit notes the place after its first typed unit, and a redo of the
+        // group before applies that count to the text without it).
+        Caret redone;
+        bool redoneStepsOver = false;
         Kind last = Kind::Typing;
         bool separatedBefore = false; // by a cursor move, not only by a change of kind
         std::vector<Edit> edits;

@@ -1,0 +1,130 @@
+// The replaced operator new and delete: malloc and free, with a size from which allocations
+// fail (0 while disarmed), and a budget of memory in use (0 while disarmed). What operator new
+// has handed out is counted in the usable size of each block, which free() is told nothing of.
+
+#include "support/failing_allocations.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <malloc.h>
+#include <new>
+
+namespace {
+
+std::atomic<std::size_t> failFrom{0};
+std::atomic<std::size_t> budget{0};
+std::atomic<std::size_t> handedOut{0};
+std::atomic<std::size_t (*)() noexcept> keptElsewhere{nullptr};
+
+std::size_t InUse()
+{
+    const auto kept = keptElsewhere.load(std::memory_order_relaxed);
+    return handedOut.load(std::memory_order_relaxed) + (kept != nullptr ? kept() : 0);
+}
+
+void* Allocate(std::size_t size)
+{
+    const std::size_t limit = failFrom.load(std::memory_order_relaxed);
+    if (limit != 0 && size >= limit) {
+        return nullptr;
+    }
+    const std::size_t most = budget.load(std::memory_order_relaxed);
+    if (most != 0 && InUse() + size > most) {
+        return nullptr;
+    }
+    void* memory = std::malloc(size == 0 ? 1 : size);
+    if (memory != nullptr) {
+        handedOut.fetch_add(malloc_usable_size(memory), std::memory_order_relaxed);
+    }
+    return memory;
+}
+
+void Free(void* memory)
+{
+    if (memory != nullptr) {
+        handedOut.fetch_sub(malloc_usable_size(memory), std::memory_order_relaxed);
+    }
+    std::free(memory);
+}
+
+} // namespace
+
+FailingAllocations::FailingAllocations(std::size_t from)
+{
+    failFrom = from;
+}
+
+FailingAllocations::~FailingAllocations()
+{
+    failFrom = 0;
+}
+
+void FailingAllocations::Disarm()
+{
+    failFrom = 0;
+}
+
+AllocationBudget::AllocationBudget(std::size_t room, std::size_t (*kept)() noexcept)
+{
+    keptElsewhere = kept;
+    budget = InUse() + room;
+}
+
+AllocationBudget::~AllocationBudget()
+{
+    budget = 0;
+    keptElsewhere = nullptr;
+}
+
+void* operator new(std::size_t size)
+{
+    if (void* memory = Allocate(size)) {
+        return memory;
+    }
+    throw std::bad_alloc();
+}
+
+void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return Allocate(size);
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return Allocate(size);
+}
+
+void operator delete(void* memory) noexcept
+{
+    Free(memory);
+}
+
+void operator delete[](void* memory) noexcept
+{
+    Free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept
+{
+    Free(memory);
+}
+
+void operator delete[](void* memory, std::size_t) noexcept
+{
+    Free(memory);
+}
+
+void operator delete(void* memory, const std::nothrow_t&) noexcept
+{
+    Free(memory);
+}
+
+void operator delete[](void* memory, const std::nothrow_t&) noexcept
+{
+    Free(memory);
+}
