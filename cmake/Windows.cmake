@@ -12,6 +12,12 @@ foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
     list(APPEND STROMY_WINDOWS_RUNTIME ${path})
 endforeach()
 
+# Qt's own texts in the user's language: the translations of Qt for Linux, the same files.
+file(GLOB STROMY_QT_TRANSLATIONS /usr/share/qt6/translations/qtbase_*.qm)
+if(NOT STROMY_QT_TRANSLATIONS)
+    message(FATAL_ERROR "Qt's translations are missing: the Debian package qt6-translations-l10n")
+endif()
+
 if(CMAKE_CROSSCOMPILING AND CMAKE_HOST_UNIX AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
     # Debian's Wine keeps its 64-bit loader off PATH.
     find_program(WINE_LOADER NAMES wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH REQUIRED)
@@ -33,6 +39,12 @@ if(CMAKE_CROSSCOMPILING AND CMAKE_HOST_UNIX AND NOT CMAKE_CROSSCOMPILING_EMULATO
     list(PREPEND wine_path ${dir})
     list(REMOVE_DUPLICATES wine_path)
     set(STROMY_WINE_PATH "${wine_path}")
+    # The programs of the build find Qt's plugins in Qt's folder and its translations in the
+    # build machine's. (Qt6Core.dll lies in Qt's bin folder.)
+    get_filename_component(qt_prefix ${qt_core} DIRECTORY)
+    get_filename_component(qt_prefix ${qt_prefix} DIRECTORY)
+    file(WRITE ${PROJECT_BINARY_DIR}/qt.conf
+        "[Paths]\nPrefix = Z:${qt_prefix}\nTranslations = Z:/usr/share/qt6/translations\n")
 
     # The fonts the window's text falls back to, and the one with the pictures of control
     # characters.

@@ -34,7 +34,8 @@ test_packages=(
 # Qt for Windows is built from the source of Debian's own qt6-base, with Debian's Qt tools as
 # the host tools (scripts/build-deps.sh).
 windows_packages=(
-    cmake ninja-build pkg-config qt6-base-dev dpkg-dev xz-utils googletest
+    cmake ninja-build pkg-config qt6-base-dev qt6-tools-dev qt6-l10n-tools
+    qt6-translations-l10n dpkg-dev xz-utils googletest
     g++-mingw-w64-x86-64-posix wine wine64 nsis
     fonts-liberation2 fonts-dejavu-core fonts-symbola
     xvfb x11-utils openbox xdotool xclip imagemagick

@@ -69,7 +69,7 @@ echo "Installing $(basename "$installer") silently"
 folder="$drive/Program Files/stromy"
 for file in stromy.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll libstdc++-6.dll \
     libgcc_s_seh-1.dll libwinpthread-1.dll platforms/qwindows.dll \
-    styles/qwindowsvistastyle.dll copyright.txt Uninstall.exe; do
+    styles/qwindowsvistastyle.dll qt.conf translations/qtbase_cs.qm copyright.txt Uninstall.exe; do
     [ -f "$folder/$file" ] || fail "not installed: Program Files/stromy/$file"
 done
 list_files >"$work/after"
