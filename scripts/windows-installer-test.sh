@@ -6,7 +6,7 @@
 # that every file the installer made is gone.
 #   windows-installer-test.sh INSTALLER [SCREENSHOT]
 #   SCREENSHOT      where to save a picture of the window with its answer (PNG)
-#   DISPLAY_NUMBER  the X display to start (default: the first free one from 90 on)
+#   DISPLAY_NUMBER  the X display to start (default: the first free one)
 # Needs `install-deps.sh windows` (Wine, Xvfb, openbox, xdotool, xclip; ImageMagick's import
 # for the picture). Fails with the first step that does not do what it should.
 set -euo pipefail
@@ -41,15 +41,18 @@ wait_for() {
     done
 }
 
-number=${DISPLAY_NUMBER:-90}
-if [ -z "${DISPLAY_NUMBER:-}" ]; then
-    while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do
-        number=$((number + 1))
-    done
+if [ -n "${DISPLAY_NUMBER:-}" ]; then
+    Xvfb ":$DISPLAY_NUMBER" -screen 0 1024x768x24 -nolisten tcp </dev/null >"$work/xvfb.log" 2>&1 &
+    pids+=($!)
+    echo "$DISPLAY_NUMBER" >"$work/display"
+else
+    # Xvfb takes the first display number that is free and says which.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp </dev/null >"$work/xvfb.log" 2>&1 \
+        3>"$work/display" &
+    pids+=($!)
+    wait_for 20 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 fi
-export DISPLAY=:$number
-Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp </dev/null >"$work/xvfb.log" 2>&1 &
-pids+=($!)
+export DISPLAY=:$(tr -d '[:space:]' <"$work/display")
 wait_for 20 xdpyinfo -display "$DISPLAY" >/dev/null || fail "Xvfb did not start on $DISPLAY"
 openbox </dev/null >"$work/openbox.log" 2>&1 &
 pids+=($!)
