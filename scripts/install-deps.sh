@@ -58,7 +58,7 @@ need_source=no
 [ "${1:-test}" = run ] || [ "${1:-test}" = package ] || need_source=yes
 
 missing=()
-for package in "${packages[@]}"; do
+for package in $(printf '%s\n' "${packages[@]}" | sort -u); do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
         missing+=("$package")
     fi
