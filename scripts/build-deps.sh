@@ -31,7 +31,7 @@ case ${1:-} in
         exit 2
         ;;
 esac
-cache=${STROMY_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/stromy}
+cache=${STROMY_CACHE_DIR:-${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/stromy}
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 steps=1
 
