@@ -105,5 +105,6 @@ struct Answer {
 // 0). Like RunComparison, throws std::bad_alloc when memory runs out otherwise.
 // O(length of both texts): beyond RunComparison's work, at most one pass over each text up to
 // its last named token, a descent from the root to each named node, and for NotBalanced one
-// pass over tree 1's nodes with a scratch of 4 bytes per node.
+// pass over the nodes of tree 1 below its root's chain of only children, with a scratch of 4
+// bytes per node.
 Answer RunComparisonWithPlaces(std::string_view first, std::string_view second);
