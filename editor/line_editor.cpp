@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <new>
+#include <utility>
 
 #include <QAccessible>
 #include <QClipboard>
@@ -91,16 +92,18 @@ std::string LineEditor::text() const
 void LineEditor::setText(std::string_view utf8)
 {
     keepOfferedSelection();
-    const std::size_t oldSize = d_->text.size();
     const std::size_t oldCursor = d_->cursor;
     const bool hadSelection = d_->hasSelection();
+    TextBuffer replaced; // the text before, kept until its removal is told
     const bool assigned = Attempt([&] {
+        TextBuffer next;
         if (IsValidUtf8(utf8)) {
-            d_->text.assign(utf8);
+            next.assign(utf8);
         } else {
             const QByteArray clean = FromUtf8(utf8).toUtf8();
-            d_->text.assign(std::string_view(clean.constData(), std::size_t(clean.size())));
+            next.assign(std::string_view(clean.constData(), std::size_t(clean.size())));
         }
+        replaced = std::exchange(d_->text, std::move(next));
     });
     if (!assigned) {
         emit outOfMemory();
@@ -108,8 +111,8 @@ void LineEditor::setText(std::string_view utf8)
     }
     d_->history.clear();
     d_->cursor = d_->anchor = d_->text.size();
-    changed(oldCursor, hadSelection);
-    textWasChanged(0, oldSize, d_->text.size());
+    const TextChange change{0, replaced.contiguous(), d_->text.size()};
+    changed(oldCursor, hadSelection, false, &change);
 }
 
 std::size_t LineEditor::cursorPosition() const
@@ -180,15 +183,6 @@ void LineEditor::marksChanged()
     }
 }
 
-void LineEditor::textWasChanged(std::size_t position, std::size_t removed, std::size_t added)
-{
-    if (!d_->marks.empty()) {
-        d_->marks.clear();
-        marksChanged();
-    }
-    emit textChanged(position, removed, added);
-}
-
 bool LineEditor::isUndoAvailable() const
 {
     return d_->history.canUndo();
@@ -199,8 +193,17 @@ bool LineEditor::isRedoAvailable() const
     return d_->history.canRedo();
 }
 
-void LineEditor::changed(std::size_t oldCursor, bool hadSelection, bool selectionMoved)
+void LineEditor::changed(std::size_t oldCursor, bool hadSelection, bool selectionMoved,
+                         const TextChange* text)
 {
+    // Qt's order: the text's change first, with what it removed, then cursor and selection.
+    if (text != nullptr) {
+        if (!d_->marks.empty()) {
+            d_->marks.clear();
+            marksChanged();
+        }
+        emit textChanged(text->position, text->removed, text->added);
+    }
     // The view follows at the next paint, as QLineEdit's does: a double click that moves the
     // cursor twice scrolls once, from where the view was.
     d_->viewAnchor = d_->snapBack(std::min(d_->viewAnchor, d_->text.size()));
@@ -271,23 +274,22 @@ bool LineEditor::replace(std::size_t from, std::size_t to, std::string_view byte
     const std::size_t oldCursor = s.cursor;
     const bool hadSelection = s.hasSelection();
     bool textBroken = false; // the text changed and could not be put back
+    std::string removed;
+    std::string_view removedView; // where the history keeps `removed`
     const bool done = Attempt([&] {
         if (textBroken) {
             throw std::bad_alloc();
         }
-        std::string removed = s.text.read(from, to);
+        removed = s.text.read(from, to);
         const EditHistory::Caret before{s.anchor, s.cursor};
-        // Insert after the removed bytes first, so that a failed insert changes nothing.
-        s.text.insert(to, bytes);
-        s.text.erase(from, to);
+        s.text.replace(from, to, bytes);
         try {
-            s.history.record(static_cast<EditHistory::Kind>(kind), from, std::move(removed),
-                             bytes.size(), before, endsGroup);
+            removedView = s.history.record(static_cast<EditHistory::Kind>(kind), from,
+                                           std::move(removed), bytes.size(), before, endsGroup);
         } catch (const std::bad_alloc&) {
             // The history keeps `removed` when it fails; put the text back as it was.
             try {
-                s.text.insert(from, removed);
-                s.text.erase(from + removed.size(), from + removed.size() + bytes.size());
+                s.text.replace(from, from + bytes.size(), removed);
             } catch (const std::bad_alloc&) {
                 s.history.clear();
                 textBroken = true;
@@ -299,15 +301,15 @@ bool LineEditor::replace(std::size_t from, std::size_t to, std::string_view byte
         if (textBroken) {
             // Rare: the edit stands, without its history.
             s.cursor = s.anchor = from + bytes.size();
-            changed(oldCursor, hadSelection);
-            textWasChanged(from, to - from, bytes.size());
+            const TextChange change{from, removed, bytes.size()};
+            changed(oldCursor, hadSelection, false, &change);
         }
         emit outOfMemory();
         return false;
     }
     s.cursor = s.anchor = from + bytes.size();
-    changed(oldCursor, hadSelection);
-    textWasChanged(from, to - from, bytes.size());
+    const TextChange change{from, removedView, bytes.size()};
+    changed(oldCursor, hadSelection, false, &change);
     return true;
 }
 
@@ -347,9 +349,7 @@ void LineEditor::removeSelection(bool endsGroup)
     s.history.separate();
     const std::size_t from = s.selStart();
     const std::size_t to = s.selEnd();
-    if (replace(from, to, {}, int(EditHistory::Kind::Selection), endsGroup)) {
-        s.cursor = s.anchor = from;
-    }
+    replace(from, to, {}, int(EditHistory::Kind::Selection), endsGroup);
 }
 
 void LineEditor::backspace()
@@ -369,10 +369,7 @@ void LineEditor::del()
     if (s.hasSelection()) {
         removeSelection(false);
     } else if (s.cursor < s.text.size()) {
-        const std::size_t cursor = s.cursor;
-        if (replace(cursor, s.nextGrapheme(cursor), {}, int(EditHistory::Kind::Delete), false)) {
-            s.cursor = s.anchor = cursor;
-        }
+        replace(s.cursor, s.nextGrapheme(s.cursor), {}, int(EditHistory::Kind::Delete), false);
     }
 }
 
@@ -462,13 +459,15 @@ void LineEditor::stepHistory(bool forward)
     const bool hadSelection = s.hasSelection();
     const std::size_t oldSize = s.text.size();
     EditHistory::Span span;
+    std::string removed;
     EditHistory::Caret caret;
     const bool stepped = Attempt([&] {
         // A try whose group could not be put back dropped the history: nothing to try again.
         if (!(forward ? s.history.canRedo() : s.history.canUndo())) {
             throw std::bad_alloc();
         }
-        caret = forward ? s.history.redo(s.text, span) : s.history.undo(s.text, span);
+        caret = forward ? s.history.redo(s.text, span, removed)
+                        : s.history.undo(s.text, span, removed);
     });
     if (stepped) {
         s.anchor = std::min(caret.anchor, s.text.size());
@@ -477,12 +476,12 @@ void LineEditor::stepHistory(bool forward)
         emit outOfMemory(); // text and history as they were
         return;
     } else {
-        // Part of the group is applied and could not be taken back.
+        // Part of the group is applied and could not be taken back; it lies inside the span.
         s.cursor = s.anchor = std::min(s.cursor, s.text.size());
-        span = {0, oldSize, s.text.size()};
+        span.added = span.removed + s.text.size() - oldSize;
     }
-    changed(oldCursor, hadSelection);
-    textWasChanged(span.position, span.removed, span.added);
+    const TextChange change{span.position, removed, span.added};
+    changed(oldCursor, hadSelection, false, &change);
     if (!stepped) {
         emit outOfMemory();
     }

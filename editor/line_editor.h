@@ -98,8 +98,10 @@ public slots:
     void clear();
 
 signals:
-    // The bytes [position, position + removed) were replaced by `added` bytes.
-    void textChanged(std::size_t position, std::size_t removed, std::size_t added);
+    // The bytes `removed` at [position, position + removed.size()) were replaced by `added`
+    // bytes, now at [position, position + added). Sent first, before the cursor and selection
+    // signals of the same change; `removed` is valid during the signal only.
+    void textChanged(std::size_t position, std::string_view removed, std::size_t added);
     void cursorPositionChanged(std::size_t oldPosition, std::size_t newPosition);
     void selectionChanged();
     // An edit, a paste, an undo or a copy could not get memory, even after the memory relief;
@@ -131,8 +133,13 @@ private:
     QRect cursorRectangle() const;
     std::size_t sliceEnd() const;
     void updateScroll();
-    void changed(std::size_t oldCursor, bool hadSelection, bool selectionMoved = false);
-    void textWasChanged(std::size_t position, std::size_t removed, std::size_t added);
+    struct TextChange {
+        std::size_t position;
+        std::string_view removed;
+        std::size_t added;
+    };
+    void changed(std::size_t oldCursor, bool hadSelection, bool selectionMoved = false,
+                 const TextChange* text = nullptr);
     void marksChanged();
     void offerSelection();
     void keepOfferedSelection();
