@@ -198,6 +198,7 @@ void LineEditor::changed(std::size_t oldCursor, bool hadSelection, bool selectio
 {
     // Qt's order: the text's change first, with what it removed, then cursor and selection.
     if (text != nullptr) {
+        ++d_->textVersion;
         if (!d_->marks.empty()) {
             d_->marks.clear();
             marksChanged();

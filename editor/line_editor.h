@@ -36,6 +36,10 @@ public:
     // default: the edit fails at once. Called on the editors' thread only.
     static void setMemoryRelief(std::function<void()> relief);
 
+    // How many times the editors of the process have laid out text (shaped a slice with
+    // QTextLayout) so far: for benchmarks and tests of the view's cost.
+    static std::size_t layoutsMade();
+
     // The text, read only; for readers that want a range without a copy of the whole.
     const TextBuffer& buffer() const;
 
@@ -131,7 +135,6 @@ protected:
 private:
     QRect lineRect() const;
     QRect cursorRectangle() const;
-    std::size_t sliceEnd() const;
     void updateScroll();
     struct TextChange {
         std::size_t position;

@@ -27,6 +27,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <cstdint>
 #include <vector>
 
 #include <QBasicTimer>
@@ -173,6 +174,7 @@ struct Slice {
     QString text;
     std::vector<std::size_t> byteOfUnit; // one per unit, and `to` at the end
 
+    Slice() = default;
     Slice(const TextBuffer& buffer, std::size_t first, std::size_t last) : from(first), to(last)
     {
         const std::string bytes = buffer.read(first, last);
@@ -207,13 +209,18 @@ struct Slice {
 
 // A one-line layout of `text` as QLineEdit lays out its text, with `preedit` shown at the unit
 // `preeditAt` when there is one.
+inline std::size_t layoutsMade = 0; // every LayOut() of the process
+
 inline void LayOut(QTextLayout& layout, const QString& text, const QFont& font,
                    Qt::LayoutDirection direction, int preeditAt = -1,
                    const QString& preedit = QString())
 {
+    ++layoutsMade;
     layout.setText(WithControlPictures(text));
     if (preeditAt >= 0 && !preedit.isEmpty()) {
         layout.setPreeditArea(preeditAt, preedit);
+    } else {
+        layout.setPreeditArea(-1, QString());
     }
     layout.setFont(font);
     QTextOption option = layout.textOption();
@@ -268,13 +275,37 @@ private:
 } // namespace line_editor_detail
 
 struct LineEditor::State {
+    // The view's one layout: the slice [from, to) of the text as it was at `textVersion`, with
+    // `preedit` at `preeditAt` when there is one, in the font of the last layout. Made again
+    // only when one of these changes (line_editor_view.cpp).
+    struct LaidOut {
+        bool valid = false;
+        std::size_t from = 0;
+        std::size_t to = 0;
+        std::uint64_t textVersion = 0;
+        QString preedit;
+        std::size_t preeditAt = 0;
+        line_editor_detail::Slice slice;
+        QTextLayout layout;
+    };
+
     TextBuffer text;
+    std::uint64_t textVersion = 0; // counts the changes of the text
     EditHistory history;
     std::size_t cursor = 0;
     std::size_t anchor = 0;
     std::size_t viewAnchor = 0;
     qreal hscroll = 0;
     bool scrollDirty = false; // the cursor or text changed since the view was placed
+    LaidOut laidOut;          // see LaidOut; valid is cleared when the font changes
+
+    // The end of the slice the view lays out: the whole of a short text; otherwise from the
+    // view's anchor far enough for the cursor's scrolling rules and a line `width` pixels wide.
+    std::size_t layoutEnd(int width) const;
+    // The view's layout, made again only when the slice, the text, the font or the preedit
+    // has changed; `withPreedit` shows the preedit at the cursor (the view and the cursor do,
+    // character rectangles and clicks do not).
+    const LaidOut& layoutOfView(const QWidget& widget, bool withPreedit);
 
     std::vector<TextMark> marks; // snapped into the text; cleared by every change of it
 

@@ -1,7 +1,11 @@
 // The line editor's view: geometry as a QLineEdit's (frame, margins, size hints), scrolling
-// by QLineEdit's rules on a slice of the text, and painting. Everything here lays out only the
-// slice from the view's anchor that the visible line can show, so its cost does not depend on
-// the length of the text; the blinking cursor repaints only its own rectangle.
+// by QLineEdit's rules on a slice of the text, and painting. It owns viewAnchor, hscroll,
+// scrollDirty and the one layout of its slice (State::laidOut).
+//
+// Invariant: the slice is [viewAnchor, layoutEnd()) and does not depend on the length of the
+// text; the layout is made again only when the slice, the text, the font or the preedit has
+// changed, so the scrolling rules, the paint, the cursor's rectangle and the input method's
+// queries after one key share one layout. The blinking cursor repaints only its own rectangle.
 
 #include "editor/line_editor.h"
 #include "editor/line_editor_state.h"
@@ -14,6 +18,11 @@
 #include <QStyleOptionFrame>
 
 using namespace line_editor_detail;
+
+std::size_t LineEditor::layoutsMade()
+{
+    return line_editor_detail::layoutsMade;
+}
 
 QRect LineEditor::lineRect() const
 {
@@ -36,16 +45,44 @@ void LineEditor::initStyleOption(QStyleOptionFrame* option) const
     option->features = QStyleOptionFrame::None;
 }
 
-std::size_t LineEditor::sliceEnd() const
+std::size_t LineEditor::State::layoutEnd(int width) const
 {
-    const std::size_t n = d_->text.size();
+    const std::size_t n = text.size();
     if (n <= kWholeBytes) {
         return n;
     }
-    // Two bytes for each pixel to fill is more than any font needs: no character is narrower
-    // than half a pixel per byte of its UTF-8.
-    const auto pixels = static_cast<std::size_t>(d_->hscroll + width() + 64);
-    return d_->snapForward(std::min(n, d_->viewAnchor + std::max<std::size_t>(256, 2 * pixels)));
+    // The scrolling rules look up to kNearBytes past a cursor that lies at most kNearBytes past
+    // the anchor; the paint needs the line's width and the scroll, and two bytes for each pixel
+    // is more than any font needs (no character is narrower than half a pixel per byte of its
+    // UTF-8), with kMaxScroll and more to spare.
+    const std::size_t reach = 2 * kNearBytes + 2 * static_cast<std::size_t>(std::max(width, 0));
+    return snapForward(std::min(n, viewAnchor + reach));
+}
+
+const LineEditor::State::LaidOut& LineEditor::State::layoutOfView(const QWidget& widget,
+                                                                  bool withPreedit)
+{
+    const std::size_t to = layoutEnd(widget.width());
+    const bool preeditShown = withPreedit && !preedit.isEmpty() && cursor >= viewAnchor &&
+                              cursor <= to;
+    const QString& shown = preeditShown ? preedit : QString();
+    const std::size_t at = preeditShown ? cursor : 0;
+    LaidOut& l = laidOut;
+    if (l.valid && l.from == viewAnchor && l.to == to && l.textVersion == textVersion &&
+        l.preedit == shown && l.preeditAt == at) {
+        return l;
+    }
+    l.valid = false;
+    l.slice = Slice(text, viewAnchor, to);
+    LayOut(l.layout, l.slice.text, widget.font(), widget.layoutDirection(),
+           preeditShown ? l.slice.unitOf(cursor) : -1, shown);
+    l.from = viewAnchor;
+    l.to = to;
+    l.textVersion = textVersion;
+    l.preedit = shown;
+    l.preeditAt = at;
+    l.valid = true;
+    return l;
 }
 
 void LineEditor::updateScroll()
@@ -60,14 +97,15 @@ void LineEditor::updateScroll()
     const int preeditCursor = s.preedit.isEmpty() ? 0 : s.preeditCursor; // a preedit takes room
     if (n <= kWholeBytes) {
         // On the whole text, in whole pixels, exactly as QLineEdit.
-        const Slice slice(s.text, 0, n);
-        QTextLayout layout;
-        LayOut(layout, slice.text, font(), layoutDirection(), slice.unitOf(s.cursor), s.preedit);
-        const QTextLine line = layout.lineAt(0);
+        const std::size_t oldAnchor = s.viewAnchor; // where a text that was long was viewed
+        s.viewAnchor = 0;
+        const State::LaidOut& laidOut = s.layoutOfView(*this, true);
+        const Slice& slice = laidOut.slice;
+        const QTextLine line = laidOut.layout.lineAt(0);
         const int cix = qRound(line.cursorToX(slice.unitOf(s.cursor) + preeditCursor));
         const int widthUsed = qRound(line.naturalTextWidth()) + 1;
-        int hscroll = qRound(
-            s.viewAnchor == 0 ? s.hscroll : line.cursorToX(slice.unitOf(s.viewAnchor)) + s.hscroll);
+        int hscroll = qRound(oldAnchor == 0 ? s.hscroll
+                                            : line.cursorToX(slice.unitOf(oldAnchor)) + s.hscroll);
         for (int pass = 0; pass < 4; ++pass) {
             const int before = hscroll;
             if (widthUsed <= lineWidth) {
@@ -92,7 +130,6 @@ void LineEditor::updateScroll()
                 hscroll = std::min(cix, endX - lineWidth + 1);
             }
         }
-        s.viewAnchor = 0;
         s.hscroll = hscroll;
         return;
     }
@@ -106,11 +143,10 @@ void LineEditor::updateScroll()
         s.viewAnchor = s.cursor > back ? s.snapBack(s.cursor - back) : 0;
         s.hscroll = 0;
     }
-    const std::size_t end = s.snapForward(std::min(n, s.cursor + kNearBytes));
-    const Slice slice(s.text, s.viewAnchor, end);
-    QTextLayout layout;
-    LayOut(layout, slice.text, font(), layoutDirection(), slice.unitOf(s.cursor), s.preedit);
-    const QTextLine line = layout.lineAt(0);
+    const State::LaidOut& laidOut = s.layoutOfView(*this, true);
+    const Slice& slice = laidOut.slice;
+    const std::size_t end = slice.to;
+    const QTextLine line = laidOut.layout.lineAt(0);
     const qreal cix = std::round(line.cursorToX(slice.unitOf(s.cursor) + preeditCursor));
     const qreal widthUsed = std::round(line.naturalTextWidth()) + 1; // counts only at the end
     qreal hscroll = s.hscroll;
@@ -151,17 +187,15 @@ void LineEditor::updateScroll()
 QRect LineEditor::cursorRectangle() const
 {
     // The rectangle QLineEdit gives for its cursor, a few pixels around it.
-    const State& s = *d_;
+    State& s = *d_;
     const QRect line = lineRect();
-    const std::size_t end = sliceEnd();
-    if (s.cursor < s.viewAnchor || s.cursor > end) {
+    if (s.cursor < s.viewAnchor || s.cursor > s.layoutEnd(width())) {
         return {};
     }
-    const Slice slice(s.text, s.viewAnchor, end);
-    QTextLayout layout;
-    LayOut(layout, slice.text, font(), layoutDirection(), slice.unitOf(s.cursor), s.preedit);
-    const QTextLine textLine = layout.lineAt(0);
-    const int unit = slice.unitOf(s.cursor) + (s.preedit.isEmpty() ? 0 : s.preeditCursor);
+    const State::LaidOut& laidOut = s.layoutOfView(*this, true);
+    const QTextLine textLine = laidOut.layout.lineAt(0);
+    const int unit =
+        laidOut.slice.unitOf(s.cursor) + (laidOut.preedit.isEmpty() ? 0 : s.preeditCursor);
     const int cix = qRound(textLine.cursorToX(unit)) - qRound(s.hscroll);
     const int cursorWidth = style()->pixelMetric(QStyle::PM_TextCursorWidth);
     const int top = line.y() - qRound(textLine.ascent()) + fontMetrics().ascent();
@@ -170,20 +204,18 @@ QRect LineEditor::cursorRectangle() const
 
 QRect LineEditor::characterRect(std::size_t position) const
 {
+    State& s = *d_;
     const QRect line = lineRect();
-    const std::size_t end = sliceEnd();
-    if (position < d_->viewAnchor || position > end) {
+    if (position < s.viewAnchor || position > s.layoutEnd(width())) {
         return {};
     }
-    const Slice slice(d_->text, d_->viewAnchor, end);
-    QTextLayout layout;
-    LayOut(layout, slice.text, font(), layoutDirection());
-    const QTextLine textLine = layout.lineAt(0);
-    const int unit = slice.unitOf(position);
-    const qreal x0 = textLine.cursorToX(unit) - d_->hscroll;
+    const State::LaidOut& laidOut = s.layoutOfView(*this, false);
+    const QTextLine textLine = laidOut.layout.lineAt(0);
+    const int unit = laidOut.slice.unitOf(position);
+    const qreal x0 = textLine.cursorToX(unit) - s.hscroll;
     const qreal x1 =
-        position < d_->text.size()
-            ? textLine.cursorToX(slice.unitOf(d_->nextCodePoint(position))) - d_->hscroll
+        position < s.text.size()
+            ? textLine.cursorToX(laidOut.slice.unitOf(s.nextCodePoint(position))) - s.hscroll
             : x0 + 1;
     QRect rect(line.x() + qRound(std::min(x0, x1)), line.y(),
                std::max(1, qRound(std::abs(x1 - x0))), line.height());
@@ -192,14 +224,12 @@ QRect LineEditor::characterRect(std::size_t position) const
 
 std::size_t LineEditor::positionAt(QPoint point) const
 {
+    State& s = *d_;
     const QRect line = lineRect();
-    const std::size_t end = sliceEnd();
-    const Slice slice(d_->text, d_->viewAnchor, end);
-    QTextLayout layout;
-    LayOut(layout, slice.text, font(), layoutDirection());
-    const qreal x = point.x() - line.x() + d_->hscroll;
-    const int unit = layout.lineAt(0).xToCursor(x, QTextLine::CursorBetweenCharacters);
-    return slice.byteOf(unit);
+    const State::LaidOut& laidOut = s.layoutOfView(*this, false);
+    const qreal x = point.x() - line.x() + s.hscroll;
+    const int unit = laidOut.layout.lineAt(0).xToCursor(x, QTextLine::CursorBetweenCharacters);
+    return laidOut.slice.byteOf(unit);
 }
 
 QSize LineEditor::sizeHint() const
@@ -231,6 +261,7 @@ void LineEditor::changeEvent(QEvent* event)
     case QEvent::FontChange:
     case QEvent::StyleChange:
     case QEvent::LayoutDirectionChange:
+        d_->laidOut.valid = false;
         d_->scrollDirty = true;
         updateGeometry();
         update();
@@ -267,13 +298,9 @@ void LineEditor::paintEvent(QPaintEvent* /*event*/)
         s.scrollDirty = false;
     }
     const QRect line = lineRect();
-    const std::size_t end = sliceEnd();
-    const Slice slice(s.text, s.viewAnchor, end);
-    QTextLayout layout;
-    const bool preeditShown =
-        !s.preedit.isEmpty() && s.cursor >= slice.from && s.cursor <= slice.to;
-    LayOut(layout, slice.text, font(), layoutDirection(),
-           preeditShown ? slice.unitOf(s.cursor) : -1, s.preedit);
+    const State::LaidOut& laidOut = s.layoutOfView(*this, true);
+    const Slice& slice = laidOut.slice;
+    const QTextLayout& layout = laidOut.layout;
     const QFontMetrics fm = fontMetrics();
     const QTextLine textLine = layout.lineAt(0);
     const QPointF topLeft(line.x() - s.hscroll,
