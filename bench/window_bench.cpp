@@ -254,7 +254,7 @@ void CursorToMarkAndPaint(benchmark::State& state)
     LineEditor& field = *window->field;
     const std::size_t begin = text.rfind(' ', text.size() - 40) + 1;
     const std::size_t end = text.find(' ', begin);
-    field.setMarks({{begin, end, MarkRole::Place}});
+    field.setMarks({{begin, end, TextMarkRole::Place}});
     for (auto _ : state) {
         field.setCursorPosition(0);
         benchmark::DoNotOptimize(field.grab());

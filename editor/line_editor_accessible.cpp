@@ -309,7 +309,7 @@ public:
             } else {
                 begin = std::max(begin, mark.begin);
                 end = std::min(end, mark.end);
-                if (top == nullptr || mark.role == MarkRole::Place) {
+                if (top == nullptr || mark.role == TextMarkRole::Place) {
                     top = &mark;
                 }
             }

@@ -308,7 +308,7 @@ void LineEditor::paintEvent(QPaintEvent* /*event*/)
 
     QList<QTextLayout::FormatRange> selections;
     // Marks in view first, the lighter ones below, so that the selection is drawn over them.
-    for (const MarkRole role : {MarkRole::Context, MarkRole::Place}) {
+    for (const TextMarkRole role : {TextMarkRole::Context, TextMarkRole::Place}) {
         for (const TextMark& mark : s.marks) {
             if (mark.role != role || mark.end <= slice.from || mark.begin >= slice.to ||
                 mark.begin == mark.end) {

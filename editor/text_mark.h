@@ -11,7 +11,7 @@
 
 class QPalette;
 
-enum class MarkRole : std::uint8_t {
+enum class TextMarkRole : std::uint8_t {
     Place,   // the place an answer names: the stronger tint
     Context, // a place beside it (a child, the first change): the lighter tint
 };
@@ -20,10 +20,10 @@ enum class MarkRole : std::uint8_t {
 struct TextMark {
     std::size_t begin;
     std::size_t end;
-    MarkRole role = MarkRole::Place;
+    TextMarkRole role = TextMarkRole::Place;
 };
 
 // The opaque background a mark of `role` is drawn with on `palette`'s base colour: an amber
 // tint mixed into the base, weaker on a dark base, so that the palette's text colour stays
 // readable on it in light and dark palettes alike.
-QColor MarkBackground(const QPalette& palette, MarkRole role);
+QColor MarkBackground(const QPalette& palette, TextMarkRole role);

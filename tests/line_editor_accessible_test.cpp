@@ -552,7 +552,8 @@ void LineEditorAccessibleTest::changesAreAnnounced_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("keys"); // typed after the text is set, the cursor at its end;
-                                       // \b is Backspace, \x01 undo
+                                       // \b is Backspace, \x7f Delete, \x02 Left,
+                                       // \x01 undo
     QTest::addColumn<QStringList>("heard");
     QTest::newRow("typing") << "1"
                             << "2" << QStringList{"inserted 1 \"2\"", "cursor 2"};
@@ -569,6 +570,38 @@ void LineEditorAccessibleTest::changesAreAnnounced_data()
         << "1 2 0"
         << "<select>7" << QStringList{"cursor 0",         "selection 0 5", "removed 0 \"1 2 0\"",
                                       "inserted 0 \"7\"", "cursor 1",      "selection 1 1"};
+    // Positions count UTF-16 units, so every byte of UTF-8 before the change must not count.
+    QTest::newRow("typing after two-byte letters")
+        << "žluť"
+        << "2" << QStringList{"inserted 4 \"2\"", "cursor 5"};
+    QTest::newRow("typing after four-byte characters")
+        << "\U0001F600\U0001F600"
+        << "2" << QStringList{"inserted 4 \"2\"", "cursor 5"};
+    QTest::newRow("typing a multibyte letter after multibyte letters")
+        << "žluť"
+        << "ů" << QStringList{"inserted 4 \"ů\"", "cursor 5"};
+    QTest::newRow("backspace after two-byte letters")
+        << "žluť1"
+        << "\b" << QStringList{"removed 4 \"1\"", "cursor 4"};
+    QTest::newRow("backspace over a two-byte letter after others")
+        << "kůň"
+        << "\b" << QStringList{"removed 2 \"ň\"", "cursor 2"};
+    QTest::newRow("backspace over a four-byte character after another")
+        << "ž\U0001F600\U0001F600"
+        << "\b" << QStringList{"removed 3 \"\U0001F600\"", "cursor 3"};
+    QTest::newRow("delete between multibyte letters")
+        << "žluť kůň"
+        << "\x02\x02\x7f" << QStringList{"cursor 7", "cursor 6", "removed 6 \"ů\""};
+    QTest::newRow("undo of typing after multibyte letters")
+        << "ž\U0001F600"
+        << "2\x01" << QStringList{"inserted 3 \"2\"", "cursor 4", "removed 3 \"2\"", "cursor 3"};
+    QTest::newRow("undo of a backspace after multibyte letters")
+        << "žž1ž"
+        << "\b\x01" << QStringList{"removed 3 \"ž\"", "cursor 3", "inserted 3 \"ž\"", "cursor 4"};
+    QTest::newRow("typing over a selection of multibyte letters")
+        << "ž ť"
+        << "<select>7" << QStringList{"cursor 0",         "selection 0 3", "removed 0 \"ž ť\"",
+                                      "inserted 0 \"7\"", "cursor 1",      "selection 1 1"};
 }
 
 void LineEditorAccessibleTest::changesAreAnnounced()
@@ -581,7 +614,7 @@ void LineEditorAccessibleTest::changesAreAnnounced()
     QAccessible::installUpdateHandler(Hear);
     QAccessible::setActive(true);
     if (!QAccessible::isActive()) {
-        QSKIP("this platform has no accessibility bridge (run under X11 to announce)");
+        QSKIP("this platform has no accessibility bridge (the X11 run, tests/with_xvfb.sh, has one)");
     }
     // The field gets the focus before the edits, as it does for a person.
     QFocusEvent focus(QEvent::FocusIn, Qt::OtherFocusReason);
@@ -595,10 +628,18 @@ void LineEditorAccessibleTest::changesAreAnnounced()
     for (const QChar c : rest) {
         if (c == '\b') {
             QTest::keyClick(editor_.get(), Qt::Key_Backspace);
+        } else if (c == '\x7f') {
+            QTest::keyClick(editor_.get(), Qt::Key_Delete);
+        } else if (c == '\x02') {
+            QTest::keyClick(editor_.get(), Qt::Key_Left);
         } else if (c == '\x01') {
             editor_->undo();
-        } else {
+        } else if (c.unicode() < 0x80) {
             QTest::keyClicks(editor_.get(), QString(c));
+        } else {
+            // A key that gives only its text, as a keyboard layout's letter does.
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(editor_.get(), &press);
         }
     }
     QCOMPARE(g_heard.join(" / "), heard.join(" / "));
@@ -613,7 +654,7 @@ void LineEditorAccessibleTest::farRemovalIsAnnouncedWithItsText()
     QAccessible::installUpdateHandler(Hear);
     QAccessible::setActive(true);
     if (!QAccessible::isActive()) {
-        QSKIP("this platform has no accessibility bridge (run under X11 to announce)");
+        QSKIP("this platform has no accessibility bridge (the X11 run, tests/with_xvfb.sh, has one)");
     }
     QFocusEvent focus(QEvent::FocusIn, Qt::OtherFocusReason);
     QApplication::sendEvent(editor_.get(), &focus);

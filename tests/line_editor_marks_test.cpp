@@ -65,7 +65,7 @@ QImage Picture(LineEditor& editor)
 } // namespace
 
 Q_DECLARE_METATYPE(Change)
-Q_DECLARE_METATYPE(MarkRole)
+Q_DECLARE_METATYPE(TextMarkRole)
 
 class LineEditorMarksTest : public QObject {
     Q_OBJECT
@@ -147,7 +147,7 @@ void LineEditorMarksTest::marksGoWithTheText()
         editor_->setCursorPosition(0);
     }
     QGuiApplication::clipboard()->setText("7 0");
-    const std::vector<TextMark> marks{{2, 3, MarkRole::Place}, {4, 5, MarkRole::Context}};
+    const std::vector<TextMark> marks{{2, 3, TextMarkRole::Place}, {4, 5, TextMarkRole::Context}};
     editor_->setMarks(marks);
     QCOMPARE(editor_->marks().size(), std::size_t{2});
     switch (change) {
@@ -207,14 +207,14 @@ void LineEditorMarksTest::marksGoWithTheText()
 void LineEditorMarksTest::marksSnapToCharacters()
 {
     editor_->setText("a\xC5\xBE\xF0\x9F\x98\x80z"); // a, ž, 😀, z
-    editor_->setMarks({{2, 5, MarkRole::Place}, {9, 4, MarkRole::Context}, {40, 50}});
+    editor_->setMarks({{2, 5, TextMarkRole::Place}, {9, 4, TextMarkRole::Context}, {40, 50}});
     const std::vector<TextMark>& marks = editor_->marks();
     QCOMPARE(marks.size(), std::size_t{3});
     QCOMPARE(marks[0].begin, std::size_t{1});
     QCOMPARE(marks[0].end, std::size_t{7});
     QCOMPARE(marks[1].begin, std::size_t{3});
     QCOMPARE(marks[1].end, std::size_t{8});
-    QCOMPARE(marks[1].role, MarkRole::Context);
+    QCOMPARE(marks[1].role, TextMarkRole::Context);
     QCOMPARE(marks[2].begin, std::size_t{8});
     QCOMPARE(marks[2].end, std::size_t{8});
 }
@@ -223,20 +223,20 @@ void LineEditorMarksTest::drawnOnlyWhereTheyAre_data()
 {
     QTest::addColumn<int>("begin");
     QTest::addColumn<int>("end");
-    QTest::addColumn<MarkRole>("role");
+    QTest::addColumn<TextMarkRole>("role");
     QTest::addColumn<bool>("focus");
-    QTest::newRow("a token at the start") << 0 << 1 << MarkRole::Place << false;
-    QTest::newRow("a token in the middle") << 4 << 5 << MarkRole::Place << false;
-    QTest::newRow("a token in the middle, with the focus") << 4 << 5 << MarkRole::Place << true;
-    QTest::newRow("a pair as context") << 6 << 9 << MarkRole::Context << false;
-    QTest::newRow("the last token") << 10 << 11 << MarkRole::Place << true;
+    QTest::newRow("a token at the start") << 0 << 1 << TextMarkRole::Place << false;
+    QTest::newRow("a token in the middle") << 4 << 5 << TextMarkRole::Place << false;
+    QTest::newRow("a token in the middle, with the focus") << 4 << 5 << TextMarkRole::Place << true;
+    QTest::newRow("a pair as context") << 6 << 9 << TextMarkRole::Context << false;
+    QTest::newRow("the last token") << 10 << 11 << TextMarkRole::Place << true;
 }
 
 void LineEditorMarksTest::drawnOnlyWhereTheyAre()
 {
     QFETCH(int, begin);
     QFETCH(int, end);
-    QFETCH(MarkRole, role);
+    QFETCH(TextMarkRole, role);
     QFETCH(bool, focus);
     show("1 2 2 0 3 0", 200);
     editor_->setCursorPosition(0);
@@ -275,8 +275,8 @@ void LineEditorMarksTest::drawnOnlyWhereTheyAre()
 void LineEditorMarksTest::selectionDrawnOverMarks()
 {
     show("1 2 2 0 3 0", 200);
-    editor_->setMarks({{0, 5, MarkRole::Place}});
-    const QColor tint = MarkBackground(editor_->palette(), MarkRole::Place);
+    editor_->setMarks({{0, 5, TextMarkRole::Place}});
+    const QColor tint = MarkBackground(editor_->palette(), TextMarkRole::Place);
     QVERIFY(!ColumnsWith(Picture(*editor_), tint).empty());
     editor_->setSelection(0, 5);
     const QImage selected = Picture(*editor_);
@@ -293,7 +293,7 @@ void LineEditorMarksTest::markNearTheEndOfALargeTextShown()
     // The token that starts 40 bytes before the end.
     std::size_t begin = text.rfind(' ', text.size() - 40) + 1;
     const std::size_t end = text.find(' ', begin);
-    editor_->setMarks({{begin, end, MarkRole::Place}});
+    editor_->setMarks({{begin, end, TextMarkRole::Place}});
     editor_->setCursorPosition(begin);
     const QImage picture = Picture(*editor_);
     // The whole token is in view, its tint too, and nothing left of its start is tinted.
@@ -301,7 +301,7 @@ void LineEditorMarksTest::markNearTheEndOfALargeTextShown()
     const QRect last = editor_->characterRect(end - 1);
     QVERIFY(!first.isEmpty() && !last.isEmpty());
     const std::vector<int> tinted =
-        ColumnsWith(picture, MarkBackground(editor_->palette(), MarkRole::Place));
+        ColumnsWith(picture, MarkBackground(editor_->palette(), TextMarkRole::Place));
     QVERIFY(!tinted.empty());
     QVERIFY(tinted.front() >= first.left() - 1);
     QVERIFY(tinted.back() <= last.right() + 1);
@@ -327,7 +327,7 @@ void LineEditorMarksTest::cursorAtAMarkShowsIt()
     for (int k = 0; k < 2; ++k) {
         end = text.find(' ', end + 1);
     }
-    editor_->setMarks({{begin, end, MarkRole::Place}});
+    editor_->setMarks({{begin, end, TextMarkRole::Place}});
     editor_->setCursorPosition(begin);
     Picture(*editor_);
     QVERIFY(!editor_->characterRect(begin).isEmpty());
@@ -361,7 +361,7 @@ void LineEditorMarksTest::tabIntoMarkedFieldKeepsTheCursor()
     show("1 2 2 0 3 0");
     editor_->setCursorPosition(4);
     if (marked) {
-        editor_->setMarks({{4, 5, MarkRole::Place}});
+        editor_->setMarks({{4, 5, TextMarkRole::Place}});
     }
     QFocusEvent event(QEvent::FocusIn, Qt::FocusReason(reason));
     QApplication::sendEvent(editor_.get(), &event);
@@ -375,15 +375,15 @@ void LineEditorMarksTest::accessibleAttributes_data()
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("end");
     QTest::addColumn<bool>("tinted");
-    QTest::addColumn<MarkRole>("role");
+    QTest::addColumn<TextMarkRole>("role");
     // "ž 2 2 0 3 0": the first token is two bytes, one unit; marks on "2" (bytes 3-4) and
     // on "3 0" (bytes 9-12) as context, with the place "3" inside it.
-    QTest::newRow("before the first mark") << 0 << 0 << 2 << false << MarkRole::Place;
-    QTest::newRow("inside the place") << 2 << 2 << 3 << true << MarkRole::Place;
-    QTest::newRow("between the marks") << 5 << 3 << 8 << false << MarkRole::Place;
-    QTest::newRow("the place inside a context") << 8 << 8 << 9 << true << MarkRole::Place;
-    QTest::newRow("the context after the place") << 10 << 9 << 11 << true << MarkRole::Context;
-    QTest::newRow("at the end of the text") << 11 << 11 << 11 << false << MarkRole::Place;
+    QTest::newRow("before the first mark") << 0 << 0 << 2 << false << TextMarkRole::Place;
+    QTest::newRow("inside the place") << 2 << 2 << 3 << true << TextMarkRole::Place;
+    QTest::newRow("between the marks") << 5 << 3 << 8 << false << TextMarkRole::Place;
+    QTest::newRow("the place inside a context") << 8 << 8 << 9 << true << TextMarkRole::Place;
+    QTest::newRow("the context after the place") << 10 << 9 << 11 << true << TextMarkRole::Context;
+    QTest::newRow("at the end of the text") << 11 << 11 << 11 << false << TextMarkRole::Place;
 }
 
 void LineEditorMarksTest::accessibleAttributes()
@@ -392,9 +392,9 @@ void LineEditorMarksTest::accessibleAttributes()
     QFETCH(int, start);
     QFETCH(int, end);
     QFETCH(bool, tinted);
-    QFETCH(MarkRole, role);
+    QFETCH(TextMarkRole, role);
     show("\xC5\xBE 2 2 0 3 0");
-    editor_->setMarks({{3, 4, MarkRole::Place}, {9, 12, MarkRole::Context}, {9, 10}});
+    editor_->setMarks({{3, 4, TextMarkRole::Place}, {9, 12, TextMarkRole::Context}, {9, 10}});
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(editor_.get());
     QVERIFY(accessible != nullptr && accessible->textInterface() != nullptr);
     int startOffset = -2;

@@ -4,7 +4,10 @@
 // refuses. Where a QLineEdit does answer (cursor moves over clusters, Backspace and Delete,
 // input methods, size hints, control characters), each row also runs on a QLineEdit holding
 // the same text, which must agree with the row; so a row cannot expect what the platform's
-// own field would not do. Offscreen; keys and input-method events go through QApplication.
+// own field would not do. Some rows are judged by QLineEdit alone, step by step: undo and
+// redo of merged runs with typing after them, word moves over every punctuation mark, and the
+// view of texts longer than what the editor lays out at once. Offscreen; keys and
+// input-method events go through QApplication.
 
 #include "editor/line_editor.h"
 
@@ -146,6 +149,12 @@ private slots:
     void sizeHintAsQLineEdit();
     void refusedCharactersKeptAsTheyAre_data();
     void refusedCharactersKeptAsTheyAre();
+    void editsAndUndoAsQLineEdit_data();
+    void editsAndUndoAsQLineEdit();
+    void wordMovesOverPunctuationAsQLineEdit_data();
+    void wordMovesOverPunctuationAsQLineEdit();
+    void longTextViewAsQLineEdit_data();
+    void longTextViewAsQLineEdit();
 };
 
 // A key, the input method's queries that follow it and the paint share one layout of the
@@ -574,6 +583,314 @@ void LineEditorTest::refusedCharactersKeptAsTheyAre()
     QCOMPARE(Bytes(editor.selectedText()), utf8);
     QTest::keySequence(&editor, QKeySequence::Copy);
     QCOMPARE(QApplication::clipboard()->text(), text);
+}
+
+// What a field shows of its state, in QLineEdit's terms (UTF-16 positions).
+QString Describe(const QLineEdit& edit)
+{
+    return QString("'%1' cursor %2 selected '%3' undo %4 redo %5")
+        .arg(edit.text())
+        .arg(edit.cursorPosition())
+        .arg(edit.selectedText())
+        .arg(edit.isUndoAvailable())
+        .arg(edit.isRedoAvailable());
+}
+
+QString Describe(const LineEditor& edit)
+{
+    const QByteArray text = Bytes(edit.text());
+    return QString("'%1' cursor %2 selected '%3' undo %4 redo %5")
+        .arg(FromUtf8(text))
+        .arg(Utf16Position(text, static_cast<qsizetype>(edit.cursorPosition())))
+        .arg(FromUtf8(Bytes(edit.selectedText())))
+        .arg(edit.isUndoAvailable())
+        .arg(edit.isRedoAvailable());
+}
+
+// Plays `keys` on `field`: each entry is either text to type after "type " or a key sequence
+// in QKeySequence's portable form ("Ctrl+Z", "Shift+Left").
+void Play(QWidget* field, const QStringList& keys)
+{
+    for (const QString& key : keys) {
+        if (key.startsWith("type ")) {
+            for (const QChar c : key.mid(5)) {
+                if (c.unicode() < 0x80) {
+                    QTest::keyClick(field, c.toLatin1());
+                } else {
+                    // A key that only gives text, as a keyboard layout's letter does.
+                    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+                    QApplication::sendEvent(field, &press);
+                    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+                    QApplication::sendEvent(field, &release);
+                }
+            }
+        } else {
+            QTest::keySequence(field, QKeySequence(key));
+        }
+    }
+}
+
+void LineEditorTest::editsAndUndoAsQLineEdit_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("keys"); // played with the cursor at the end of the text
+    QTest::addColumn<QString>("after");    // the text after them
+
+    QTest::newRow("undo of a run of backspaces brings back every character in order")
+        << "1 2 3 4" << QStringList{"Backspace", "Backspace", "Backspace", "Ctrl+Z"} << "1 2 3 4";
+    QTest::newRow("undo of a run of deletes brings back every character in order")
+        << "1 2 3 4" << QStringList{"Home", "Delete", "Delete", "Delete", "Ctrl+Z"} << "1 2 3 4";
+    QTest::newRow("undo of deletes in the middle")
+        << "10 20 30" << QStringList{"Home", "Right", "Right", "Delete", "Delete", "Delete", "Ctrl+Z"}
+        << "10 20 30";
+    QTest::newRow("undo of backspaces over multibyte letters")
+        << "žluť kůň" << QStringList{"Backspace", "Backspace", "Backspace", "Backspace", "Ctrl+Z"}
+        << "žluť kůň";
+    QTest::newRow("undo of deletes over multibyte letters")
+        << "žluť kůň" << QStringList{"Home", "Delete", "Delete", "Delete", "Ctrl+Z"} << "žluť kůň";
+    QTest::newRow("redo of a run of backspaces")
+        << "1 2 3 4" << QStringList{"Backspace", "Backspace", "Backspace", "Ctrl+Z", "Ctrl+Y"}
+        << "1 2 ";
+    QTest::newRow("redo of a run of deletes")
+        << "1 2 3 4" << QStringList{"Home", "Delete", "Delete", "Ctrl+Z", "Ctrl+Y"} << "2 3 4";
+    QTest::newRow("typing after an undo at the end")
+        << "1 2" << QStringList{"type  3 0", "Ctrl+Z", "type 7"} << "1 27";
+    QTest::newRow("typing after a redo at the end")
+        << "1 2" << QStringList{"type  3", "Ctrl+Z", "Ctrl+Y", "type 7"} << "1 2 37";
+    QTest::newRow("typing after the undo of a backspace")
+        << "1 2 3" << QStringList{"Backspace", "Backspace", "Ctrl+Z", "type 9"} << "1 2 39";
+    QTest::newRow("typing after the undo of a delete")
+        << "1 2 3" << QStringList{"Home", "Delete", "Delete", "Ctrl+Z", "type 9"} << "91 2 3";
+    QTest::newRow("typing after the redo of a backspace")
+        << "1 2 3" << QStringList{"Backspace", "Ctrl+Z", "Ctrl+Y", "type 9"} << "1 2 9";
+    QTest::newRow("typing after the redo of a delete")
+        << "1 2 3" << QStringList{"Home", "Delete", "Ctrl+Z", "Ctrl+Y", "type 9"} << "9 2 3";
+    QTest::newRow("typing after the undo of a removed selection")
+        << "1 2 3" << QStringList{"Shift+Left", "Shift+Left", "Backspace", "Ctrl+Z", "type 9"}
+        << "1 29";
+    QTest::newRow("undo twice and redo twice at the end, then typing")
+        << "1" << QStringList{"type  2", "Left", "type 3", "Ctrl+Z", "Ctrl+Z", "Ctrl+Y", "Ctrl+Y",
+                              "type 4"}
+        << "1 342";
+    QTest::newRow("undo and redo after typing in the middle, then typing")
+        << "1 2" << QStringList{"Left", "type 5", "Ctrl+Z", "Ctrl+Y", "type 6"} << "1 562";
+    QTest::newRow("undo after a multibyte letter typed at the start, then typing")
+        << "ab" << QStringList{"Home", "type ž", "Ctrl+Z", "type c"} << "cab";
+}
+
+// Each row runs on a QLineEdit too: after every key both show the same text, cursor,
+// selection and undo state.
+void LineEditorTest::editsAndUndoAsQLineEdit()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, keys);
+    QFETCH(QString, after);
+
+    QLineEdit peer;
+    peer.setText(text);
+    LineEditor editor;
+    editor.setText(text.toStdString());
+    QStringList done;
+    for (const QString& key : keys) {
+        done << key;
+        Play(&peer, {key});
+        Play(&editor, {key});
+        QCOMPARE(Describe(editor) + " after " + done.join(", "),
+                 Describe(peer) + " after " + done.join(", "));
+    }
+    QCOMPARE(peer.text(), after);
+    QCOMPARE(QString::fromStdString(editor.text()), after);
+}
+
+void LineEditorTest::wordMovesOverPunctuationAsQLineEdit_data()
+{
+    QTest::addColumn<QString>("text");
+    // Every printable ASCII character that is not a letter, a digit or a space, each between
+    // words, doubled, and at both ends.
+    const QString punctuation = "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~";
+    for (const QChar c : punctuation) {
+        const QString p(c);
+        QTest::addRow("words around '%s'", qPrintable(p))
+            << p + "ab" + p + "cd " + p + p + " 1" + p + "2 " + p + " x" + p;
+    }
+    QTest::newRow("dollar numbers") << "$FF 0x1f $ab$cd 1 $";
+    QTest::newRow("colons and digits") << "12:30 a:b :: 4:";
+    QTest::newRow("runs of mixed separators") << "a.,;b -+= c ([{d}]) e";
+}
+
+// From both ends, word by word, moving, selecting and deleting: every stop agrees with
+// QLineEdit's.
+void LineEditorTest::wordMovesOverPunctuationAsQLineEdit()
+{
+    QFETCH(QString, text);
+    const auto both = [&](const QString& start, const QString& key, int times) {
+        QLineEdit peer;
+        peer.setText(text);
+        LineEditor editor;
+        editor.setText(text.toStdString());
+        Play(&peer, {start});
+        Play(&editor, {start});
+        for (int i = 0; i < times; ++i) {
+            Play(&peer, {key});
+            Play(&editor, {key});
+            QCOMPARE(Describe(editor) + " after " + key + " " + QString::number(i + 1),
+                     Describe(peer) + " after " + key + " " + QString::number(i + 1));
+        }
+    };
+    const int words = static_cast<int>(text.size()) + 1;
+    both("Home", "Ctrl+Right", words);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    both("End", "Ctrl+Left", words);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    both("Home", "Ctrl+Shift+Right", words);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    both("End", "Ctrl+Shift+Left", words);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    both("End", "Ctrl+Backspace", words);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    both("Home", "Ctrl+Delete", words);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    for (int from = 1; from < text.size(); from += 3) {
+        // From inside the text: the first stop each way.
+        QLineEdit peer;
+        peer.setText(text);
+        peer.setCursorPosition(from);
+        LineEditor editor;
+        editor.setText(text.toStdString());
+        editor.setCursorPosition(static_cast<std::size_t>(from));
+        for (const QString key : {"Ctrl+Right", "Ctrl+Left", "Ctrl+Left"}) {
+            Play(&peer, {key});
+            Play(&editor, {key});
+            QCOMPARE(Describe(editor) + " from " + QString::number(from),
+                     Describe(peer) + " from " + QString::number(from));
+        }
+    }
+}
+
+void LineEditorTest::longTextViewAsQLineEdit_data()
+{
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<QStringList>("steps"); // key sequences, "click x", "drag x1 x2"
+    for (const int bytes : {5'000, 70'000}) {
+        const QByteArray size = QByteArray::number(bytes);
+        QTest::addRow("%s bytes: end", size.constData()) << bytes << QStringList{"End"};
+        QTest::addRow("%s bytes: end, home", size.constData())
+            << bytes << QStringList{"End", "Home"};
+        QTest::addRow("%s bytes: end, clicks", size.constData())
+            << bytes << QStringList{"End", "click 10", "click 60", "click 110", "click 3"};
+        QTest::addRow("%s bytes: end, drag to the left", size.constData())
+            << bytes << QStringList{"End", "drag 100 20"};
+        QTest::addRow("%s bytes: end, home, drag to the right", size.constData())
+            << bytes << QStringList{"End", "Home", "drag 20 100"};
+        QTest::addRow("%s bytes: home, clicks", size.constData())
+            << bytes << QStringList{"Home", "click 30", "click 90"};
+        QTest::addRow("%s bytes: end, steps back, click", size.constData())
+            << bytes << QStringList{"End", "Ctrl+Left", "Ctrl+Left", "Left", "click 50"};
+        QTest::addRow("%s bytes: end, select to the start, right", size.constData())
+            << bytes << QStringList{"End", "Shift+Home", "Right", "click 70"};
+    }
+}
+
+// Texts far longer than what the editor lays out at once: after every step both fields show
+// the same state, place the cursor at the same point, inside the field.
+void LineEditorTest::longTextViewAsQLineEdit()
+{
+    QFETCH(int, bytes);
+    QFETCH(QStringList, steps);
+    const std::string text = CountingText(static_cast<std::size_t>(bytes));
+    QLineEdit peer;
+    peer.setMaxLength(INT_MAX);
+    LineEditor editor;
+    for (QWidget* field : {static_cast<QWidget*>(&peer), static_cast<QWidget*>(&editor)}) {
+        field->setFixedSize(121, 21);
+        field->setAttribute(Qt::WA_ShowWithoutActivating);
+        field->show();
+        QVERIFY(QTest::qWaitForWindowExposed(field));
+    }
+    peer.setText(QString::fromStdString(text));
+    editor.setText(text);
+    const auto play = [](QWidget* field, const QString& step) {
+        const QStringList words = step.split(' ');
+        const auto mouse = [field](QEvent::Type type, int x) {
+            QMouseEvent event(type, QPointF(x, 10), QPointF(field->mapToGlobal(QPoint(x, 10))),
+                              Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(field, &event);
+            field->repaint();
+        };
+        if (words[0] == "click") {
+            mouse(QEvent::MouseButtonPress, words[1].toInt());
+            mouse(QEvent::MouseButtonRelease, words[1].toInt());
+        } else if (words[0] == "drag") {
+            mouse(QEvent::MouseButtonPress, words[1].toInt());
+            mouse(QEvent::MouseMove, words[2].toInt());
+            mouse(QEvent::MouseButtonRelease, words[2].toInt());
+        } else {
+            QTest::keySequence(field, QKeySequence(step));
+        }
+        // QLineEdit scrolls when it paints, by one rule per paint.
+        for (int i = 0; i < 3; ++i) {
+            field->repaint();
+        }
+    };
+    for (const QString& step : steps) {
+        play(&peer, step);
+        play(&editor, step);
+        const QRect expected = peer.inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        const QRect actual =
+            static_cast<QWidget&>(editor).inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        // QLineEdit lays the whole text out and places each character at the sum of the
+        // advances before it, rounded; the editor starts from a point in view, so the two can
+        // part by a pixel, and a click on the border between two characters can land on
+        // either.
+        const auto seen = [](std::size_t cursor, std::size_t from, std::size_t to, int x) {
+            return QString("cursor %1, selection [%2, %3), cursor at x %4")
+                .arg(cursor)
+                .arg(from)
+                .arg(to)
+                .arg(x);
+        };
+        const auto peerFrom =
+            std::size_t(peer.hasSelectedText() ? peer.selectionStart() : peer.cursorPosition());
+        const auto peerTo =
+            std::size_t(peer.hasSelectedText() ? peer.selectionEnd() : peer.cursorPosition());
+        const auto near = [](std::size_t a, std::size_t b) { return std::max(a, b) - std::min(a, b) <= 1; };
+        const QString message = "after " + step + ": LineEditor " +
+                                seen(editor.cursorPosition(), editor.selectionStart(),
+                                     editor.selectionEnd(), actual.center().x()) +
+                                ", QLineEdit " +
+                                seen(std::size_t(peer.cursorPosition()), peerFrom, peerTo,
+                                     expected.center().x());
+        QVERIFY2(near(editor.cursorPosition(), std::size_t(peer.cursorPosition())) &&
+                     near(editor.selectionStart(), peerFrom) &&
+                     near(editor.selectionEnd(), peerTo) &&
+                     std::abs(actual.center().x() - expected.center().x()) <=
+                         (editor.cursorPosition() == std::size_t(peer.cursorPosition())
+                              ? 1
+                              : editor.fontMetrics().maxWidth()),
+                 qPrintable(message));
+        if (step.startsWith("click")) {
+            // The cursor stands at the border nearest to the click.
+            const int x = step.split(' ')[1].toInt();
+            QVERIFY2(std::abs(actual.center().x() - x) <= editor.fontMetrics().maxWidth() / 2 + 1,
+                     qPrintable(message));
+        }
+        // The rectangle is the cursor's with a few pixels of room on each side.
+        QVERIFY2(editor.rect().contains(actual.center()), qPrintable(step));
+    }
 }
 
 QTEST_MAIN(LineEditorTest)
