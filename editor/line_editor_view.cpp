@@ -51,12 +51,16 @@ std::size_t LineEditor::State::layoutEnd(int width) const
     if (n <= kWholeBytes) {
         return n;
     }
-    // The scrolling rules look up to kNearBytes past a cursor that lies at most kNearBytes past
-    // the anchor; the paint needs the line's width and the scroll, and two bytes for each pixel
-    // is more than any font needs (no character is narrower than half a pixel per byte of its
-    // UTF-8), with kMaxScroll and more to spare.
-    const std::size_t reach = 2 * kNearBytes + 2 * static_cast<std::size_t>(std::max(width, 0));
-    return snapForward(std::min(n, viewAnchor + reach));
+    // Far enough for the visible line and its scroll (below kMaxScroll once the view is
+    // placed), at two bytes for each pixel, which is more than any font needs: no character is
+    // narrower than half a pixel per byte of its UTF-8. And past the cursor, which the
+    // scrolling rules place. It changes with the scroll only beyond kMaxScroll, so the view's
+    // placing and its paint share one layout.
+    const qreal scroll = std::max(kMaxScroll, hscroll);
+    const auto pixels = static_cast<std::size_t>(scroll + std::max(width, 0) + 64);
+    const std::size_t reach =
+        std::max(viewAnchor + std::max<std::size_t>(256, 2 * pixels), cursor + kClusterBytes);
+    return snapForward(std::min(n, reach));
 }
 
 const LineEditor::State::LaidOut& LineEditor::State::layoutOfView(const QWidget& widget,
