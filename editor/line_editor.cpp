@@ -360,7 +360,7 @@ void LineEditor::backspace()
         removeSelection(false);
     } else if (s.cursor > 0) {
         // QLineEdit takes back one code point, so a combining mark goes on its own.
-        replace(s.prevCodePoint(s.cursor), s.cursor, {}, int(EditHistory::Kind::Backspace), false);
+        replace(PreviousCodePoint(s.text, s.cursor), s.cursor, {}, int(EditHistory::Kind::Backspace), false);
     }
 }
 
@@ -370,7 +370,7 @@ void LineEditor::del()
     if (s.hasSelection()) {
         removeSelection(false);
     } else if (s.cursor < s.text.size()) {
-        replace(s.cursor, s.nextGrapheme(s.cursor), {}, int(EditHistory::Kind::Delete), false);
+        replace(s.cursor, NextGrapheme(s.text, s.cursor), {}, int(EditHistory::Kind::Delete), false);
     }
 }
 

@@ -151,31 +151,31 @@ void LineEditor::keyPressEvent(QKeyEvent* event)
         moveCursor(s.text.size(), true);
     } else if (event->matches(QKeySequence::MoveToNextChar)) {
         // From the cursor, even with a selection, as QLineEdit moves outside macOS.
-        moveCursor(ltr ? s.nextGrapheme(s.cursor) : s.prevGrapheme(s.cursor), false);
+        moveCursor(ltr ? NextGrapheme(s.text, s.cursor) : PreviousGrapheme(s.text, s.cursor), false);
     } else if (event->matches(QKeySequence::SelectNextChar)) {
-        moveCursor(ltr ? s.nextGrapheme(s.cursor) : s.prevGrapheme(s.cursor), true);
+        moveCursor(ltr ? NextGrapheme(s.text, s.cursor) : PreviousGrapheme(s.text, s.cursor), true);
     } else if (event->matches(QKeySequence::MoveToPreviousChar)) {
-        moveCursor(ltr ? s.prevGrapheme(s.cursor) : s.nextGrapheme(s.cursor), false);
+        moveCursor(ltr ? PreviousGrapheme(s.text, s.cursor) : NextGrapheme(s.text, s.cursor), false);
     } else if (event->matches(QKeySequence::SelectPreviousChar)) {
-        moveCursor(ltr ? s.prevGrapheme(s.cursor) : s.nextGrapheme(s.cursor), true);
+        moveCursor(ltr ? PreviousGrapheme(s.text, s.cursor) : NextGrapheme(s.text, s.cursor), true);
     } else if (event->matches(QKeySequence::MoveToNextWord)) {
-        moveCursor(ltr ? s.nextWord(s.cursor) : s.prevWord(s.cursor), false);
+        moveCursor(ltr ? NextWord(s.text, s.cursor) : PreviousWord(s.text, s.cursor), false);
     } else if (event->matches(QKeySequence::MoveToPreviousWord)) {
-        moveCursor(ltr ? s.prevWord(s.cursor) : s.nextWord(s.cursor), false);
+        moveCursor(ltr ? PreviousWord(s.text, s.cursor) : NextWord(s.text, s.cursor), false);
     } else if (event->matches(QKeySequence::SelectNextWord)) {
-        moveCursor(ltr ? s.nextWord(s.cursor) : s.prevWord(s.cursor), true);
+        moveCursor(ltr ? NextWord(s.text, s.cursor) : PreviousWord(s.text, s.cursor), true);
     } else if (event->matches(QKeySequence::SelectPreviousWord)) {
-        moveCursor(ltr ? s.prevWord(s.cursor) : s.nextWord(s.cursor), true);
+        moveCursor(ltr ? PreviousWord(s.text, s.cursor) : NextWord(s.text, s.cursor), true);
     } else if (event->matches(QKeySequence::Delete)) {
         del();
     } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
         // As QLineEdit: the selection is extended from the cursor, not deleted as it is; when
         // that leaves nothing selected, the next character goes.
-        moveCursor(s.nextWord(s.cursor), true);
+        moveCursor(NextWord(s.text, s.cursor), true);
         del();
     } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
         // As QLineEdit: the selection is extended from the cursor, not deleted as it is.
-        moveCursor(s.prevWord(s.cursor), true);
+        moveCursor(PreviousWord(s.text, s.cursor), true);
         if (s.hasSelection()) {
             del();
         }
@@ -256,12 +256,12 @@ void LineEditor::mouseDoubleClickEvent(QMouseEvent* event)
     const std::size_t position = positionAt(pos);
     // As QLineEdit: the word (or run of separators) around the position, without the spaces
     // after it.
-    std::size_t next = s.nextCodePoint(position);
-    const std::size_t start = s.prevWord(next);
+    std::size_t next = NextCodePoint(s.text, position);
+    const std::size_t start = PreviousWord(s.text, next);
     moveCursor(start, false);
-    std::size_t end = s.nextWord(start);
-    while (end > position && end > 0 && IsSpace(DecodeAt(s.text, s.prevCodePoint(end)).first)) {
-        end = s.prevCodePoint(end);
+    std::size_t end = NextWord(s.text, start);
+    while (end > position && end > 0 && IsSpace(DecodeAt(s.text, PreviousCodePoint(s.text, end)).first)) {
+        end = PreviousCodePoint(s.text, end);
     }
     moveCursor(end, true);
     s.tripleClickTimer.start(QApplication::doubleClickInterval(), this);
@@ -309,9 +309,9 @@ void LineEditor::timerEvent(QTimerEvent* event)
         s.tripleClickTimer.stop();
     } else if (event->timerId() == s.autoScrollTimer.timerId()) {
         if (s.autoScrollDirection > 0) {
-            moveCursor(s.nextGrapheme(s.cursor), true);
+            moveCursor(NextGrapheme(s.text, s.cursor), true);
         } else if (s.autoScrollDirection < 0) {
-            moveCursor(s.prevGrapheme(s.cursor), true);
+            moveCursor(PreviousGrapheme(s.text, s.cursor), true);
         }
     } else {
         QWidget::timerEvent(event);

@@ -219,7 +219,7 @@ QRect LineEditor::characterRect(std::size_t position) const
     const qreal x0 = textLine.cursorToX(unit) - s.hscroll;
     const qreal x1 =
         position < s.text.size()
-            ? textLine.cursorToX(laidOut.slice.unitOf(s.nextCodePoint(position))) - s.hscroll
+            ? textLine.cursorToX(laidOut.slice.unitOf(NextCodePoint(s.text, position))) - s.hscroll
             : x0 + 1;
     QRect rect(line.x() + qRound(std::min(x0, x1)), line.y(),
                std::max(1, qRound(std::abs(x1 - x0))), line.height());
