@@ -6,6 +6,8 @@
 #include "editor/line_editor.h"
 #include "editor/line_editor_state.h"
 
+#include <optional>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -22,48 +24,96 @@
 
 using namespace line_editor_detail;
 
-bool LineEditor::handlesKey(QKeyEvent* event) const
+namespace {
+
+// What a key does in the editor.
+enum class KeyAction {
+    Undo,
+    Redo,
+    SelectAll,
+    Copy,
+    Paste,
+    Cut,
+    DeleteEndOfLine,
+    DeleteCompleteLine,
+    MoveToStart,
+    MoveToEnd,
+    SelectToStart,
+    SelectToEnd,
+    MoveToNextChar,
+    MoveToPreviousChar,
+    SelectNextChar,
+    SelectPreviousChar,
+    MoveToNextWord,
+    MoveToPreviousWord,
+    SelectNextWord,
+    SelectPreviousWord,
+    Delete,
+    DeleteEndOfWord,
+    DeleteStartOfWord,
+    Backspace,
+};
+
+struct KeyBinding {
+    QKeySequence::StandardKey key;
+    KeyAction action;
+};
+
+// The platform's standard keys that the editor handles, in the order QLineEdit tries them:
+// the first that matches a key press decides. The same table answers the shortcut check, so a
+// key the editor acts on is never taken by a shortcut.
+constexpr KeyBinding kKeys[] = {
+    {QKeySequence::Undo, KeyAction::Undo},
+    {QKeySequence::Redo, KeyAction::Redo},
+    {QKeySequence::SelectAll, KeyAction::SelectAll},
+    {QKeySequence::Copy, KeyAction::Copy},
+    {QKeySequence::Paste, KeyAction::Paste},
+    {QKeySequence::Cut, KeyAction::Cut},
+    {QKeySequence::DeleteEndOfLine, KeyAction::DeleteEndOfLine},
+    {QKeySequence::DeleteCompleteLine, KeyAction::DeleteCompleteLine},
+    {QKeySequence::MoveToStartOfLine, KeyAction::MoveToStart},
+    {QKeySequence::MoveToStartOfBlock, KeyAction::MoveToStart},
+    {QKeySequence::MoveToEndOfLine, KeyAction::MoveToEnd},
+    {QKeySequence::MoveToEndOfBlock, KeyAction::MoveToEnd},
+    {QKeySequence::SelectStartOfLine, KeyAction::SelectToStart},
+    {QKeySequence::SelectStartOfBlock, KeyAction::SelectToStart},
+    {QKeySequence::SelectEndOfLine, KeyAction::SelectToEnd},
+    {QKeySequence::SelectEndOfBlock, KeyAction::SelectToEnd},
+    {QKeySequence::MoveToNextChar, KeyAction::MoveToNextChar},
+    {QKeySequence::SelectNextChar, KeyAction::SelectNextChar},
+    {QKeySequence::MoveToPreviousChar, KeyAction::MoveToPreviousChar},
+    {QKeySequence::SelectPreviousChar, KeyAction::SelectPreviousChar},
+    {QKeySequence::MoveToNextWord, KeyAction::MoveToNextWord},
+    {QKeySequence::MoveToPreviousWord, KeyAction::MoveToPreviousWord},
+    {QKeySequence::SelectNextWord, KeyAction::SelectNextWord},
+    {QKeySequence::SelectPreviousWord, KeyAction::SelectPreviousWord},
+    {QKeySequence::Delete, KeyAction::Delete},
+    {QKeySequence::DeleteEndOfWord, KeyAction::DeleteEndOfWord},
+    {QKeySequence::DeleteStartOfWord, KeyAction::DeleteStartOfWord},
+    {QKeySequence::Backspace, KeyAction::Backspace},
+};
+
+// The action of a key press, when the editor has one: the table's, or Backspace for the
+// Backspace key alone or with Shift, which not every platform binds.
+std::optional<KeyAction> ActionOf(const QKeyEvent* event)
 {
-    static const QKeySequence::StandardKey keys[] = {
-        QKeySequence::Undo,
-        QKeySequence::Redo,
-        QKeySequence::SelectAll,
-        QKeySequence::Copy,
-        QKeySequence::Paste,
-        QKeySequence::Cut,
-        QKeySequence::DeleteEndOfLine,
-        QKeySequence::DeleteCompleteLine,
-        QKeySequence::MoveToStartOfLine,
-        QKeySequence::MoveToStartOfBlock,
-        QKeySequence::MoveToEndOfLine,
-        QKeySequence::MoveToEndOfBlock,
-        QKeySequence::SelectStartOfLine,
-        QKeySequence::SelectStartOfBlock,
-        QKeySequence::SelectEndOfLine,
-        QKeySequence::SelectEndOfBlock,
-        QKeySequence::MoveToNextChar,
-        QKeySequence::MoveToPreviousChar,
-        QKeySequence::SelectNextChar,
-        QKeySequence::SelectPreviousChar,
-        QKeySequence::MoveToNextWord,
-        QKeySequence::MoveToPreviousWord,
-        QKeySequence::SelectNextWord,
-        QKeySequence::SelectPreviousWord,
-        QKeySequence::Delete,
-        QKeySequence::DeleteEndOfWord,
-        QKeySequence::DeleteStartOfWord,
-        QKeySequence::Backspace,
-    };
-    for (QKeySequence::StandardKey key : keys) {
-        if (event->matches(key)) {
-            return true;
+    for (const KeyBinding& binding : kKeys) {
+        if (event->matches(binding.key)) {
+            return binding.action;
         }
     }
     if (event->key() == Qt::Key_Backspace &&
         !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))) {
-        return true;
+        return KeyAction::Backspace;
     }
-    return acceptsText(event);
+    return std::nullopt;
+}
+
+} // namespace
+
+bool LineEditor::handlesKey(QKeyEvent* event) const
+{
+    return ActionOf(event).has_value() || acceptsText(event);
 }
 
 bool LineEditor::acceptsText(QKeyEvent* event)
@@ -106,22 +156,55 @@ void LineEditor::keyPressEvent(QKeyEvent* event)
     event->accept();
     if (event->key() == Qt::Key_Enter || event->key() == Qt::Key_Return) {
         event->ignore(); // no default action here: the form's buttons are not defaults
-    } else if (event->matches(QKeySequence::Undo)) {
+        return;
+    }
+    const std::optional<KeyAction> action = ActionOf(event);
+    if (!action) {
+        if (acceptsText(event)) {
+            insert(event->text());
+        } else {
+            event->ignore();
+        }
+        return;
+    }
+    // Character moves step from the cursor, even with a selection, as QLineEdit moves outside
+    // macOS; in a right-to-left layout the arrows swap.
+    const auto forward = [&] {
+        return ltr ? NextGrapheme(s.text, s.cursor) : PreviousGrapheme(s.text, s.cursor);
+    };
+    const auto backward = [&] {
+        return ltr ? PreviousGrapheme(s.text, s.cursor) : NextGrapheme(s.text, s.cursor);
+    };
+    const auto wordForward = [&] {
+        return ltr ? NextWord(s.text, s.cursor) : PreviousWord(s.text, s.cursor);
+    };
+    const auto wordBackward = [&] {
+        return ltr ? PreviousWord(s.text, s.cursor) : NextWord(s.text, s.cursor);
+    };
+    switch (*action) {
+    case KeyAction::Undo:
         undo();
-    } else if (event->matches(QKeySequence::Redo)) {
+        break;
+    case KeyAction::Redo:
         redo();
-    } else if (event->matches(QKeySequence::SelectAll)) {
+        break;
+    case KeyAction::SelectAll:
         selectAll();
-    } else if (event->matches(QKeySequence::Copy)) {
+        break;
+    case KeyAction::Copy:
         copy();
-    } else if (event->matches(QKeySequence::Paste)) {
+        break;
+    case KeyAction::Paste: {
         const bool primary = QGuiApplication::clipboard()->supportsSelection() &&
                              event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier) &&
                              event->key() == Qt::Key_Insert;
         pasteFrom(primary ? QClipboard::Selection : QClipboard::Clipboard);
-    } else if (event->matches(QKeySequence::Cut)) {
+        break;
+    }
+    case KeyAction::Cut:
         cut();
-    } else if (event->matches(QKeySequence::DeleteEndOfLine)) {
+        break;
+    case KeyAction::DeleteEndOfLine:
         keepOfferedSelection();
         if (s.cursor < s.text.size()) {
             s.anchor = s.cursor;
@@ -129,7 +212,8 @@ void LineEditor::keyPressEvent(QKeyEvent* event)
             copy();
             del();
         }
-    } else if (event->matches(QKeySequence::DeleteCompleteLine)) {
+        break;
+    case KeyAction::DeleteCompleteLine:
         keepOfferedSelection();
         if (!s.text.empty()) {
             s.anchor = 0;
@@ -137,56 +221,62 @@ void LineEditor::keyPressEvent(QKeyEvent* event)
             copy();
             del();
         }
-    } else if (event->matches(QKeySequence::MoveToStartOfLine) ||
-               event->matches(QKeySequence::MoveToStartOfBlock)) {
+        break;
+    case KeyAction::MoveToStart:
         moveCursor(0, false);
-    } else if (event->matches(QKeySequence::MoveToEndOfLine) ||
-               event->matches(QKeySequence::MoveToEndOfBlock)) {
+        break;
+    case KeyAction::MoveToEnd:
         moveCursor(s.text.size(), false);
-    } else if (event->matches(QKeySequence::SelectStartOfLine) ||
-               event->matches(QKeySequence::SelectStartOfBlock)) {
+        break;
+    case KeyAction::SelectToStart:
         moveCursor(0, true);
-    } else if (event->matches(QKeySequence::SelectEndOfLine) ||
-               event->matches(QKeySequence::SelectEndOfBlock)) {
+        break;
+    case KeyAction::SelectToEnd:
         moveCursor(s.text.size(), true);
-    } else if (event->matches(QKeySequence::MoveToNextChar)) {
-        // From the cursor, even with a selection, as QLineEdit moves outside macOS.
-        moveCursor(ltr ? NextGrapheme(s.text, s.cursor) : PreviousGrapheme(s.text, s.cursor), false);
-    } else if (event->matches(QKeySequence::SelectNextChar)) {
-        moveCursor(ltr ? NextGrapheme(s.text, s.cursor) : PreviousGrapheme(s.text, s.cursor), true);
-    } else if (event->matches(QKeySequence::MoveToPreviousChar)) {
-        moveCursor(ltr ? PreviousGrapheme(s.text, s.cursor) : NextGrapheme(s.text, s.cursor), false);
-    } else if (event->matches(QKeySequence::SelectPreviousChar)) {
-        moveCursor(ltr ? PreviousGrapheme(s.text, s.cursor) : NextGrapheme(s.text, s.cursor), true);
-    } else if (event->matches(QKeySequence::MoveToNextWord)) {
-        moveCursor(ltr ? NextWord(s.text, s.cursor) : PreviousWord(s.text, s.cursor), false);
-    } else if (event->matches(QKeySequence::MoveToPreviousWord)) {
-        moveCursor(ltr ? PreviousWord(s.text, s.cursor) : NextWord(s.text, s.cursor), false);
-    } else if (event->matches(QKeySequence::SelectNextWord)) {
-        moveCursor(ltr ? NextWord(s.text, s.cursor) : PreviousWord(s.text, s.cursor), true);
-    } else if (event->matches(QKeySequence::SelectPreviousWord)) {
-        moveCursor(ltr ? PreviousWord(s.text, s.cursor) : NextWord(s.text, s.cursor), true);
-    } else if (event->matches(QKeySequence::Delete)) {
+        break;
+    case KeyAction::MoveToNextChar:
+        moveCursor(forward(), false);
+        break;
+    case KeyAction::SelectNextChar:
+        moveCursor(forward(), true);
+        break;
+    case KeyAction::MoveToPreviousChar:
+        moveCursor(backward(), false);
+        break;
+    case KeyAction::SelectPreviousChar:
+        moveCursor(backward(), true);
+        break;
+    case KeyAction::MoveToNextWord:
+        moveCursor(wordForward(), false);
+        break;
+    case KeyAction::MoveToPreviousWord:
+        moveCursor(wordBackward(), false);
+        break;
+    case KeyAction::SelectNextWord:
+        moveCursor(wordForward(), true);
+        break;
+    case KeyAction::SelectPreviousWord:
+        moveCursor(wordBackward(), true);
+        break;
+    case KeyAction::Delete:
         del();
-    } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
+        break;
+    case KeyAction::DeleteEndOfWord:
         // As QLineEdit: the selection is extended from the cursor, not deleted as it is; when
         // that leaves nothing selected, the next character goes.
         moveCursor(NextWord(s.text, s.cursor), true);
         del();
-    } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
+        break;
+    case KeyAction::DeleteStartOfWord:
         // As QLineEdit: the selection is extended from the cursor, not deleted as it is.
         moveCursor(PreviousWord(s.text, s.cursor), true);
         if (s.hasSelection()) {
             del();
         }
-    } else if (event->matches(QKeySequence::Backspace) ||
-               (event->key() == Qt::Key_Backspace &&
-                !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)))) {
+        break;
+    case KeyAction::Backspace:
         backspace();
-    } else if (acceptsText(event)) {
-        insert(event->text());
-    } else {
-        event->ignore();
+        break;
     }
 }
 
@@ -260,7 +350,8 @@ void LineEditor::mouseDoubleClickEvent(QMouseEvent* event)
     const std::size_t start = PreviousWord(s.text, next);
     moveCursor(start, false);
     std::size_t end = NextWord(s.text, start);
-    while (end > position && end > 0 && IsSpace(DecodeAt(s.text, PreviousCodePoint(s.text, end)).first)) {
+    while (end > position && end > 0 &&
+           IsSpace(DecodeAt(s.text, PreviousCodePoint(s.text, end)).first)) {
         end = PreviousCodePoint(s.text, end);
     }
     moveCursor(end, true);

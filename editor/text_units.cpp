@@ -190,8 +190,7 @@ std::size_t PreviousWord(const TextBuffer& text, std::size_t pos)
     return pos;
 }
 
-Slice::Slice(const TextBuffer& buffer, std::size_t first, std::size_t last)
-    : from(first), to(last)
+Slice::Slice(const TextBuffer& buffer, std::size_t first, std::size_t last) : from(first), to(last)
 {
     const std::string bytes = buffer.read(first, last);
     text = FromUtf8(bytes);
@@ -210,6 +209,5 @@ Slice::Slice(const TextBuffer& buffer, std::size_t first, std::size_t last)
     // Only valid UTF-8 is ever stored, so the units match; stay in range regardless.
     byteOfUnit.resize(static_cast<std::size_t>(text.size()) + 1, last);
 }
-
 
 } // namespace line_editor_detail

@@ -72,5 +72,4 @@ struct Slice {
     }
 };
 
-
 } // namespace line_editor_detail
