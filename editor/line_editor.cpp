@@ -81,19 +81,19 @@ LineEditor::~LineEditor()
 
 const TextBuffer& LineEditor::buffer() const
 {
-    return d_->text;
+    return d_->model.text;
 }
 
 std::string LineEditor::text() const
 {
-    return d_->text.text();
+    return d_->model.text.text();
 }
 
 void LineEditor::setText(std::string_view utf8)
 {
     keepOfferedSelection();
-    const std::size_t oldCursor = d_->cursor;
-    const bool hadSelection = d_->hasSelection();
+    const std::size_t oldCursor = d_->model.cursor;
+    const bool hadSelection = d_->model.hasSelection();
     TextBuffer replaced; // the text before, kept until its removal is told
     const bool assigned = Attempt([&] {
         TextBuffer next;
@@ -103,75 +103,75 @@ void LineEditor::setText(std::string_view utf8)
             const QByteArray clean = FromUtf8(utf8).toUtf8();
             next.assign(std::string_view(clean.constData(), std::size_t(clean.size())));
         }
-        replaced = std::exchange(d_->text, std::move(next));
+        replaced = std::exchange(d_->model.text, std::move(next));
     });
     if (!assigned) {
         emit outOfMemory();
         return;
     }
-    d_->history.clear();
-    d_->cursor = d_->anchor = d_->text.size();
-    const TextChange change{0, replaced.contiguous(), d_->text.size()};
+    d_->model.history.clear();
+    d_->model.cursor = d_->model.anchor = d_->model.text.size();
+    const TextChange change{0, replaced.contiguous(), d_->model.text.size()};
     changed(oldCursor, hadSelection, false, &change);
 }
 
 std::size_t LineEditor::cursorPosition() const
 {
-    return d_->cursor;
+    return d_->model.cursor;
 }
 
 void LineEditor::setCursorPosition(std::size_t position)
 {
     keepOfferedSelection();
-    const std::size_t oldCursor = d_->cursor;
-    const bool hadSelection = d_->hasSelection();
-    d_->cursor = d_->anchor = d_->snapBack(position);
+    const std::size_t oldCursor = d_->model.cursor;
+    const bool hadSelection = d_->model.hasSelection();
+    d_->model.cursor = d_->model.anchor = d_->model.snapBack(position);
     changed(oldCursor, hadSelection);
 }
 
 bool LineEditor::hasSelectedText() const
 {
-    return d_->hasSelection();
+    return d_->model.hasSelection();
 }
 
 std::size_t LineEditor::selectionStart() const
 {
-    return d_->selStart();
+    return d_->model.selStart();
 }
 
 std::size_t LineEditor::selectionEnd() const
 {
-    return d_->selEnd();
+    return d_->model.selEnd();
 }
 
 std::string LineEditor::selectedText() const
 {
-    return d_->text.read(d_->selStart(), d_->selEnd());
+    return d_->model.text.read(d_->model.selStart(), d_->model.selEnd());
 }
 
 void LineEditor::setSelection(std::size_t anchor, std::size_t cursor)
 {
-    const std::size_t oldCursor = d_->cursor;
-    const bool hadSelection = d_->hasSelection();
-    d_->anchor = d_->snapBack(anchor);
-    d_->cursor = d_->snapBack(cursor);
+    const std::size_t oldCursor = d_->model.cursor;
+    const bool hadSelection = d_->model.hasSelection();
+    d_->model.anchor = d_->model.snapBack(anchor);
+    d_->model.cursor = d_->model.snapBack(cursor);
     changed(oldCursor, hadSelection, true);
 }
 
 void LineEditor::setMarks(std::vector<TextMark> marks)
 {
     for (TextMark& mark : marks) {
-        const std::size_t begin = d_->snapBack(std::min(mark.begin, mark.end));
-        mark.end = std::max(begin, d_->snapForward(std::max(mark.begin, mark.end)));
+        const std::size_t begin = d_->model.snapBack(std::min(mark.begin, mark.end));
+        mark.end = std::max(begin, d_->model.snapForward(std::max(mark.begin, mark.end)));
         mark.begin = begin;
     }
-    d_->marks = std::move(marks);
+    d_->model.marks = std::move(marks);
     marksChanged();
 }
 
 const std::vector<TextMark>& LineEditor::marks() const
 {
-    return d_->marks;
+    return d_->model.marks;
 }
 
 void LineEditor::marksChanged()
@@ -185,12 +185,12 @@ void LineEditor::marksChanged()
 
 bool LineEditor::isUndoAvailable() const
 {
-    return d_->history.canUndo();
+    return d_->model.history.canUndo();
 }
 
 bool LineEditor::isRedoAvailable() const
 {
-    return d_->history.canRedo();
+    return d_->model.history.canRedo();
 }
 
 void LineEditor::changed(std::size_t oldCursor, bool hadSelection, bool selectionMoved,
@@ -198,32 +198,31 @@ void LineEditor::changed(std::size_t oldCursor, bool hadSelection, bool selectio
 {
     // Qt's order: the text's change first, with what it removed, then cursor and selection.
     if (text != nullptr) {
-        ++d_->textVersion;
-        if (!d_->marks.empty()) {
-            d_->marks.clear();
+        ++d_->model.textVersion;
+        if (!d_->model.marks.empty()) {
+            d_->model.marks.clear();
             marksChanged();
         }
         emit textChanged(text->position, text->removed, text->added);
     }
     // The view follows at the next paint, as QLineEdit's does: a double click that moves the
     // cursor twice scrolls once, from where the view was.
-    d_->viewAnchor = d_->snapBack(std::min(d_->viewAnchor, d_->text.size()));
-    d_->scrollDirty = true;
-    d_->cursorOn = true;
-    if (d_->blinkTimer.isActive()) {
-        d_->blinkTimer.start(QGuiApplication::styleHints()->cursorFlashTime() / 2, this);
+    d_->view.follow(d_->model);
+    d_->input.cursorOn = true;
+    if (d_->input.blinkTimer.isActive()) {
+        d_->input.blinkTimer.start(QGuiApplication::styleHints()->cursorFlashTime() / 2, this);
     }
     update();
     updateMicroFocus();
-    if (d_->cursor != oldCursor) {
-        emit cursorPositionChanged(oldCursor, d_->cursor);
+    if (d_->model.cursor != oldCursor) {
+        emit cursorPositionChanged(oldCursor, d_->model.cursor);
     }
-    if (hadSelection || d_->hasSelection() || selectionMoved) {
-        if (hadSelection != d_->hasSelection() || d_->hasSelection()) {
+    if (hadSelection || d_->model.hasSelection() || selectionMoved) {
+        if (hadSelection != d_->model.hasSelection() || d_->model.hasSelection()) {
             emit selectionChanged();
         }
     }
-    if (d_->hasSelection() && !hadSelection) {
+    if (d_->model.hasSelection() && !hadSelection) {
         offerSelection();
     }
 }
@@ -231,39 +230,39 @@ void LineEditor::changed(std::size_t oldCursor, bool hadSelection, bool selectio
 void LineEditor::offerSelection()
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (clipboard->supportsSelection() && d_->hasSelection()) {
+    if (clipboard->supportsSelection() && d_->model.hasSelection()) {
         auto* offered = new SelectionMimeData(this);
         clipboard->setMimeData(offered, QClipboard::Selection);
-        d_->offered = offered;
+        d_->input.offered = offered;
     }
 }
 
 void LineEditor::keepOfferedSelection()
 {
-    if (d_->offered.isNull() || !d_->offered->live()) {
+    if (d_->input.offered.isNull() || !d_->input.offered->live()) {
         return;
     }
     try {
-        d_->offered->keep(d_->hasSelection() ? selectedText() : std::string());
+        d_->input.offered->keep(d_->model.hasSelection() ? selectedText() : std::string());
     } catch (const std::bad_alloc&) {
-        d_->offered->keep({});
+        d_->input.offered->keep({});
     }
 }
 
 void LineEditor::moveCursor(std::size_t position, bool mark)
 {
-    const std::size_t oldCursor = d_->cursor;
-    const bool hadSelection = d_->hasSelection();
-    if (position != d_->cursor) {
-        d_->history.separate();
+    const std::size_t oldCursor = d_->model.cursor;
+    const bool hadSelection = d_->model.hasSelection();
+    if (position != d_->model.cursor) {
+        d_->model.history.separate();
     }
-    if (!mark || position == d_->anchor) {
+    if (!mark || position == d_->model.anchor) {
         keepOfferedSelection();
     }
     if (!mark) {
-        d_->anchor = position;
+        d_->model.anchor = position;
     }
-    d_->cursor = position;
+    d_->model.cursor = position;
     changed(oldCursor, hadSelection, mark);
 }
 
@@ -272,8 +271,8 @@ bool LineEditor::replace(std::size_t from, std::size_t to, std::string_view byte
 {
     State& s = *d_;
     keepOfferedSelection();
-    const std::size_t oldCursor = s.cursor;
-    const bool hadSelection = s.hasSelection();
+    const std::size_t oldCursor = s.model.cursor;
+    const bool hadSelection = s.model.hasSelection();
     bool textBroken = false; // the text changed and could not be put back
     std::string removed;
     std::string_view removedView; // where the history keeps `removed`
@@ -281,18 +280,18 @@ bool LineEditor::replace(std::size_t from, std::size_t to, std::string_view byte
         if (textBroken) {
             throw std::bad_alloc();
         }
-        removed = s.text.read(from, to);
-        const EditHistory::Caret before{s.anchor, s.cursor};
-        s.text.replace(from, to, bytes);
+        removed = s.model.text.read(from, to);
+        const EditHistory::Caret before{s.model.anchor, s.model.cursor};
+        s.model.text.replace(from, to, bytes);
         try {
-            removedView = s.history.record(static_cast<EditHistory::Kind>(kind), from,
+            removedView = s.model.history.record(static_cast<EditHistory::Kind>(kind), from,
                                            std::move(removed), bytes.size(), before, endsGroup);
         } catch (const std::bad_alloc&) {
             // The history keeps `removed` when it fails; put the text back as it was.
             try {
-                s.text.replace(from, from + bytes.size(), removed);
+                s.model.text.replace(from, from + bytes.size(), removed);
             } catch (const std::bad_alloc&) {
-                s.history.clear();
+                s.model.history.clear();
                 textBroken = true;
             }
             throw;
@@ -301,14 +300,14 @@ bool LineEditor::replace(std::size_t from, std::size_t to, std::string_view byte
     if (!done) {
         if (textBroken) {
             // Rare: the edit stands, without its history.
-            s.cursor = s.anchor = from + bytes.size();
+            s.model.cursor = s.model.anchor = from + bytes.size();
             const TextChange change{from, removed, bytes.size()};
             changed(oldCursor, hadSelection, false, &change);
         }
         emit outOfMemory();
         return false;
     }
-    s.cursor = s.anchor = from + bytes.size();
+    s.model.cursor = s.model.anchor = from + bytes.size();
     const TextChange change{from, removedView, bytes.size()};
     changed(oldCursor, hadSelection, false, &change);
     return true;
@@ -336,67 +335,67 @@ void LineEditor::insertUtf8(std::string_view utf8)
 void LineEditor::insertBytes(std::string_view bytes, bool endsGroup)
 {
     State& s = *d_;
-    if (s.hasSelection()) {
-        s.history.separate();
-        replace(s.selStart(), s.selEnd(), bytes, int(EditHistory::Kind::Selection), endsGroup);
+    if (s.model.hasSelection()) {
+        s.model.history.separate();
+        replace(s.model.selStart(), s.model.selEnd(), bytes, int(EditHistory::Kind::Selection), endsGroup);
     } else if (!bytes.empty()) {
-        replace(s.cursor, s.cursor, bytes, int(EditHistory::Kind::Typing), endsGroup);
+        replace(s.model.cursor, s.model.cursor, bytes, int(EditHistory::Kind::Typing), endsGroup);
     }
 }
 
 void LineEditor::removeSelection(bool endsGroup)
 {
     State& s = *d_;
-    s.history.separate();
-    const std::size_t from = s.selStart();
-    const std::size_t to = s.selEnd();
+    s.model.history.separate();
+    const std::size_t from = s.model.selStart();
+    const std::size_t to = s.model.selEnd();
     replace(from, to, {}, int(EditHistory::Kind::Selection), endsGroup);
 }
 
 void LineEditor::backspace()
 {
     State& s = *d_;
-    if (s.hasSelection()) {
+    if (s.model.hasSelection()) {
         removeSelection(false);
-    } else if (s.cursor > 0) {
+    } else if (s.model.cursor > 0) {
         // QLineEdit takes back one code point, so a combining mark goes on its own.
-        replace(PreviousCodePoint(s.text, s.cursor), s.cursor, {}, int(EditHistory::Kind::Backspace), false);
+        replace(PreviousCodePoint(s.model.text, s.model.cursor), s.model.cursor, {}, int(EditHistory::Kind::Backspace), false);
     }
 }
 
 void LineEditor::del()
 {
     State& s = *d_;
-    if (s.hasSelection()) {
+    if (s.model.hasSelection()) {
         removeSelection(false);
-    } else if (s.cursor < s.text.size()) {
-        replace(s.cursor, NextGrapheme(s.text, s.cursor), {}, int(EditHistory::Kind::Delete), false);
+    } else if (s.model.cursor < s.model.text.size()) {
+        replace(s.model.cursor, NextGrapheme(s.model.text, s.model.cursor), {}, int(EditHistory::Kind::Delete), false);
     }
 }
 
 void LineEditor::selectAll()
 {
-    const std::size_t oldCursor = d_->cursor;
-    const bool hadSelection = d_->hasSelection();
-    if (!d_->text.empty()) {
-        d_->history.separate();
+    const std::size_t oldCursor = d_->model.cursor;
+    const bool hadSelection = d_->model.hasSelection();
+    if (!d_->model.text.empty()) {
+        d_->model.history.separate();
     }
-    d_->anchor = 0;
-    d_->cursor = d_->text.size();
+    d_->model.anchor = 0;
+    d_->model.cursor = d_->model.text.size();
     changed(oldCursor, hadSelection, true);
 }
 
 void LineEditor::deselect()
 {
     keepOfferedSelection();
-    const bool hadSelection = d_->hasSelection();
-    d_->anchor = d_->cursor;
-    changed(d_->cursor, hadSelection);
+    const bool hadSelection = d_->model.hasSelection();
+    d_->model.anchor = d_->model.cursor;
+    changed(d_->model.cursor, hadSelection);
 }
 
 void LineEditor::cut()
 {
-    if (d_->hasSelection()) {
+    if (d_->model.hasSelection()) {
         copy();
         del();
     }
@@ -404,7 +403,7 @@ void LineEditor::cut()
 
 void LineEditor::copy() const
 {
-    if (!d_->hasSelection()) {
+    if (!d_->model.hasSelection()) {
         return;
     }
     const bool copied = Attempt([&] {
@@ -431,23 +430,23 @@ void LineEditor::pasteFrom(int mode)
         emit outOfMemory();
         return;
     }
-    if (!bytes.isEmpty() || d_->hasSelection()) {
-        d_->history.separate();
+    if (!bytes.isEmpty() || d_->model.hasSelection()) {
+        d_->model.history.separate();
         insertBytes(std::string_view(bytes.constData(), std::size_t(bytes.size())), true);
-        d_->history.separate();
+        d_->model.history.separate();
     }
 }
 
 void LineEditor::undo()
 {
-    if (d_->history.canUndo()) {
+    if (d_->model.history.canUndo()) {
         stepHistory(false);
     }
 }
 
 void LineEditor::redo()
 {
-    if (d_->history.canRedo()) {
+    if (d_->model.history.canRedo()) {
         stepHistory(true);
     }
 }
@@ -456,30 +455,30 @@ void LineEditor::stepHistory(bool forward)
 {
     State& s = *d_;
     keepOfferedSelection();
-    const std::size_t oldCursor = s.cursor;
-    const bool hadSelection = s.hasSelection();
-    const std::size_t oldSize = s.text.size();
+    const std::size_t oldCursor = s.model.cursor;
+    const bool hadSelection = s.model.hasSelection();
+    const std::size_t oldSize = s.model.text.size();
     EditHistory::Span span;
     std::string removed;
     EditHistory::Caret caret;
     const bool stepped = Attempt([&] {
         // A try whose group could not be put back dropped the history: nothing to try again.
-        if (!(forward ? s.history.canRedo() : s.history.canUndo())) {
+        if (!(forward ? s.model.history.canRedo() : s.model.history.canUndo())) {
             throw std::bad_alloc();
         }
-        caret = forward ? s.history.redo(s.text, span, removed)
-                        : s.history.undo(s.text, span, removed);
+        caret = forward ? s.model.history.redo(s.model.text, span, removed)
+                        : s.model.history.undo(s.model.text, span, removed);
     });
     if (stepped) {
-        s.anchor = std::min(caret.anchor, s.text.size());
-        s.cursor = std::min(caret.cursor, s.text.size());
-    } else if (s.history.canUndo() || s.history.canRedo()) {
+        s.model.anchor = std::min(caret.anchor, s.model.text.size());
+        s.model.cursor = std::min(caret.cursor, s.model.text.size());
+    } else if (s.model.history.canUndo() || s.model.history.canRedo()) {
         emit outOfMemory(); // text and history as they were
         return;
     } else {
         // Part of the group is applied and could not be taken back; it lies inside the span.
-        s.cursor = s.anchor = std::min(s.cursor, s.text.size());
-        span.added = span.removed + s.text.size() - oldSize;
+        s.model.cursor = s.model.anchor = std::min(s.model.cursor, s.model.text.size());
+        span.added = span.removed + s.model.text.size() - oldSize;
     }
     const TextChange change{span.position, removed, span.added};
     changed(oldCursor, hadSelection, false, &change);
@@ -493,5 +492,5 @@ void LineEditor::clear()
     // As QLineEdit::clear: undoable, and a change of its own.
     selectAll();
     del();
-    d_->history.separate();
+    d_->model.history.separate();
 }

@@ -170,16 +170,16 @@ void LineEditor::keyPressEvent(QKeyEvent* event)
     // Character moves step from the cursor, even with a selection, as QLineEdit moves outside
     // macOS; in a right-to-left layout the arrows swap.
     const auto forward = [&] {
-        return ltr ? NextGrapheme(s.text, s.cursor) : PreviousGrapheme(s.text, s.cursor);
+        return ltr ? NextGrapheme(s.model.text, s.model.cursor) : PreviousGrapheme(s.model.text, s.model.cursor);
     };
     const auto backward = [&] {
-        return ltr ? PreviousGrapheme(s.text, s.cursor) : NextGrapheme(s.text, s.cursor);
+        return ltr ? PreviousGrapheme(s.model.text, s.model.cursor) : NextGrapheme(s.model.text, s.model.cursor);
     };
     const auto wordForward = [&] {
-        return ltr ? NextWord(s.text, s.cursor) : PreviousWord(s.text, s.cursor);
+        return ltr ? NextWord(s.model.text, s.model.cursor) : PreviousWord(s.model.text, s.model.cursor);
     };
     const auto wordBackward = [&] {
-        return ltr ? PreviousWord(s.text, s.cursor) : NextWord(s.text, s.cursor);
+        return ltr ? PreviousWord(s.model.text, s.model.cursor) : NextWord(s.model.text, s.model.cursor);
     };
     switch (*action) {
     case KeyAction::Undo:
@@ -206,18 +206,18 @@ void LineEditor::keyPressEvent(QKeyEvent* event)
         break;
     case KeyAction::DeleteEndOfLine:
         keepOfferedSelection();
-        if (s.cursor < s.text.size()) {
-            s.anchor = s.cursor;
-            s.cursor = s.text.size();
+        if (s.model.cursor < s.model.text.size()) {
+            s.model.anchor = s.model.cursor;
+            s.model.cursor = s.model.text.size();
             copy();
             del();
         }
         break;
     case KeyAction::DeleteCompleteLine:
         keepOfferedSelection();
-        if (!s.text.empty()) {
-            s.anchor = 0;
-            s.cursor = s.text.size();
+        if (!s.model.text.empty()) {
+            s.model.anchor = 0;
+            s.model.cursor = s.model.text.size();
             copy();
             del();
         }
@@ -226,13 +226,13 @@ void LineEditor::keyPressEvent(QKeyEvent* event)
         moveCursor(0, false);
         break;
     case KeyAction::MoveToEnd:
-        moveCursor(s.text.size(), false);
+        moveCursor(s.model.text.size(), false);
         break;
     case KeyAction::SelectToStart:
         moveCursor(0, true);
         break;
     case KeyAction::SelectToEnd:
-        moveCursor(s.text.size(), true);
+        moveCursor(s.model.text.size(), true);
         break;
     case KeyAction::MoveToNextChar:
         moveCursor(forward(), false);
@@ -264,13 +264,13 @@ void LineEditor::keyPressEvent(QKeyEvent* event)
     case KeyAction::DeleteEndOfWord:
         // As QLineEdit: the selection is extended from the cursor, not deleted as it is; when
         // that leaves nothing selected, the next character goes.
-        moveCursor(NextWord(s.text, s.cursor), true);
+        moveCursor(NextWord(s.model.text, s.model.cursor), true);
         del();
         break;
     case KeyAction::DeleteStartOfWord:
         // As QLineEdit: the selection is extended from the cursor, not deleted as it is.
-        moveCursor(PreviousWord(s.text, s.cursor), true);
-        if (s.hasSelection()) {
+        moveCursor(PreviousWord(s.model.text, s.model.cursor), true);
+        if (s.model.hasSelection()) {
             del();
         }
         break;
@@ -283,21 +283,21 @@ void LineEditor::keyPressEvent(QKeyEvent* event)
 void LineEditor::mousePressEvent(QMouseEvent* event)
 {
     State& s = *d_;
-    if (!s.preedit.isEmpty()) {
+    if (!s.model.preedit.isEmpty()) {
         QGuiApplication::inputMethod()->commit();
     }
     if (event->button() == Qt::RightButton) {
         return;
     }
     const QPoint pos = event->position().toPoint();
-    if (s.tripleClickTimer.isActive() &&
-        (pos - s.tripleClickPos).manhattanLength() < QApplication::startDragDistance()) {
+    if (s.input.tripleClickTimer.isActive() &&
+        (pos - s.input.tripleClickPos).manhattanLength() < QApplication::startDragDistance()) {
         selectAll();
         return;
     }
     const bool mark = event->modifiers() & Qt::ShiftModifier;
     moveCursor(positionAt(pos), mark);
-    s.mouseSelecting = event->button() == Qt::LeftButton;
+    s.input.mouseSelecting = event->button() == Qt::LeftButton;
 }
 
 void LineEditor::mouseMoveEvent(QMouseEvent* event)
@@ -310,21 +310,21 @@ void LineEditor::mouseMoveEvent(QMouseEvent* event)
     moveCursor(positionAt(pos), true);
     // Past an edge the view keeps scrolling while the pointer stays there.
     const QRect line = lineRect();
-    s.autoScrollDirection = pos.x() < line.left() ? -1 : pos.x() > line.right() ? 1 : 0;
-    if (s.autoScrollDirection != 0 && s.mouseSelecting) {
-        if (!s.autoScrollTimer.isActive()) {
-            s.autoScrollTimer.start(100, this);
+    s.input.autoScrollDirection = pos.x() < line.left() ? -1 : pos.x() > line.right() ? 1 : 0;
+    if (s.input.autoScrollDirection != 0 && s.input.mouseSelecting) {
+        if (!s.input.autoScrollTimer.isActive()) {
+            s.input.autoScrollTimer.start(100, this);
         }
     } else {
-        s.autoScrollTimer.stop();
+        s.input.autoScrollTimer.stop();
     }
 }
 
 void LineEditor::mouseReleaseEvent(QMouseEvent* event)
 {
     State& s = *d_;
-    s.autoScrollTimer.stop();
-    s.mouseSelecting = false;
+    s.input.autoScrollTimer.stop();
+    s.input.mouseSelecting = false;
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (clipboard->supportsSelection()) {
         if (event->button() == Qt::LeftButton) {
@@ -346,17 +346,17 @@ void LineEditor::mouseDoubleClickEvent(QMouseEvent* event)
     const std::size_t position = positionAt(pos);
     // As QLineEdit: the word (or run of separators) around the position, without the spaces
     // after it.
-    std::size_t next = NextCodePoint(s.text, position);
-    const std::size_t start = PreviousWord(s.text, next);
+    std::size_t next = NextCodePoint(s.model.text, position);
+    const std::size_t start = PreviousWord(s.model.text, next);
     moveCursor(start, false);
-    std::size_t end = NextWord(s.text, start);
+    std::size_t end = NextWord(s.model.text, start);
     while (end > position && end > 0 &&
-           IsSpace(DecodeAt(s.text, PreviousCodePoint(s.text, end)).first)) {
-        end = PreviousCodePoint(s.text, end);
+           IsSpace(DecodeAt(s.model.text, PreviousCodePoint(s.model.text, end)).first)) {
+        end = PreviousCodePoint(s.model.text, end);
     }
     moveCursor(end, true);
-    s.tripleClickTimer.start(QApplication::doubleClickInterval(), this);
-    s.tripleClickPos = pos;
+    s.input.tripleClickTimer.start(QApplication::doubleClickInterval(), this);
+    s.input.tripleClickPos = pos;
 }
 
 void LineEditor::focusInEvent(QFocusEvent* event)
@@ -364,14 +364,14 @@ void LineEditor::focusInEvent(QFocusEvent* event)
     const Qt::FocusReason reason = event->reason();
     // Marks hold the cursor and the view at what they show, so a Tab into the field keeps them.
     const bool byTab = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
-    if ((byTab || reason == Qt::ShortcutFocusReason) && !d_->hasSelection() &&
-        !(byTab && !d_->marks.empty())) {
+    if ((byTab || reason == Qt::ShortcutFocusReason) && !d_->model.hasSelection() &&
+        !(byTab && !d_->model.marks.empty())) {
         selectAll();
     }
     const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
-    d_->cursorOn = true;
+    d_->input.cursorOn = true;
     if (flashTime >= 2) {
-        d_->blinkTimer.start(flashTime / 2, this);
+        d_->input.blinkTimer.start(flashTime / 2, this);
     }
     update();
     QWidget::focusInEvent(event);
@@ -383,9 +383,9 @@ void LineEditor::focusOutEvent(QFocusEvent* event)
     if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
         deselect();
     }
-    d_->blinkTimer.stop();
-    d_->autoScrollTimer.stop();
-    d_->cursorOn = false;
+    d_->input.blinkTimer.stop();
+    d_->input.autoScrollTimer.stop();
+    d_->input.cursorOn = false;
     update();
     QWidget::focusOutEvent(event);
 }
@@ -393,16 +393,16 @@ void LineEditor::focusOutEvent(QFocusEvent* event)
 void LineEditor::timerEvent(QTimerEvent* event)
 {
     State& s = *d_;
-    if (event->timerId() == s.blinkTimer.timerId()) {
-        s.cursorOn = !s.cursorOn;
+    if (event->timerId() == s.input.blinkTimer.timerId()) {
+        s.input.cursorOn = !s.input.cursorOn;
         update(cursorRectangle());
-    } else if (event->timerId() == s.tripleClickTimer.timerId()) {
-        s.tripleClickTimer.stop();
-    } else if (event->timerId() == s.autoScrollTimer.timerId()) {
-        if (s.autoScrollDirection > 0) {
-            moveCursor(NextGrapheme(s.text, s.cursor), true);
-        } else if (s.autoScrollDirection < 0) {
-            moveCursor(PreviousGrapheme(s.text, s.cursor), true);
+    } else if (event->timerId() == s.input.tripleClickTimer.timerId()) {
+        s.input.tripleClickTimer.stop();
+    } else if (event->timerId() == s.input.autoScrollTimer.timerId()) {
+        if (s.input.autoScrollDirection > 0) {
+            moveCursor(NextGrapheme(s.model.text, s.model.cursor), true);
+        } else if (s.input.autoScrollDirection < 0) {
+            moveCursor(PreviousGrapheme(s.model.text, s.model.cursor), true);
         }
     } else {
         QWidget::timerEvent(event);
@@ -432,32 +432,32 @@ QMenu* LineEditor::createStandardContextMenu()
         return result;
     };
     QAction* action = menu->addAction(label("&Undo", QKeySequence::Undo), this, &LineEditor::undo);
-    action->setEnabled(s.history.canUndo());
+    action->setEnabled(s.model.history.canUndo());
     action->setIcon(QIcon::fromTheme(QStringLiteral("edit-undo")));
     action = menu->addAction(label("&Redo", QKeySequence::Redo), this, &LineEditor::redo);
-    action->setEnabled(s.history.canRedo());
+    action->setEnabled(s.model.history.canRedo());
     action->setIcon(QIcon::fromTheme(QStringLiteral("edit-redo")));
     menu->addSeparator();
     action = menu->addAction(label("Cu&t", QKeySequence::Cut), this, &LineEditor::cut);
-    action->setEnabled(s.hasSelection());
+    action->setEnabled(s.model.hasSelection());
     action->setIcon(QIcon::fromTheme(QStringLiteral("edit-cut")));
     action = menu->addAction(label("&Copy", QKeySequence::Copy), this, &LineEditor::copy);
-    action->setEnabled(s.hasSelection());
+    action->setEnabled(s.model.hasSelection());
     action->setIcon(QIcon::fromTheme(QStringLiteral("edit-copy")));
     action = menu->addAction(label("&Paste", QKeySequence::Paste), this, &LineEditor::paste);
     action->setEnabled(!QGuiApplication::clipboard()->text().isEmpty());
     action->setIcon(QIcon::fromTheme(QStringLiteral("edit-paste")));
     action = menu->addAction(label("Delete", QKeySequence::UnknownKey), this, [this] {
-        if (d_->hasSelection()) {
+        if (d_->model.hasSelection()) {
             removeSelection(true);
         }
     });
-    action->setEnabled(s.hasSelection());
+    action->setEnabled(s.model.hasSelection());
     action->setIcon(QIcon::fromTheme(QStringLiteral("edit-delete")));
     menu->addSeparator();
     action =
         menu->addAction(label("Select All", QKeySequence::SelectAll), this, &LineEditor::selectAll);
-    action->setEnabled(!s.text.empty() && !(s.selStart() == 0 && s.selEnd() == s.text.size()));
+    action->setEnabled(!s.model.text.empty() && !(s.model.selStart() == 0 && s.model.selEnd() == s.model.text.size()));
     action->setIcon(QIcon::fromTheme(QStringLiteral("edit-select-all")));
     menu->setObjectName(QStringLiteral("qt_edit_menu"));
     return menu;
@@ -467,8 +467,8 @@ QMenu* LineEditor::createStandardContextMenu()
 std::pair<std::size_t, std::size_t> LineEditor::surroundingWindow() const
 {
     const State& s = *d_;
-    const std::size_t from = s.cursor > kSurroundBytes ? s.snapBack(s.cursor - kSurroundBytes) : 0;
-    const std::size_t to = s.snapForward(std::min(s.text.size(), s.cursor + kSurroundBytes));
+    const std::size_t from = s.model.cursor > kSurroundBytes ? s.model.snapBack(s.model.cursor - kSurroundBytes) : 0;
+    const std::size_t to = s.model.snapForward(std::min(s.model.text.size(), s.model.cursor + kSurroundBytes));
     return {from, to};
 }
 
@@ -476,34 +476,34 @@ void LineEditor::inputMethodEvent(QInputMethodEvent* event)
 {
     State& s = *d_;
     const auto [from, to] = surroundingWindow();
-    const Slice window(s.text, from, to);
+    const Slice window(s.model.text, from, to);
     if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
         if (event->replacementLength() > 0 || event->replacementStart() != 0) {
-            const int start = window.unitOf(s.cursor) + event->replacementStart();
+            const int start = window.unitOf(s.model.cursor) + event->replacementStart();
             const std::size_t a = window.byteOf(start);
             const std::size_t b = window.byteOf(start + event->replacementLength());
-            s.anchor = a;
-            s.cursor = b;
+            s.model.anchor = a;
+            s.model.cursor = b;
         }
         insert(event->commitString());
     }
-    s.preedit = event->preeditString();
-    s.preeditCursor = int(s.preedit.size());
-    s.preeditCursorVisible = true;
-    s.preeditFormats.clear();
-    s.scrollDirty = true; // the preedit text takes room in the view
+    s.model.preedit = event->preeditString();
+    s.model.preeditCursor = int(s.model.preedit.size());
+    s.model.preeditCursorVisible = true;
+    s.model.preeditFormats.clear();
+    s.view.scrollDirty = true; // the preedit text takes room in the view
     for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
         if (attribute.type == QInputMethodEvent::Cursor) {
-            s.preeditCursor = attribute.start;
-            s.preeditCursorVisible = attribute.length != 0;
+            s.model.preeditCursor = attribute.start;
+            s.model.preeditCursorVisible = attribute.length != 0;
         } else if (attribute.type == QInputMethodEvent::TextFormat) {
             const QTextCharFormat format =
                 qvariant_cast<QTextFormat>(attribute.value).toCharFormat();
             if (format.isValid()) {
-                s.preeditFormats.append({attribute.start, attribute.length, format});
+                s.model.preeditFormats.append({attribute.start, attribute.length, format});
             }
-        } else if (attribute.type == QInputMethodEvent::Selection && s.preedit.isEmpty()) {
-            const Slice current(s.text, surroundingWindow().first, surroundingWindow().second);
+        } else if (attribute.type == QInputMethodEvent::Selection && s.model.preedit.isEmpty()) {
+            const Slice current(s.model.text, surroundingWindow().first, surroundingWindow().second);
             setSelection(current.byteOf(attribute.start),
                          current.byteOf(attribute.start + attribute.length));
         }
@@ -521,7 +521,7 @@ QVariant LineEditor::inputMethodQuery(Qt::InputMethodQuery query) const
     case Qt::ImCursorRectangle:
         return QRectF(cursorRectangle());
     case Qt::ImAnchorRectangle:
-        return QRectF(characterRect(s.anchor));
+        return QRectF(characterRect(s.model.anchor));
     case Qt::ImFont:
         return font();
     case Qt::ImHints:
@@ -534,22 +534,22 @@ QVariant LineEditor::inputMethodQuery(Qt::InputMethodQuery query) const
         break;
     }
     const auto [from, to] = surroundingWindow();
-    const Slice window(s.text, from, to);
+    const Slice window(s.model.text, from, to);
     switch (query) {
     case Qt::ImSurroundingText:
         return window.text;
     case Qt::ImCursorPosition:
-        return window.unitOf(s.cursor);
+        return window.unitOf(s.model.cursor);
     case Qt::ImAnchorPosition:
-        return window.unitOf(std::clamp(s.anchor, from, to));
+        return window.unitOf(std::clamp(s.model.anchor, from, to));
     case Qt::ImCurrentSelection:
-        return window.text.mid(window.unitOf(std::clamp(s.selStart(), from, to)),
-                               window.unitOf(std::clamp(s.selEnd(), from, to)) -
-                                   window.unitOf(std::clamp(s.selStart(), from, to)));
+        return window.text.mid(window.unitOf(std::clamp(s.model.selStart(), from, to)),
+                               window.unitOf(std::clamp(s.model.selEnd(), from, to)) -
+                                   window.unitOf(std::clamp(s.model.selStart(), from, to)));
     case Qt::ImTextBeforeCursor:
-        return window.text.left(window.unitOf(s.cursor));
+        return window.text.left(window.unitOf(s.model.cursor));
     case Qt::ImTextAfterCursor:
-        return window.text.mid(window.unitOf(s.cursor));
+        return window.text.mid(window.unitOf(s.model.cursor));
     default:
         return QWidget::inputMethodQuery(query);
     }

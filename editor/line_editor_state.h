@@ -1,20 +1,19 @@
 #pragma once
 
-// What the line editor's files share: its state and the helpers over its text. Private to
-// editor/line_editor*.cpp.
+// What the line editor's files share, split by owner: the model (text, history, cursor,
+// anchor, preedit, marks), the view (its anchor, scroll and layout) and the input (timers,
+// mouse, the offered selection), with the helpers over them. Private to editor/line_editor*.cpp.
 //
-// State: the text (a gap buffer of UTF-8), the cursor and the selection's anchor (byte
-// offsets on character boundaries; the selection is [min, max) of the two), the undo history,
-// and the view: `viewAnchor` is the first byte laid out, and `hscroll` the pixels of the text
-// from there that lie left of the visible line. Nothing before viewAnchor is ever measured.
+// The view: `view.anchor` is the first byte laid out, and `hscroll` the pixels of the text
+// from there that lie left of the visible line. Nothing before the anchor is ever measured.
 //
-// Invariant: viewAnchor is a character boundary within the text; at every paint the cursor is
-// in view, placed by QLineEdit's own scrolling rules (scrollDirty says they must run). A text
-// of up to kWholeBytes is laid out whole (viewAnchor 0, hscroll in whole pixels as QLineEdit
-// keeps it); a longer one only from viewAnchor, which follows the view so that hscroll stays
-// below kMaxScroll. A cursor that leaves the laid-out slice (End, Home, a paste, a click after
-// scrolling) re-anchors the view around itself. A cursor at the start of a mark shows as much
-// of the mark as fits to its right.
+// Invariant: the view's anchor is a character boundary within the text; at every paint the
+// cursor is in view, placed by QLineEdit's own scrolling rules (scrollDirty says they must
+// run). A text of up to kWholeBytes is laid out whole (anchor 0, hscroll in whole pixels as
+// QLineEdit keeps it); a longer one only from the anchor, which follows the view so that
+// hscroll stays below kMaxScroll. A cursor that leaves the laid-out slice (End, Home, a paste,
+// a click after scrolling) re-anchors the view around itself. A cursor at the start of a mark
+// shows as much of the mark as fits to its right.
 
 #include "editor/control_pictures.h"
 #include "editor/edit_history.h"
@@ -116,55 +115,29 @@ private:
 
 } // namespace line_editor_detail
 
-struct LineEditor::State {
-    // The view's one layout: the slice [from, to) of the text as it was at `textVersion`, with
-    // `preedit` at `preeditAt` when there is one, in the font of the last layout. Made again
-    // only when one of these changes (line_editor_view.cpp).
-    struct LaidOut {
-        bool valid = false;
-        std::size_t from = 0;
-        std::size_t to = 0;
-        std::uint64_t textVersion = 0;
-        QString preedit;
-        std::size_t preeditAt = 0;
-        line_editor_detail::Slice slice;
-        QTextLayout layout;
-    };
-
+// The model: the text and everything placed in it. Only line_editor.cpp changes it, and every
+// change ends in LineEditor::changed(), the one place that decides what to emit and repaint.
+// Invariant: cursor, anchor and the marks' ends are character boundaries within the text (the
+// selection is [min, max) of cursor and anchor); textVersion changes with every change of the
+// text; the marks are cleared by it.
+struct EditorModel {
     TextBuffer text;
-    std::uint64_t textVersion = 0; // counts the changes of the text
+    std::uint64_t textVersion = 0;
     EditHistory history;
     std::size_t cursor = 0;
     std::size_t anchor = 0;
-    std::size_t viewAnchor = 0;
-    qreal hscroll = 0;
-    bool scrollDirty = false; // the cursor or text changed since the view was placed
-    LaidOut laidOut;          // see LaidOut; valid is cleared when the font changes
+    std::vector<TextMark> marks;
 
-    // The end of the slice the view lays out: the whole of a short text; otherwise from the
-    // view's anchor far enough for the cursor's scrolling rules and a line `width` pixels wide.
-    std::size_t layoutEnd(int width) const;
-    // The view's layout, made again only when the slice, the text, the font or the preedit
-    // has changed; `withPreedit` shows the preedit at the cursor (the view and the cursor do,
-    // character rectangles and clicks do not).
-    const LaidOut& layoutOfView(const QWidget& widget, bool withPreedit);
-
-    std::vector<TextMark> marks; // snapped into the text; cleared by every change of it
-
-    QString preedit;
+    QString preedit; // an input method's text being composed, shown at the cursor
     int preeditCursor = 0;
     bool preeditCursorVisible = true;
     QList<QTextLayout::FormatRange> preeditFormats;
 
-    QPointer<line_editor_detail::SelectionMimeData>
-        offered; // the primary selection, while the clipboard has it
-    QBasicTimer blinkTimer;
-    bool cursorOn = false; // the blink phase
-    QBasicTimer tripleClickTimer;
-    QPoint tripleClickPos;
-    QBasicTimer autoScrollTimer;
-    int autoScrollDirection = 0;
-    bool mouseSelecting = false;
+    std::size_t selStart() const { return std::min(cursor, anchor); }
+    std::size_t selEnd() const { return std::max(cursor, anchor); }
+    bool hasSelection() const { return cursor != anchor; }
+    std::size_t snapBack(std::size_t pos) const { return text.snapBack(pos); }
+    std::size_t snapForward(std::size_t pos) const { return text.snapForward(pos); }
 
     // The end of the longest mark that starts at `pos`, or `pos` when none does.
     std::size_t markedUpTo(std::size_t pos) const
@@ -177,11 +150,65 @@ struct LineEditor::State {
         }
         return end;
     }
-
-    std::size_t selStart() const { return std::min(cursor, anchor); }
-    std::size_t selEnd() const { return std::max(cursor, anchor); }
-    bool hasSelection() const { return cursor != anchor; }
-
-    std::size_t snapBack(std::size_t pos) const { return text.snapBack(pos); }
-    std::size_t snapForward(std::size_t pos) const { return text.snapForward(pos); }
 };
+
+// The view: where the visible line starts in the text and its one layout. Only
+// line_editor_view.cpp changes it; the model's changes only mark it for placing (follow()).
+// Invariant: see the top of this file and of line_editor_view.cpp.
+struct EditorView {
+    // The slice [from, to) of the text as it was at `textVersion`, with `preedit` at
+    // `preeditAt` when there is one, in the font of the last layout; `valid` is cleared when
+    // the font changes.
+    struct LaidOut {
+        bool valid = false;
+        std::size_t from = 0;
+        std::size_t to = 0;
+        std::uint64_t textVersion = 0;
+        QString preedit;
+        std::size_t preeditAt = 0;
+        line_editor_detail::Slice slice;
+        QTextLayout layout;
+    };
+
+    std::size_t anchor = 0; // the first byte laid out
+    qreal hscroll = 0;      // pixels of the laid-out text left of the visible line
+    bool scrollDirty = false; // the cursor or text changed since the view was placed
+    LaidOut laidOut;
+
+    // After a change of the model: the anchor kept within the text, the view to be placed at
+    // the next paint.
+    void follow(const EditorModel& model)
+    {
+        anchor = model.snapBack(std::min(anchor, model.text.size()));
+        scrollDirty = true;
+    }
+    // The end of the slice the view lays out: the whole of a short text; otherwise from the
+    // anchor far enough for a line `width` pixels wide and for the cursor.
+    std::size_t layoutEnd(const EditorModel& model, int width) const;
+    // The view's layout, made again only when the slice, the text, the font or the preedit
+    // has changed; `withPreedit` shows the preedit at the cursor (the view and the cursor do,
+    // character rectangles and clicks do not).
+    const LaidOut& layoutOf(const EditorModel& model, const QWidget& widget, bool withPreedit);
+};
+
+// The input's own state: what the clipboard was offered, the timers, the mouse. Only
+// line_editor_input.cpp uses it, and line_editor.cpp restarts the blink after a change.
+// Invariant: no timer runs without the focus.
+struct EditorInput {
+    QPointer<line_editor_detail::SelectionMimeData>
+        offered; // the primary selection, while the clipboard has it
+    QBasicTimer blinkTimer;
+    bool cursorOn = false; // the blink phase
+    QBasicTimer tripleClickTimer;
+    QPoint tripleClickPos;
+    QBasicTimer autoScrollTimer;
+    int autoScrollDirection = 0;
+    bool mouseSelecting = false;
+};
+
+struct LineEditor::State {
+    EditorModel model;
+    EditorView view;
+    EditorInput input;
+};
+

@@ -45,9 +45,9 @@ void LineEditor::initStyleOption(QStyleOptionFrame* option) const
     option->features = QStyleOptionFrame::None;
 }
 
-std::size_t LineEditor::State::layoutEnd(int width) const
+std::size_t EditorView::layoutEnd(const EditorModel& model, int width) const
 {
-    const std::size_t n = text.size();
+    const std::size_t n = model.text.size();
     if (n <= kWholeBytes) {
         return n;
     }
@@ -59,30 +59,30 @@ std::size_t LineEditor::State::layoutEnd(int width) const
     const qreal scroll = std::max(kMaxScroll, hscroll);
     const auto pixels = static_cast<std::size_t>(scroll + std::max(width, 0) + 64);
     const std::size_t reach =
-        std::max(viewAnchor + std::max<std::size_t>(256, 2 * pixels), cursor + kClusterBytes);
-    return snapForward(std::min(n, reach));
+        std::max(anchor + std::max<std::size_t>(256, 2 * pixels), model.cursor + kClusterBytes);
+    return model.snapForward(std::min(n, reach));
 }
 
-const LineEditor::State::LaidOut& LineEditor::State::layoutOfView(const QWidget& widget,
-                                                                  bool withPreedit)
+const EditorView::LaidOut& EditorView::layoutOf(const EditorModel& model, const QWidget& widget,
+                                                bool withPreedit)
 {
-    const std::size_t to = layoutEnd(widget.width());
-    const bool preeditShown = withPreedit && !preedit.isEmpty() && cursor >= viewAnchor &&
-                              cursor <= to;
-    const QString& shown = preeditShown ? preedit : QString();
-    const std::size_t at = preeditShown ? cursor : 0;
+    const std::size_t to = layoutEnd(model, widget.width());
+    const bool preeditShown = withPreedit && !model.preedit.isEmpty() &&
+                              model.cursor >= anchor && model.cursor <= to;
+    const QString& shown = preeditShown ? model.preedit : QString();
+    const std::size_t at = preeditShown ? model.cursor : 0;
     LaidOut& l = laidOut;
-    if (l.valid && l.from == viewAnchor && l.to == to && l.textVersion == textVersion &&
+    if (l.valid && l.from == anchor && l.to == to && l.textVersion == model.textVersion &&
         l.preedit == shown && l.preeditAt == at) {
         return l;
     }
     l.valid = false;
-    l.slice = Slice(text, viewAnchor, to);
+    l.slice = Slice(model.text, anchor, to);
     LayOut(l.layout, l.slice.text, widget.font(), widget.layoutDirection(),
-           preeditShown ? l.slice.unitOf(cursor) : -1, shown);
-    l.from = viewAnchor;
+           preeditShown ? l.slice.unitOf(model.cursor) : -1, shown);
+    l.from = anchor;
     l.to = to;
-    l.textVersion = textVersion;
+    l.textVersion = model.textVersion;
     l.preedit = shown;
     l.preeditAt = at;
     l.valid = true;
@@ -97,19 +97,19 @@ void LineEditor::updateScroll()
     // rules come to rest, after at most three rounds.
     State& s = *d_;
     const int lineWidth = lineRect().width();
-    const std::size_t n = s.text.size();
-    const int preeditCursor = s.preedit.isEmpty() ? 0 : s.preeditCursor; // a preedit takes room
+    const std::size_t n = s.model.text.size();
+    const int preeditCursor = s.model.preedit.isEmpty() ? 0 : s.model.preeditCursor; // a preedit takes room
     if (n <= kWholeBytes) {
         // On the whole text, in whole pixels, exactly as QLineEdit.
-        const std::size_t oldAnchor = s.viewAnchor; // where a text that was long was viewed
-        s.viewAnchor = 0;
-        const State::LaidOut& laidOut = s.layoutOfView(*this, true);
+        const std::size_t oldAnchor = s.view.anchor; // where a text that was long was viewed
+        s.view.anchor = 0;
+        const EditorView::LaidOut& laidOut = s.view.layoutOf(s.model, *this, true);
         const Slice& slice = laidOut.slice;
         const QTextLine line = laidOut.layout.lineAt(0);
-        const int cix = qRound(line.cursorToX(slice.unitOf(s.cursor) + preeditCursor));
+        const int cix = qRound(line.cursorToX(slice.unitOf(s.model.cursor) + preeditCursor));
         const int widthUsed = qRound(line.naturalTextWidth()) + 1;
-        int hscroll = qRound(oldAnchor == 0 ? s.hscroll
-                                            : line.cursorToX(slice.unitOf(oldAnchor)) + s.hscroll);
+        int hscroll = qRound(oldAnchor == 0 ? s.view.hscroll
+                                            : line.cursorToX(slice.unitOf(oldAnchor)) + s.view.hscroll);
         for (int pass = 0; pass < 4; ++pass) {
             const int before = hscroll;
             if (widthUsed <= lineWidth) {
@@ -127,33 +127,33 @@ void LineEditor::updateScroll()
                 break;
             }
         }
-        const std::size_t markEnd = s.markedUpTo(s.cursor);
-        if (markEnd > s.cursor) {
+        const std::size_t markEnd = s.model.markedUpTo(s.model.cursor);
+        if (markEnd > s.model.cursor) {
             const int endX = qRound(line.cursorToX(slice.unitOf(markEnd)));
             if (endX - hscroll >= lineWidth) {
                 hscroll = std::min(cix, endX - lineWidth + 1);
             }
         }
-        s.hscroll = hscroll;
+        s.view.hscroll = hscroll;
         return;
     }
-    if (s.cursor < s.viewAnchor) {
+    if (s.model.cursor < s.view.anchor) {
         // Left of the laid-out slice: lay out from the cursor.
-        s.viewAnchor = s.cursor;
-        s.hscroll = 0;
-    } else if (s.cursor - s.viewAnchor > kNearBytes) {
+        s.view.anchor = s.model.cursor;
+        s.view.hscroll = 0;
+    } else if (s.model.cursor - s.view.anchor > kNearBytes) {
         // A far jump to the right: lay out from a little before the cursor.
         const std::size_t back = 4 * static_cast<std::size_t>(std::max(lineWidth, 16));
-        s.viewAnchor = s.cursor > back ? s.snapBack(s.cursor - back) : 0;
-        s.hscroll = 0;
+        s.view.anchor = s.model.cursor > back ? s.model.snapBack(s.model.cursor - back) : 0;
+        s.view.hscroll = 0;
     }
-    const State::LaidOut& laidOut = s.layoutOfView(*this, true);
+    const EditorView::LaidOut& laidOut = s.view.layoutOf(s.model, *this, true);
     const Slice& slice = laidOut.slice;
     const std::size_t end = slice.to;
     const QTextLine line = laidOut.layout.lineAt(0);
-    const qreal cix = std::round(line.cursorToX(slice.unitOf(s.cursor) + preeditCursor));
+    const qreal cix = std::round(line.cursorToX(slice.unitOf(s.model.cursor) + preeditCursor));
     const qreal widthUsed = std::round(line.naturalTextWidth()) + 1; // counts only at the end
-    qreal hscroll = s.hscroll;
+    qreal hscroll = s.view.hscroll;
     for (int pass = 0; pass < 4; ++pass) {
         const qreal before = hscroll;
         if (cix - hscroll >= lineWidth) {
@@ -168,8 +168,8 @@ void LineEditor::updateScroll()
             break;
         }
     }
-    const std::size_t markEnd = std::min(s.markedUpTo(s.cursor), end);
-    if (markEnd > s.cursor) {
+    const std::size_t markEnd = std::min(s.model.markedUpTo(s.model.cursor), end);
+    if (markEnd > s.model.cursor) {
         const qreal endX = std::round(line.cursorToX(slice.unitOf(markEnd)));
         if (endX - hscroll >= lineWidth) {
             hscroll = std::min(cix, endX - lineWidth + 1);
@@ -178,14 +178,14 @@ void LineEditor::updateScroll()
     if (hscroll > kMaxScroll) {
         // Move the anchor up to the character at the view's left edge.
         const int unit = line.xToCursor(hscroll - kMaxScroll / 2, QTextLine::CursorOnCharacter);
-        const std::size_t newAnchor = s.snapBack(slice.byteOf(unit));
-        if (newAnchor > s.viewAnchor) {
+        const std::size_t newAnchor = s.model.snapBack(slice.byteOf(unit));
+        if (newAnchor > s.view.anchor) {
             hscroll -= line.cursorToX(slice.unitOf(newAnchor));
-            s.viewAnchor = newAnchor;
+            s.view.anchor = newAnchor;
         }
     }
     // Whole pixels, as QLineEdit scrolls, so that glyphs keep their places on the pixel grid.
-    s.hscroll = std::max<qreal>(0, std::round(hscroll));
+    s.view.hscroll = std::max<qreal>(0, std::round(hscroll));
 }
 
 QRect LineEditor::cursorRectangle() const
@@ -193,14 +193,14 @@ QRect LineEditor::cursorRectangle() const
     // The rectangle QLineEdit gives for its cursor, a few pixels around it.
     State& s = *d_;
     const QRect line = lineRect();
-    if (s.cursor < s.viewAnchor || s.cursor > s.layoutEnd(width())) {
+    if (s.model.cursor < s.view.anchor || s.model.cursor > s.view.layoutEnd(s.model, width())) {
         return {};
     }
-    const State::LaidOut& laidOut = s.layoutOfView(*this, true);
+    const EditorView::LaidOut& laidOut = s.view.layoutOf(s.model, *this, true);
     const QTextLine textLine = laidOut.layout.lineAt(0);
     const int unit =
-        laidOut.slice.unitOf(s.cursor) + (laidOut.preedit.isEmpty() ? 0 : s.preeditCursor);
-    const int cix = qRound(textLine.cursorToX(unit)) - qRound(s.hscroll);
+        laidOut.slice.unitOf(s.model.cursor) + (laidOut.preedit.isEmpty() ? 0 : s.model.preeditCursor);
+    const int cix = qRound(textLine.cursorToX(unit)) - qRound(s.view.hscroll);
     const int cursorWidth = style()->pixelMetric(QStyle::PM_TextCursorWidth);
     const int top = line.y() - qRound(textLine.ascent()) + fontMetrics().ascent();
     return QRect(line.x() + cix - 5, top, cursorWidth + 9, int(textLine.height() + 1));
@@ -210,16 +210,16 @@ QRect LineEditor::characterRect(std::size_t position) const
 {
     State& s = *d_;
     const QRect line = lineRect();
-    if (position < s.viewAnchor || position > s.layoutEnd(width())) {
+    if (position < s.view.anchor || position > s.view.layoutEnd(s.model, width())) {
         return {};
     }
-    const State::LaidOut& laidOut = s.layoutOfView(*this, false);
+    const EditorView::LaidOut& laidOut = s.view.layoutOf(s.model, *this, false);
     const QTextLine textLine = laidOut.layout.lineAt(0);
     const int unit = laidOut.slice.unitOf(position);
-    const qreal x0 = textLine.cursorToX(unit) - s.hscroll;
+    const qreal x0 = textLine.cursorToX(unit) - s.view.hscroll;
     const qreal x1 =
-        position < s.text.size()
-            ? textLine.cursorToX(laidOut.slice.unitOf(NextCodePoint(s.text, position))) - s.hscroll
+        position < s.model.text.size()
+            ? textLine.cursorToX(laidOut.slice.unitOf(NextCodePoint(s.model.text, position))) - s.view.hscroll
             : x0 + 1;
     QRect rect(line.x() + qRound(std::min(x0, x1)), line.y(),
                std::max(1, qRound(std::abs(x1 - x0))), line.height());
@@ -230,8 +230,8 @@ std::size_t LineEditor::positionAt(QPoint point) const
 {
     State& s = *d_;
     const QRect line = lineRect();
-    const State::LaidOut& laidOut = s.layoutOfView(*this, false);
-    const qreal x = point.x() - line.x() + s.hscroll;
+    const EditorView::LaidOut& laidOut = s.view.layoutOf(s.model, *this, false);
+    const qreal x = point.x() - line.x() + s.view.hscroll;
     const int unit = laidOut.layout.lineAt(0).xToCursor(x, QTextLine::CursorBetweenCharacters);
     return laidOut.slice.byteOf(unit);
 }
@@ -265,8 +265,8 @@ void LineEditor::changeEvent(QEvent* event)
     case QEvent::FontChange:
     case QEvent::StyleChange:
     case QEvent::LayoutDirectionChange:
-        d_->laidOut.valid = false;
-        d_->scrollDirty = true;
+        d_->view.laidOut.valid = false;
+        d_->view.scrollDirty = true;
         updateGeometry();
         update();
         break;
@@ -283,7 +283,7 @@ void LineEditor::changeEvent(QEvent* event)
 
 void LineEditor::resizeEvent(QResizeEvent* event)
 {
-    d_->scrollDirty = true;
+    d_->view.scrollDirty = true;
     QWidget::resizeEvent(event);
 }
 
@@ -297,23 +297,23 @@ void LineEditor::paintEvent(QPaintEvent* /*event*/)
     const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this);
     painter.setClipRect(contents);
 
-    if (s.scrollDirty) {
+    if (s.view.scrollDirty) {
         updateScroll();
-        s.scrollDirty = false;
+        s.view.scrollDirty = false;
     }
     const QRect line = lineRect();
-    const State::LaidOut& laidOut = s.layoutOfView(*this, true);
+    const EditorView::LaidOut& laidOut = s.view.layoutOf(s.model, *this, true);
     const Slice& slice = laidOut.slice;
     const QTextLayout& layout = laidOut.layout;
     const QFontMetrics fm = fontMetrics();
     const QTextLine textLine = layout.lineAt(0);
-    const QPointF topLeft(line.x() - s.hscroll,
+    const QPointF topLeft(line.x() - s.view.hscroll,
                           line.y() - (qRound(textLine.ascent()) - fm.ascent()));
 
     QList<QTextLayout::FormatRange> selections;
     // Marks in view first, the lighter ones below, so that the selection is drawn over them.
     for (const TextMarkRole role : {TextMarkRole::Context, TextMarkRole::Place}) {
-        for (const TextMark& mark : s.marks) {
+        for (const TextMark& mark : s.model.marks) {
             if (mark.role != role || mark.end <= slice.from || mark.begin >= slice.to ||
                 mark.begin == mark.end) {
                 continue;
@@ -325,25 +325,25 @@ void LineEditor::paintEvent(QPaintEvent* /*event*/)
             selections.append(range);
         }
     }
-    if (s.hasSelection() && s.selEnd() > slice.from && s.selStart() < slice.to) {
+    if (s.model.hasSelection() && s.model.selEnd() > slice.from && s.model.selStart() < slice.to) {
         QTextLayout::FormatRange range;
-        range.start = slice.unitOf(std::max(s.selStart(), slice.from));
-        range.length = slice.unitOf(std::min(s.selEnd(), slice.to)) - range.start;
+        range.start = slice.unitOf(std::max(s.model.selStart(), slice.from));
+        range.length = slice.unitOf(std::min(s.model.selEnd(), slice.to)) - range.start;
         const QPalette& pal = palette();
         range.format.setBackground(pal.brush(QPalette::Highlight));
         range.format.setForeground(pal.brush(QPalette::HighlightedText));
         selections.append(range);
     }
-    if (!s.preedit.isEmpty()) {
-        const int base = slice.unitOf(s.cursor);
-        if (s.preeditFormats.isEmpty()) {
+    if (!s.model.preedit.isEmpty()) {
+        const int base = slice.unitOf(s.model.cursor);
+        if (s.model.preeditFormats.isEmpty()) {
             QTextLayout::FormatRange range;
             range.start = base;
-            range.length = int(s.preedit.size());
+            range.length = int(s.model.preedit.size());
             range.format.setFontUnderline(true);
             selections.append(range);
         }
-        for (QTextLayout::FormatRange range : s.preeditFormats) {
+        for (QTextLayout::FormatRange range : s.model.preeditFormats) {
             range.start += base;
             selections.append(range);
         }
@@ -352,11 +352,11 @@ void LineEditor::paintEvent(QPaintEvent* /*event*/)
     layout.draw(&painter, topLeft, selections, contents);
 
     const bool showCursor =
-        hasFocus() && s.cursorOn && (s.preedit.isEmpty() || s.preeditCursorVisible) &&
-        (!s.hasSelection() ||
+        hasFocus() && s.input.cursorOn && (s.model.preedit.isEmpty() || s.model.preeditCursorVisible) &&
+        (!s.model.hasSelection() ||
          style()->styleHint(QStyle::SH_BlinkCursorWhenTextSelected, &panel, this));
-    if (showCursor && s.cursor >= slice.from && s.cursor <= slice.to) {
-        const int unit = slice.unitOf(s.cursor) + (s.preedit.isEmpty() ? 0 : s.preeditCursor);
+    if (showCursor && s.model.cursor >= slice.from && s.model.cursor <= slice.to) {
+        const int unit = slice.unitOf(s.model.cursor) + (s.model.preedit.isEmpty() ? 0 : s.model.preeditCursor);
         layout.drawCursor(&painter, topLeft, unit,
                           style()->pixelMetric(QStyle::PM_TextCursorWidth, &panel));
     }
