@@ -32,8 +32,8 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <type_traits>
 #include <sys/resource.h>
+#include <type_traits>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif

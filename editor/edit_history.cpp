@@ -24,8 +24,8 @@ void EditHistory::clear() noexcept
     separated_ = false;
 }
 
-std::string_view EditHistory::record(Kind kind, std::size_t position, std::string&& removed, std::size_t added,
-                         Caret before, bool endsGroup)
+std::string_view EditHistory::record(Kind kind, std::size_t position, std::string&& removed,
+                                     std::size_t added, Caret before, bool endsGroup)
 {
     const Kind groupsAs = kind == Kind::Selection && added > 0 ? Kind::Typing : kind;
     // A separation that an undo or a redo left standing between the applied groups and the

@@ -40,8 +40,8 @@ public:
     // change (a paste). Returns the removed bytes where the history keeps them, valid until
     // its next change. Throws std::bad_alloc and is unchanged, `removed` too, when memory
     // cannot be had.
-    std::string_view record(Kind kind, std::size_t position, std::string&& removed, std::size_t added,
-                Caret before, bool endsGroup);
+    std::string_view record(Kind kind, std::size_t position, std::string&& removed,
+                            std::size_t added, Caret before, bool endsGroup);
 
     bool canUndo() const noexcept { return done_ > 0; }
     bool canRedo() const noexcept { return done_ < groups_.size(); }

@@ -63,7 +63,7 @@ void LineEditor::setMemoryRelief(std::function<void()> relief)
     MemoryRelief() = std::move(relief);
 }
 
-LineEditor::LineEditor(QWidget* parent) : QWidget(parent), d_(std::make_unique<State>())
+LineEditor::LineEditor(QWidget* parent) : QWidget(parent), d_(std::make_unique<State>(*this))
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
@@ -76,7 +76,7 @@ LineEditor::LineEditor(QWidget* parent) : QWidget(parent), d_(std::make_unique<S
 
 LineEditor::~LineEditor()
 {
-    keepOfferedSelection();
+    d_->keepOfferedSelection();
 }
 
 const TextBuffer& LineEditor::buffer() const
@@ -91,7 +91,7 @@ std::string LineEditor::text() const
 
 void LineEditor::setText(std::string_view utf8)
 {
-    keepOfferedSelection();
+    d_->keepOfferedSelection();
     const std::size_t oldCursor = d_->model.cursor;
     const bool hadSelection = d_->model.hasSelection();
     TextBuffer replaced; // the text before, kept until its removal is told
@@ -111,8 +111,8 @@ void LineEditor::setText(std::string_view utf8)
     }
     d_->model.history.clear();
     d_->model.cursor = d_->model.anchor = d_->model.text.size();
-    const TextChange change{0, replaced.contiguous(), d_->model.text.size()};
-    changed(oldCursor, hadSelection, false, &change);
+    const State::TextChange change{0, replaced.contiguous(), d_->model.text.size()};
+    d_->changed(oldCursor, hadSelection, false, &change);
 }
 
 std::size_t LineEditor::cursorPosition() const
@@ -122,11 +122,11 @@ std::size_t LineEditor::cursorPosition() const
 
 void LineEditor::setCursorPosition(std::size_t position)
 {
-    keepOfferedSelection();
+    d_->keepOfferedSelection();
     const std::size_t oldCursor = d_->model.cursor;
     const bool hadSelection = d_->model.hasSelection();
     d_->model.cursor = d_->model.anchor = d_->model.snapBack(position);
-    changed(oldCursor, hadSelection);
+    d_->changed(oldCursor, hadSelection);
 }
 
 bool LineEditor::hasSelectedText() const
@@ -155,7 +155,7 @@ void LineEditor::setSelection(std::size_t anchor, std::size_t cursor)
     const bool hadSelection = d_->model.hasSelection();
     d_->model.anchor = d_->model.snapBack(anchor);
     d_->model.cursor = d_->model.snapBack(cursor);
-    changed(oldCursor, hadSelection, true);
+    d_->changed(oldCursor, hadSelection, true);
 }
 
 void LineEditor::setMarks(std::vector<TextMark> marks)
@@ -166,7 +166,7 @@ void LineEditor::setMarks(std::vector<TextMark> marks)
         mark.begin = begin;
     }
     d_->model.marks = std::move(marks);
-    marksChanged();
+    d_->marksChanged();
 }
 
 const std::vector<TextMark>& LineEditor::marks() const
@@ -174,11 +174,11 @@ const std::vector<TextMark>& LineEditor::marks() const
     return d_->model.marks;
 }
 
-void LineEditor::marksChanged()
+void LineEditor::State::marksChanged()
 {
-    update();
+    q.update();
     if (QAccessible::isActive()) {
-        QAccessibleEvent event(this, QAccessible::TextAttributeChanged);
+        QAccessibleEvent event(&q, QAccessible::TextAttributeChanged);
         QAccessible::updateAccessibility(&event);
     }
 }
@@ -193,83 +193,83 @@ bool LineEditor::isRedoAvailable() const
     return d_->model.history.canRedo();
 }
 
-void LineEditor::changed(std::size_t oldCursor, bool hadSelection, bool selectionMoved,
-                         const TextChange* text)
+void LineEditor::State::changed(std::size_t oldCursor, bool hadSelection, bool selectionMoved,
+                                const TextChange* text)
 {
     // Qt's order: the text's change first, with what it removed, then cursor and selection.
     if (text != nullptr) {
-        ++d_->model.textVersion;
-        if (!d_->model.marks.empty()) {
-            d_->model.marks.clear();
+        ++model.textVersion;
+        if (!model.marks.empty()) {
+            model.marks.clear();
             marksChanged();
         }
-        emit textChanged(text->position, text->removed, text->added);
+        emit q.textChanged(text->position, text->removed, text->added);
     }
     // The view follows at the next paint, as QLineEdit's does: a double click that moves the
     // cursor twice scrolls once, from where the view was.
-    d_->view.follow(d_->model);
-    d_->input.cursorOn = true;
-    if (d_->input.blinkTimer.isActive()) {
-        d_->input.blinkTimer.start(QGuiApplication::styleHints()->cursorFlashTime() / 2, this);
+    view.follow(model);
+    input.cursorOn = true;
+    if (input.blinkTimer.isActive()) {
+        input.blinkTimer.start(QGuiApplication::styleHints()->cursorFlashTime() / 2, &q);
     }
-    update();
-    updateMicroFocus();
-    if (d_->model.cursor != oldCursor) {
-        emit cursorPositionChanged(oldCursor, d_->model.cursor);
+    q.update();
+    q.updateMicroFocus();
+    if (model.cursor != oldCursor) {
+        emit q.cursorPositionChanged(oldCursor, model.cursor);
     }
-    if (hadSelection || d_->model.hasSelection() || selectionMoved) {
-        if (hadSelection != d_->model.hasSelection() || d_->model.hasSelection()) {
-            emit selectionChanged();
+    if (hadSelection || model.hasSelection() || selectionMoved) {
+        if (hadSelection != model.hasSelection() || model.hasSelection()) {
+            emit q.selectionChanged();
         }
     }
-    if (d_->model.hasSelection() && !hadSelection) {
+    if (model.hasSelection() && !hadSelection) {
         offerSelection();
     }
 }
 
-void LineEditor::offerSelection()
+void LineEditor::State::offerSelection()
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (clipboard->supportsSelection() && d_->model.hasSelection()) {
-        auto* offered = new SelectionMimeData(this);
+    if (clipboard->supportsSelection() && model.hasSelection()) {
+        auto* offered = new SelectionMimeData(&q);
         clipboard->setMimeData(offered, QClipboard::Selection);
-        d_->input.offered = offered;
+        input.offered = offered;
     }
 }
 
-void LineEditor::keepOfferedSelection()
+void LineEditor::State::keepOfferedSelection()
 {
-    if (d_->input.offered.isNull() || !d_->input.offered->live()) {
+    if (input.offered.isNull() || !input.offered->live()) {
         return;
     }
     try {
-        d_->input.offered->keep(d_->model.hasSelection() ? selectedText() : std::string());
+        input.offered->keep(model.hasSelection() ? q.selectedText() : std::string());
     } catch (const std::bad_alloc&) {
-        d_->input.offered->keep({});
+        input.offered->keep({});
     }
 }
 
-void LineEditor::moveCursor(std::size_t position, bool mark)
+void LineEditor::State::moveCursor(std::size_t position, bool mark)
 {
-    const std::size_t oldCursor = d_->model.cursor;
-    const bool hadSelection = d_->model.hasSelection();
-    if (position != d_->model.cursor) {
-        d_->model.history.separate();
+    const std::size_t oldCursor = model.cursor;
+    const bool hadSelection = model.hasSelection();
+    if (position != model.cursor) {
+        model.history.separate();
     }
-    if (!mark || position == d_->model.anchor) {
+    if (!mark || position == model.anchor) {
         keepOfferedSelection();
     }
     if (!mark) {
-        d_->model.anchor = position;
+        model.anchor = position;
     }
-    d_->model.cursor = position;
+    model.cursor = position;
     changed(oldCursor, hadSelection, mark);
 }
 
-bool LineEditor::replace(std::size_t from, std::size_t to, std::string_view bytes, int kind,
-                         bool endsGroup)
+bool LineEditor::State::replace(std::size_t from, std::size_t to, std::string_view bytes,
+                                EditHistory::Kind kind, bool endsGroup)
 {
-    State& s = *d_;
+    State& s = *this;
     keepOfferedSelection();
     const std::size_t oldCursor = s.model.cursor;
     const bool hadSelection = s.model.hasSelection();
@@ -284,8 +284,8 @@ bool LineEditor::replace(std::size_t from, std::size_t to, std::string_view byte
         const EditHistory::Caret before{s.model.anchor, s.model.cursor};
         s.model.text.replace(from, to, bytes);
         try {
-            removedView = s.model.history.record(static_cast<EditHistory::Kind>(kind), from,
-                                           std::move(removed), bytes.size(), before, endsGroup);
+            removedView = s.model.history.record(kind, from, std::move(removed), bytes.size(),
+                                                 before, endsGroup);
         } catch (const std::bad_alloc&) {
             // The history keeps `removed` when it fails; put the text back as it was.
             try {
@@ -301,14 +301,14 @@ bool LineEditor::replace(std::size_t from, std::size_t to, std::string_view byte
         if (textBroken) {
             // Rare: the edit stands, without its history.
             s.model.cursor = s.model.anchor = from + bytes.size();
-            const TextChange change{from, removed, bytes.size()};
+            const State::TextChange change{from, removed, bytes.size()};
             changed(oldCursor, hadSelection, false, &change);
         }
-        emit outOfMemory();
+        emit q.outOfMemory();
         return false;
     }
     s.model.cursor = s.model.anchor = from + bytes.size();
-    const TextChange change{from, removedView, bytes.size()};
+    const State::TextChange change{from, removedView, bytes.size()};
     changed(oldCursor, hadSelection, false, &change);
     return true;
 }
@@ -320,46 +320,48 @@ void LineEditor::insert(const QString& text)
         emit outOfMemory();
         return;
     }
-    insertBytes(std::string_view(bytes.constData(), std::size_t(bytes.size())), false);
+    d_->insertBytes(std::string_view(bytes.constData(), std::size_t(bytes.size())), false);
 }
 
 void LineEditor::insertUtf8(std::string_view utf8)
 {
     if (IsValidUtf8(utf8)) {
-        insertBytes(utf8, false);
+        d_->insertBytes(utf8, false);
     } else {
         insert(FromUtf8(utf8));
     }
 }
 
-void LineEditor::insertBytes(std::string_view bytes, bool endsGroup)
+void LineEditor::State::insertBytes(std::string_view bytes, bool endsGroup)
 {
-    State& s = *d_;
+    State& s = *this;
     if (s.model.hasSelection()) {
         s.model.history.separate();
-        replace(s.model.selStart(), s.model.selEnd(), bytes, int(EditHistory::Kind::Selection), endsGroup);
+        replace(s.model.selStart(), s.model.selEnd(), bytes, EditHistory::Kind::Selection,
+                endsGroup);
     } else if (!bytes.empty()) {
-        replace(s.model.cursor, s.model.cursor, bytes, int(EditHistory::Kind::Typing), endsGroup);
+        replace(s.model.cursor, s.model.cursor, bytes, EditHistory::Kind::Typing, endsGroup);
     }
 }
 
-void LineEditor::removeSelection(bool endsGroup)
+void LineEditor::State::removeSelection(bool endsGroup)
 {
-    State& s = *d_;
+    State& s = *this;
     s.model.history.separate();
     const std::size_t from = s.model.selStart();
     const std::size_t to = s.model.selEnd();
-    replace(from, to, {}, int(EditHistory::Kind::Selection), endsGroup);
+    replace(from, to, {}, EditHistory::Kind::Selection, endsGroup);
 }
 
 void LineEditor::backspace()
 {
     State& s = *d_;
     if (s.model.hasSelection()) {
-        removeSelection(false);
+        d_->removeSelection(false);
     } else if (s.model.cursor > 0) {
         // QLineEdit takes back one code point, so a combining mark goes on its own.
-        replace(PreviousCodePoint(s.model.text, s.model.cursor), s.model.cursor, {}, int(EditHistory::Kind::Backspace), false);
+        d_->replace(PreviousCodePoint(s.model.text, s.model.cursor), s.model.cursor, {},
+                    EditHistory::Kind::Backspace, false);
     }
 }
 
@@ -367,9 +369,10 @@ void LineEditor::del()
 {
     State& s = *d_;
     if (s.model.hasSelection()) {
-        removeSelection(false);
+        d_->removeSelection(false);
     } else if (s.model.cursor < s.model.text.size()) {
-        replace(s.model.cursor, NextGrapheme(s.model.text, s.model.cursor), {}, int(EditHistory::Kind::Delete), false);
+        d_->replace(s.model.cursor, NextGrapheme(s.model.text, s.model.cursor), {},
+                    EditHistory::Kind::Delete, false);
     }
 }
 
@@ -382,15 +385,15 @@ void LineEditor::selectAll()
     }
     d_->model.anchor = 0;
     d_->model.cursor = d_->model.text.size();
-    changed(oldCursor, hadSelection, true);
+    d_->changed(oldCursor, hadSelection, true);
 }
 
 void LineEditor::deselect()
 {
-    keepOfferedSelection();
+    d_->keepOfferedSelection();
     const bool hadSelection = d_->model.hasSelection();
     d_->model.anchor = d_->model.cursor;
-    changed(d_->model.cursor, hadSelection);
+    d_->changed(d_->model.cursor, hadSelection);
 }
 
 void LineEditor::cut()
@@ -417,43 +420,43 @@ void LineEditor::copy() const
 
 void LineEditor::paste()
 {
-    pasteFrom(QClipboard::Clipboard);
+    d_->pasteFrom(QClipboard::Clipboard);
 }
 
-void LineEditor::pasteFrom(int mode)
+void LineEditor::State::pasteFrom(QClipboard::Mode mode)
 {
     QByteArray bytes;
     const bool read = Attempt([&] {
         bytes = QGuiApplication::clipboard()->text(static_cast<QClipboard::Mode>(mode)).toUtf8();
     });
     if (!read) {
-        emit outOfMemory();
+        emit q.outOfMemory();
         return;
     }
-    if (!bytes.isEmpty() || d_->model.hasSelection()) {
-        d_->model.history.separate();
+    if (!bytes.isEmpty() || model.hasSelection()) {
+        model.history.separate();
         insertBytes(std::string_view(bytes.constData(), std::size_t(bytes.size())), true);
-        d_->model.history.separate();
+        model.history.separate();
     }
 }
 
 void LineEditor::undo()
 {
     if (d_->model.history.canUndo()) {
-        stepHistory(false);
+        d_->stepHistory(false);
     }
 }
 
 void LineEditor::redo()
 {
     if (d_->model.history.canRedo()) {
-        stepHistory(true);
+        d_->stepHistory(true);
     }
 }
 
-void LineEditor::stepHistory(bool forward)
+void LineEditor::State::stepHistory(bool forward)
 {
-    State& s = *d_;
+    State& s = *this;
     keepOfferedSelection();
     const std::size_t oldCursor = s.model.cursor;
     const bool hadSelection = s.model.hasSelection();
@@ -473,17 +476,17 @@ void LineEditor::stepHistory(bool forward)
         s.model.anchor = std::min(caret.anchor, s.model.text.size());
         s.model.cursor = std::min(caret.cursor, s.model.text.size());
     } else if (s.model.history.canUndo() || s.model.history.canRedo()) {
-        emit outOfMemory(); // text and history as they were
+        emit q.outOfMemory(); // text and history as they were
         return;
     } else {
         // Part of the group is applied and could not be taken back; it lies inside the span.
         s.model.cursor = s.model.anchor = std::min(s.model.cursor, s.model.text.size());
         span.added = span.removed + s.model.text.size() - oldSize;
     }
-    const TextChange change{span.position, removed, span.added};
+    const State::TextChange change{span.position, removed, span.added};
     changed(oldCursor, hadSelection, false, &change);
     if (!stepped) {
-        emit outOfMemory();
+        emit q.outOfMemory();
     }
 }
 

@@ -133,30 +133,7 @@ protected:
     void initStyleOption(QStyleOptionFrame* option) const;
 
 private:
-    QRect lineRect() const;
-    QRect cursorRectangle() const;
-    void updateScroll();
-    struct TextChange {
-        std::size_t position;
-        std::string_view removed;
-        std::size_t added;
-    };
-    void changed(std::size_t oldCursor, bool hadSelection, bool selectionMoved = false,
-                 const TextChange* text = nullptr);
-    void marksChanged();
-    void offerSelection();
-    void keepOfferedSelection();
-    void moveCursor(std::size_t position, bool mark);
-    bool replace(std::size_t from, std::size_t to, std::string_view bytes, int kind,
-                 bool endsGroup);
-    void insertBytes(std::string_view bytes, bool endsGroup);
-    void removeSelection(bool endsGroup);
-    void pasteFrom(int mode);
-    void stepHistory(bool forward);
-    bool handlesKey(QKeyEvent* event) const;
-    static bool acceptsText(QKeyEvent* event);
-    std::pair<std::size_t, std::size_t> surroundingWindow() const;
-
+    // Everything else lives behind the pointer (editor/line_editor_state.h).
     struct State;
     std::unique_ptr<State> d_;
 };

@@ -32,8 +32,8 @@
 
 namespace {
 
-constexpr std::size_t kWindowBytes = 2048;     // text read on each side of an offset
-constexpr std::size_t kValueBytes = 65536;     // longest text given whole as the value
+constexpr std::size_t kWindowBytes = 2048; // text read on each side of an offset
+constexpr std::size_t kValueBytes = 65536; // longest text given whole as the value
 
 int ToOffset(std::size_t units)
 {

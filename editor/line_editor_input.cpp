@@ -111,12 +111,12 @@ std::optional<KeyAction> ActionOf(const QKeyEvent* event)
 
 } // namespace
 
-bool LineEditor::handlesKey(QKeyEvent* event) const
+bool LineEditor::State::handlesKey(QKeyEvent* event) const
 {
     return ActionOf(event).has_value() || acceptsText(event);
 }
 
-bool LineEditor::acceptsText(QKeyEvent* event)
+bool LineEditor::State::acceptsText(QKeyEvent* event)
 {
     const QString text = event->text();
     if (text.isEmpty()) {
@@ -141,7 +141,7 @@ bool LineEditor::event(QEvent* event)
 {
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (handlesKey(key)) {
+        if (d_->handlesKey(key)) {
             key->accept();
             return true;
         }
@@ -160,7 +160,7 @@ void LineEditor::keyPressEvent(QKeyEvent* event)
     }
     const std::optional<KeyAction> action = ActionOf(event);
     if (!action) {
-        if (acceptsText(event)) {
+        if (d_->acceptsText(event)) {
             insert(event->text());
         } else {
             event->ignore();
@@ -170,16 +170,20 @@ void LineEditor::keyPressEvent(QKeyEvent* event)
     // Character moves step from the cursor, even with a selection, as QLineEdit moves outside
     // macOS; in a right-to-left layout the arrows swap.
     const auto forward = [&] {
-        return ltr ? NextGrapheme(s.model.text, s.model.cursor) : PreviousGrapheme(s.model.text, s.model.cursor);
+        return ltr ? NextGrapheme(s.model.text, s.model.cursor)
+                   : PreviousGrapheme(s.model.text, s.model.cursor);
     };
     const auto backward = [&] {
-        return ltr ? PreviousGrapheme(s.model.text, s.model.cursor) : NextGrapheme(s.model.text, s.model.cursor);
+        return ltr ? PreviousGrapheme(s.model.text, s.model.cursor)
+                   : NextGrapheme(s.model.text, s.model.cursor);
     };
     const auto wordForward = [&] {
-        return ltr ? NextWord(s.model.text, s.model.cursor) : PreviousWord(s.model.text, s.model.cursor);
+        return ltr ? NextWord(s.model.text, s.model.cursor)
+                   : PreviousWord(s.model.text, s.model.cursor);
     };
     const auto wordBackward = [&] {
-        return ltr ? PreviousWord(s.model.text, s.model.cursor) : NextWord(s.model.text, s.model.cursor);
+        return ltr ? PreviousWord(s.model.text, s.model.cursor)
+                   : NextWord(s.model.text, s.model.cursor);
     };
     switch (*action) {
     case KeyAction::Undo:
@@ -198,14 +202,14 @@ void LineEditor::keyPressEvent(QKeyEvent* event)
         const bool primary = QGuiApplication::clipboard()->supportsSelection() &&
                              event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier) &&
                              event->key() == Qt::Key_Insert;
-        pasteFrom(primary ? QClipboard::Selection : QClipboard::Clipboard);
+        d_->pasteFrom(primary ? QClipboard::Selection : QClipboard::Clipboard);
         break;
     }
     case KeyAction::Cut:
         cut();
         break;
     case KeyAction::DeleteEndOfLine:
-        keepOfferedSelection();
+        d_->keepOfferedSelection();
         if (s.model.cursor < s.model.text.size()) {
             s.model.anchor = s.model.cursor;
             s.model.cursor = s.model.text.size();
@@ -214,7 +218,7 @@ void LineEditor::keyPressEvent(QKeyEvent* event)
         }
         break;
     case KeyAction::DeleteCompleteLine:
-        keepOfferedSelection();
+        d_->keepOfferedSelection();
         if (!s.model.text.empty()) {
             s.model.anchor = 0;
             s.model.cursor = s.model.text.size();
@@ -223,40 +227,40 @@ void LineEditor::keyPressEvent(QKeyEvent* event)
         }
         break;
     case KeyAction::MoveToStart:
-        moveCursor(0, false);
+        d_->moveCursor(0, false);
         break;
     case KeyAction::MoveToEnd:
-        moveCursor(s.model.text.size(), false);
+        d_->moveCursor(s.model.text.size(), false);
         break;
     case KeyAction::SelectToStart:
-        moveCursor(0, true);
+        d_->moveCursor(0, true);
         break;
     case KeyAction::SelectToEnd:
-        moveCursor(s.model.text.size(), true);
+        d_->moveCursor(s.model.text.size(), true);
         break;
     case KeyAction::MoveToNextChar:
-        moveCursor(forward(), false);
+        d_->moveCursor(forward(), false);
         break;
     case KeyAction::SelectNextChar:
-        moveCursor(forward(), true);
+        d_->moveCursor(forward(), true);
         break;
     case KeyAction::MoveToPreviousChar:
-        moveCursor(backward(), false);
+        d_->moveCursor(backward(), false);
         break;
     case KeyAction::SelectPreviousChar:
-        moveCursor(backward(), true);
+        d_->moveCursor(backward(), true);
         break;
     case KeyAction::MoveToNextWord:
-        moveCursor(wordForward(), false);
+        d_->moveCursor(wordForward(), false);
         break;
     case KeyAction::MoveToPreviousWord:
-        moveCursor(wordBackward(), false);
+        d_->moveCursor(wordBackward(), false);
         break;
     case KeyAction::SelectNextWord:
-        moveCursor(wordForward(), true);
+        d_->moveCursor(wordForward(), true);
         break;
     case KeyAction::SelectPreviousWord:
-        moveCursor(wordBackward(), true);
+        d_->moveCursor(wordBackward(), true);
         break;
     case KeyAction::Delete:
         del();
@@ -264,12 +268,12 @@ void LineEditor::keyPressEvent(QKeyEvent* event)
     case KeyAction::DeleteEndOfWord:
         // As QLineEdit: the selection is extended from the cursor, not deleted as it is; when
         // that leaves nothing selected, the next character goes.
-        moveCursor(NextWord(s.model.text, s.model.cursor), true);
+        d_->moveCursor(NextWord(s.model.text, s.model.cursor), true);
         del();
         break;
     case KeyAction::DeleteStartOfWord:
         // As QLineEdit: the selection is extended from the cursor, not deleted as it is.
-        moveCursor(PreviousWord(s.model.text, s.model.cursor), true);
+        d_->moveCursor(PreviousWord(s.model.text, s.model.cursor), true);
         if (s.model.hasSelection()) {
             del();
         }
@@ -296,7 +300,7 @@ void LineEditor::mousePressEvent(QMouseEvent* event)
         return;
     }
     const bool mark = event->modifiers() & Qt::ShiftModifier;
-    moveCursor(positionAt(pos), mark);
+    d_->moveCursor(positionAt(pos), mark);
     s.input.mouseSelecting = event->button() == Qt::LeftButton;
 }
 
@@ -307,9 +311,9 @@ void LineEditor::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     const QPoint pos = event->position().toPoint();
-    moveCursor(positionAt(pos), true);
+    d_->moveCursor(positionAt(pos), true);
     // Past an edge the view keeps scrolling while the pointer stays there.
-    const QRect line = lineRect();
+    const QRect line = d_->lineRect();
     s.input.autoScrollDirection = pos.x() < line.left() ? -1 : pos.x() > line.right() ? 1 : 0;
     if (s.input.autoScrollDirection != 0 && s.input.mouseSelecting) {
         if (!s.input.autoScrollTimer.isActive()) {
@@ -328,10 +332,10 @@ void LineEditor::mouseReleaseEvent(QMouseEvent* event)
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (clipboard->supportsSelection()) {
         if (event->button() == Qt::LeftButton) {
-            offerSelection();
+            d_->offerSelection();
         } else if (event->button() == Qt::MiddleButton) {
             deselect();
-            pasteFrom(QClipboard::Selection);
+            d_->pasteFrom(QClipboard::Selection);
         }
     }
 }
@@ -348,13 +352,13 @@ void LineEditor::mouseDoubleClickEvent(QMouseEvent* event)
     // after it.
     std::size_t next = NextCodePoint(s.model.text, position);
     const std::size_t start = PreviousWord(s.model.text, next);
-    moveCursor(start, false);
+    d_->moveCursor(start, false);
     std::size_t end = NextWord(s.model.text, start);
     while (end > position && end > 0 &&
            IsSpace(DecodeAt(s.model.text, PreviousCodePoint(s.model.text, end)).first)) {
         end = PreviousCodePoint(s.model.text, end);
     }
-    moveCursor(end, true);
+    d_->moveCursor(end, true);
     s.input.tripleClickTimer.start(QApplication::doubleClickInterval(), this);
     s.input.tripleClickPos = pos;
 }
@@ -395,14 +399,14 @@ void LineEditor::timerEvent(QTimerEvent* event)
     State& s = *d_;
     if (event->timerId() == s.input.blinkTimer.timerId()) {
         s.input.cursorOn = !s.input.cursorOn;
-        update(cursorRectangle());
+        update(d_->cursorRectangle());
     } else if (event->timerId() == s.input.tripleClickTimer.timerId()) {
         s.input.tripleClickTimer.stop();
     } else if (event->timerId() == s.input.autoScrollTimer.timerId()) {
         if (s.input.autoScrollDirection > 0) {
-            moveCursor(NextGrapheme(s.model.text, s.model.cursor), true);
+            d_->moveCursor(NextGrapheme(s.model.text, s.model.cursor), true);
         } else if (s.input.autoScrollDirection < 0) {
-            moveCursor(PreviousGrapheme(s.model.text, s.model.cursor), true);
+            d_->moveCursor(PreviousGrapheme(s.model.text, s.model.cursor), true);
         }
     } else {
         QWidget::timerEvent(event);
@@ -449,7 +453,7 @@ QMenu* LineEditor::createStandardContextMenu()
     action->setIcon(QIcon::fromTheme(QStringLiteral("edit-paste")));
     action = menu->addAction(label("Delete", QKeySequence::UnknownKey), this, [this] {
         if (d_->model.hasSelection()) {
-            removeSelection(true);
+            d_->removeSelection(true);
         }
     });
     action->setEnabled(s.model.hasSelection());
@@ -457,25 +461,28 @@ QMenu* LineEditor::createStandardContextMenu()
     menu->addSeparator();
     action =
         menu->addAction(label("Select All", QKeySequence::SelectAll), this, &LineEditor::selectAll);
-    action->setEnabled(!s.model.text.empty() && !(s.model.selStart() == 0 && s.model.selEnd() == s.model.text.size()));
+    action->setEnabled(!s.model.text.empty() &&
+                       !(s.model.selStart() == 0 && s.model.selEnd() == s.model.text.size()));
     action->setIcon(QIcon::fromTheme(QStringLiteral("edit-select-all")));
     menu->setObjectName(QStringLiteral("qt_edit_menu"));
     return menu;
 }
 
 // The window of text offered to input methods: about kSurroundBytes on each side of the cursor.
-std::pair<std::size_t, std::size_t> LineEditor::surroundingWindow() const
+std::pair<std::size_t, std::size_t> LineEditor::State::surroundingWindow() const
 {
-    const State& s = *d_;
-    const std::size_t from = s.model.cursor > kSurroundBytes ? s.model.snapBack(s.model.cursor - kSurroundBytes) : 0;
-    const std::size_t to = s.model.snapForward(std::min(s.model.text.size(), s.model.cursor + kSurroundBytes));
+    const State& s = *this;
+    const std::size_t from =
+        s.model.cursor > kSurroundBytes ? s.model.snapBack(s.model.cursor - kSurroundBytes) : 0;
+    const std::size_t to =
+        s.model.snapForward(std::min(s.model.text.size(), s.model.cursor + kSurroundBytes));
     return {from, to};
 }
 
 void LineEditor::inputMethodEvent(QInputMethodEvent* event)
 {
     State& s = *d_;
-    const auto [from, to] = surroundingWindow();
+    const auto [from, to] = d_->surroundingWindow();
     const Slice window(s.model.text, from, to);
     if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
         if (event->replacementLength() > 0 || event->replacementStart() != 0) {
@@ -503,7 +510,8 @@ void LineEditor::inputMethodEvent(QInputMethodEvent* event)
                 s.model.preeditFormats.append({attribute.start, attribute.length, format});
             }
         } else if (attribute.type == QInputMethodEvent::Selection && s.model.preedit.isEmpty()) {
-            const Slice current(s.model.text, surroundingWindow().first, surroundingWindow().second);
+            const Slice current(s.model.text, d_->surroundingWindow().first,
+                                d_->surroundingWindow().second);
             setSelection(current.byteOf(attribute.start),
                          current.byteOf(attribute.start + attribute.length));
         }
@@ -519,7 +527,7 @@ QVariant LineEditor::inputMethodQuery(Qt::InputMethodQuery query) const
     case Qt::ImEnabled:
         return true;
     case Qt::ImCursorRectangle:
-        return QRectF(cursorRectangle());
+        return QRectF(d_->cursorRectangle());
     case Qt::ImAnchorRectangle:
         return QRectF(characterRect(s.model.anchor));
     case Qt::ImFont:
@@ -533,7 +541,7 @@ QVariant LineEditor::inputMethodQuery(Qt::InputMethodQuery query) const
     default:
         break;
     }
-    const auto [from, to] = surroundingWindow();
+    const auto [from, to] = d_->surroundingWindow();
     const Slice window(s.model.text, from, to);
     switch (query) {
     case Qt::ImSurroundingText:

@@ -24,17 +24,20 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <cstdint>
 #include <vector>
 
 #include <QBasicTimer>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QList>
 #include <QMimeData>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
@@ -170,8 +173,8 @@ struct EditorView {
         QTextLayout layout;
     };
 
-    std::size_t anchor = 0; // the first byte laid out
-    qreal hscroll = 0;      // pixels of the laid-out text left of the visible line
+    std::size_t anchor = 0;   // the first byte laid out
+    qreal hscroll = 0;        // pixels of the laid-out text left of the visible line
     bool scrollDirty = false; // the cursor or text changed since the view was placed
     LaidOut laidOut;
 
@@ -206,9 +209,47 @@ struct EditorInput {
     bool mouseSelecting = false;
 };
 
+// The editor's state and the helpers that work on it for the widget `q`, each defined in the
+// file that owns what it changes.
 struct LineEditor::State {
+    explicit State(LineEditor& editor) : q(editor) {}
+
+    LineEditor& q;
     EditorModel model;
     EditorView view;
     EditorInput input;
-};
 
+    // line_editor.cpp: the model's changes.
+    struct TextChange {
+        std::size_t position;
+        std::string_view removed;
+        std::size_t added;
+    };
+    // The one funnel of every change: the text's change first (the marks cleared,
+    // textChanged), then the view marked for placing, the blink restarted, the repaint, and
+    // the cursor and selection signals.
+    void changed(std::size_t oldCursor, bool hadSelection, bool selectionMoved = false,
+                 const TextChange* text = nullptr);
+    void marksChanged();
+    void offerSelection();
+    void keepOfferedSelection();
+    void moveCursor(std::size_t position, bool mark);
+    // The user's edit of [from, to) into `bytes`, recorded for undo; false when it could not
+    // get memory (and outOfMemory() was emitted).
+    bool replace(std::size_t from, std::size_t to, std::string_view bytes, EditHistory::Kind kind,
+                 bool endsGroup);
+    void insertBytes(std::string_view bytes, bool endsGroup);
+    void removeSelection(bool endsGroup);
+    void pasteFrom(QClipboard::Mode mode);
+    void stepHistory(bool forward);
+
+    // line_editor_view.cpp: the view's geometry and placing.
+    QRect lineRect() const;
+    QRect cursorRectangle(); // lays the slice out when it must
+    void updateScroll();
+
+    // line_editor_input.cpp.
+    bool handlesKey(QKeyEvent* event) const;
+    static bool acceptsText(QKeyEvent* event);
+    std::pair<std::size_t, std::size_t> surroundingWindow() const;
+};

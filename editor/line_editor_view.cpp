@@ -24,12 +24,12 @@ std::size_t LineEditor::layoutsMade()
     return line_editor_detail::layoutsMade;
 }
 
-QRect LineEditor::lineRect() const
+QRect LineEditor::State::lineRect() const
 {
     QStyleOptionFrame panel;
-    initStyleOption(&panel);
-    const QRect r = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this);
-    const QFontMetrics fm = fontMetrics();
+    q.initStyleOption(&panel);
+    const QRect r = q.style()->subElementRect(QStyle::SE_LineEditContents, &panel, &q);
+    const QFontMetrics fm = q.fontMetrics();
     const int height = fm.height();
     const int top = r.y() + (r.height() - height + 1) / 2;
     return QRect(r.x() + kHorizontalMargin, top, r.width() - 2 * kHorizontalMargin, height);
@@ -67,8 +67,8 @@ const EditorView::LaidOut& EditorView::layoutOf(const EditorModel& model, const 
                                                 bool withPreedit)
 {
     const std::size_t to = layoutEnd(model, widget.width());
-    const bool preeditShown = withPreedit && !model.preedit.isEmpty() &&
-                              model.cursor >= anchor && model.cursor <= to;
+    const bool preeditShown =
+        withPreedit && !model.preedit.isEmpty() && model.cursor >= anchor && model.cursor <= to;
     const QString& shown = preeditShown ? model.preedit : QString();
     const std::size_t at = preeditShown ? model.cursor : 0;
     LaidOut& l = laidOut;
@@ -89,27 +89,29 @@ const EditorView::LaidOut& EditorView::layoutOf(const EditorModel& model, const 
     return l;
 }
 
-void LineEditor::updateScroll()
+void LineEditor::State::updateScroll()
 {
     // QLineEdit applies its rules once at every paint, and one rule's result can call for
     // another at the next paint (bringing the cursor into view can leave the text's end short
     // of the right edge); the view a person sees once the cursor has blinked is where the
     // rules come to rest, after at most three rounds.
-    State& s = *d_;
+    State& s = *this;
     const int lineWidth = lineRect().width();
     const std::size_t n = s.model.text.size();
-    const int preeditCursor = s.model.preedit.isEmpty() ? 0 : s.model.preeditCursor; // a preedit takes room
+    const int preeditCursor =
+        s.model.preedit.isEmpty() ? 0 : s.model.preeditCursor; // a preedit takes room
     if (n <= kWholeBytes) {
         // On the whole text, in whole pixels, exactly as QLineEdit.
         const std::size_t oldAnchor = s.view.anchor; // where a text that was long was viewed
         s.view.anchor = 0;
-        const EditorView::LaidOut& laidOut = s.view.layoutOf(s.model, *this, true);
+        const EditorView::LaidOut& laidOut = s.view.layoutOf(s.model, q, true);
         const Slice& slice = laidOut.slice;
         const QTextLine line = laidOut.layout.lineAt(0);
         const int cix = qRound(line.cursorToX(slice.unitOf(s.model.cursor) + preeditCursor));
         const int widthUsed = qRound(line.naturalTextWidth()) + 1;
-        int hscroll = qRound(oldAnchor == 0 ? s.view.hscroll
-                                            : line.cursorToX(slice.unitOf(oldAnchor)) + s.view.hscroll);
+        int hscroll =
+            qRound(oldAnchor == 0 ? s.view.hscroll
+                                  : line.cursorToX(slice.unitOf(oldAnchor)) + s.view.hscroll);
         for (int pass = 0; pass < 4; ++pass) {
             const int before = hscroll;
             if (widthUsed <= lineWidth) {
@@ -147,7 +149,7 @@ void LineEditor::updateScroll()
         s.view.anchor = s.model.cursor > back ? s.model.snapBack(s.model.cursor - back) : 0;
         s.view.hscroll = 0;
     }
-    const EditorView::LaidOut& laidOut = s.view.layoutOf(s.model, *this, true);
+    const EditorView::LaidOut& laidOut = s.view.layoutOf(s.model, q, true);
     const Slice& slice = laidOut.slice;
     const std::size_t end = slice.to;
     const QTextLine line = laidOut.layout.lineAt(0);
@@ -188,28 +190,28 @@ void LineEditor::updateScroll()
     s.view.hscroll = std::max<qreal>(0, std::round(hscroll));
 }
 
-QRect LineEditor::cursorRectangle() const
+QRect LineEditor::State::cursorRectangle()
 {
     // The rectangle QLineEdit gives for its cursor, a few pixels around it.
-    State& s = *d_;
+    State& s = *this;
     const QRect line = lineRect();
-    if (s.model.cursor < s.view.anchor || s.model.cursor > s.view.layoutEnd(s.model, width())) {
+    if (s.model.cursor < s.view.anchor || s.model.cursor > s.view.layoutEnd(s.model, q.width())) {
         return {};
     }
-    const EditorView::LaidOut& laidOut = s.view.layoutOf(s.model, *this, true);
+    const EditorView::LaidOut& laidOut = s.view.layoutOf(s.model, q, true);
     const QTextLine textLine = laidOut.layout.lineAt(0);
-    const int unit =
-        laidOut.slice.unitOf(s.model.cursor) + (laidOut.preedit.isEmpty() ? 0 : s.model.preeditCursor);
+    const int unit = laidOut.slice.unitOf(s.model.cursor) +
+                     (laidOut.preedit.isEmpty() ? 0 : s.model.preeditCursor);
     const int cix = qRound(textLine.cursorToX(unit)) - qRound(s.view.hscroll);
-    const int cursorWidth = style()->pixelMetric(QStyle::PM_TextCursorWidth);
-    const int top = line.y() - qRound(textLine.ascent()) + fontMetrics().ascent();
+    const int cursorWidth = q.style()->pixelMetric(QStyle::PM_TextCursorWidth);
+    const int top = line.y() - qRound(textLine.ascent()) + q.fontMetrics().ascent();
     return QRect(line.x() + cix - 5, top, cursorWidth + 9, int(textLine.height() + 1));
 }
 
 QRect LineEditor::characterRect(std::size_t position) const
 {
     State& s = *d_;
-    const QRect line = lineRect();
+    const QRect line = d_->lineRect();
     if (position < s.view.anchor || position > s.view.layoutEnd(s.model, width())) {
         return {};
     }
@@ -219,7 +221,8 @@ QRect LineEditor::characterRect(std::size_t position) const
     const qreal x0 = textLine.cursorToX(unit) - s.view.hscroll;
     const qreal x1 =
         position < s.model.text.size()
-            ? textLine.cursorToX(laidOut.slice.unitOf(NextCodePoint(s.model.text, position))) - s.view.hscroll
+            ? textLine.cursorToX(laidOut.slice.unitOf(NextCodePoint(s.model.text, position))) -
+                  s.view.hscroll
             : x0 + 1;
     QRect rect(line.x() + qRound(std::min(x0, x1)), line.y(),
                std::max(1, qRound(std::abs(x1 - x0))), line.height());
@@ -229,7 +232,7 @@ QRect LineEditor::characterRect(std::size_t position) const
 std::size_t LineEditor::positionAt(QPoint point) const
 {
     State& s = *d_;
-    const QRect line = lineRect();
+    const QRect line = d_->lineRect();
     const EditorView::LaidOut& laidOut = s.view.layoutOf(s.model, *this, false);
     const qreal x = point.x() - line.x() + s.view.hscroll;
     const int unit = laidOut.layout.lineAt(0).xToCursor(x, QTextLine::CursorBetweenCharacters);
@@ -298,10 +301,10 @@ void LineEditor::paintEvent(QPaintEvent* /*event*/)
     painter.setClipRect(contents);
 
     if (s.view.scrollDirty) {
-        updateScroll();
+        d_->updateScroll();
         s.view.scrollDirty = false;
     }
-    const QRect line = lineRect();
+    const QRect line = d_->lineRect();
     const EditorView::LaidOut& laidOut = s.view.layoutOf(s.model, *this, true);
     const Slice& slice = laidOut.slice;
     const QTextLayout& layout = laidOut.layout;
@@ -352,11 +355,13 @@ void LineEditor::paintEvent(QPaintEvent* /*event*/)
     layout.draw(&painter, topLeft, selections, contents);
 
     const bool showCursor =
-        hasFocus() && s.input.cursorOn && (s.model.preedit.isEmpty() || s.model.preeditCursorVisible) &&
+        hasFocus() && s.input.cursorOn &&
+        (s.model.preedit.isEmpty() || s.model.preeditCursorVisible) &&
         (!s.model.hasSelection() ||
          style()->styleHint(QStyle::SH_BlinkCursorWhenTextSelected, &panel, this));
     if (showCursor && s.model.cursor >= slice.from && s.model.cursor <= slice.to) {
-        const int unit = slice.unitOf(s.model.cursor) + (s.model.preedit.isEmpty() ? 0 : s.model.preeditCursor);
+        const int unit =
+            slice.unitOf(s.model.cursor) + (s.model.preedit.isEmpty() ? 0 : s.model.preeditCursor);
         layout.drawCursor(&painter, topLeft, unit,
                           style()->pixelMetric(QStyle::PM_TextCursorWidth, &panel));
     }

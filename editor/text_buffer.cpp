@@ -59,10 +59,8 @@ TextBuffer::TextBuffer(std::string_view text)
 }
 
 TextBuffer::TextBuffer(TextBuffer&& other) noexcept
-    : data_(std::move(other.data_)),
-      capacity_(std::exchange(other.capacity_, 0)),
-      gapStart_(std::exchange(other.gapStart_, 0)),
-      gapEnd_(std::exchange(other.gapEnd_, 0)),
+    : data_(std::move(other.data_)), capacity_(std::exchange(other.capacity_, 0)),
+      gapStart_(std::exchange(other.gapStart_, 0)), gapEnd_(std::exchange(other.gapEnd_, 0)),
       nonAsciiBytes_(std::exchange(other.nonAsciiBytes_, 0))
 {
 }

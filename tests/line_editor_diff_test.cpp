@@ -319,9 +319,10 @@ void ApplyScripted(QWidget* widget, const QString& step)
     } else if (step == "Undo" || step == "Redo") {
         QTest::keySequence(widget, step == "Undo" ? QKeySequence::Undo : QKeySequence::Redo);
     } else {
-        static const std::pair<const char*, Qt::Key> keys[] = {
-            {"Home", Qt::Key_Home}, {"End", Qt::Key_End},
-            {"Left", Qt::Key_Left}, {"Right", Qt::Key_Right}};
+        static const std::pair<const char*, Qt::Key> keys[] = {{"Home", Qt::Key_Home},
+                                                               {"End", Qt::Key_End},
+                                                               {"Left", Qt::Key_Left},
+                                                               {"Right", Qt::Key_Right}};
         const auto* key = std::find_if(std::begin(keys), std::end(keys),
                                        [&](const auto& k) { return step == k.first; });
         QVERIFY2(key != std::end(keys), qPrintable("no such step: " + step));
