@@ -1,10 +1,12 @@
-// The line editor's text and its changes (layout and invariant in editor/line_editor_state.h).
-// Every edit a person makes goes through replace(), which records it for undo; undo and redo
-// go through the history; and every change of text, cursor or selection ends in changed(),
-// which marks the view for scrolling and sends the signals. An edit that cannot get memory
-// asks the process's memory relief to give some back and tries once more (Attempt); when that
-// fails too it leaves text, cursor, selection and history as they were and emits
-// outOfMemory(). The view itself (editor/line_editor_view.cpp) and the input
+// The line editor's model and its changes: it owns EditorModel (text, history, cursor,
+// anchor, marks; editor/line_editor_state.h). Every edit a person makes goes through
+// State::replace(), which records it for undo; undo and redo go through the history; and every
+// change of text, cursor or selection ends in State::finishChange(), the one place that
+// decides what follows, in Qt's order: textChanged with the removed bytes (and the marks
+// cleared), the view marked for placing, the repaint, then the cursor and selection signals.
+// An edit that cannot get memory asks the process's memory relief to give some back and tries
+// once more (Attempt); when that fails too it leaves text, cursor, selection and history as
+// they were and emits outOfMemory(). The view (editor/line_editor_view.cpp) and the input
 // (editor/line_editor_input.cpp) are apart.
 
 #include "editor/line_editor.h"
@@ -112,7 +114,7 @@ void LineEditor::setText(std::string_view utf8)
     d_->model.history.clear();
     d_->model.cursor = d_->model.anchor = d_->model.text.size();
     const State::TextChange change{0, replaced.contiguous(), d_->model.text.size()};
-    d_->changed(oldCursor, hadSelection, false, &change);
+    d_->finishChange(oldCursor, hadSelection, false, &change);
 }
 
 std::size_t LineEditor::cursorPosition() const
@@ -126,7 +128,7 @@ void LineEditor::setCursorPosition(std::size_t position)
     const std::size_t oldCursor = d_->model.cursor;
     const bool hadSelection = d_->model.hasSelection();
     d_->model.cursor = d_->model.anchor = d_->model.snapBack(position);
-    d_->changed(oldCursor, hadSelection);
+    d_->finishChange(oldCursor, hadSelection);
 }
 
 bool LineEditor::hasSelectedText() const
@@ -155,7 +157,7 @@ void LineEditor::setSelection(std::size_t anchor, std::size_t cursor)
     const bool hadSelection = d_->model.hasSelection();
     d_->model.anchor = d_->model.snapBack(anchor);
     d_->model.cursor = d_->model.snapBack(cursor);
-    d_->changed(oldCursor, hadSelection, true);
+    d_->finishChange(oldCursor, hadSelection, true);
 }
 
 void LineEditor::setMarks(std::vector<TextMark> marks)
@@ -193,8 +195,8 @@ bool LineEditor::isRedoAvailable() const
     return d_->model.history.canRedo();
 }
 
-void LineEditor::State::changed(std::size_t oldCursor, bool hadSelection, bool selectionMoved,
-                                const TextChange* text)
+void LineEditor::State::finishChange(std::size_t oldCursor, bool hadSelection, bool selectionMoved,
+                                     const TextChange* text)
 {
     // Qt's order: the text's change first, with what it removed, then cursor and selection.
     if (text != nullptr) {
@@ -263,7 +265,13 @@ void LineEditor::State::moveCursor(std::size_t position, bool mark)
         model.anchor = position;
     }
     model.cursor = position;
-    changed(oldCursor, hadSelection, mark);
+    finishChange(oldCursor, hadSelection, mark);
+}
+
+void LineEditor::State::selectForEdit(std::size_t anchor, std::size_t cursor)
+{
+    model.anchor = model.snapBack(anchor);
+    model.cursor = model.snapBack(cursor);
 }
 
 bool LineEditor::State::replace(std::size_t from, std::size_t to, std::string_view bytes,
@@ -302,14 +310,14 @@ bool LineEditor::State::replace(std::size_t from, std::size_t to, std::string_vi
             // Rare: the edit stands, without its history.
             s.model.cursor = s.model.anchor = from + bytes.size();
             const State::TextChange change{from, removed, bytes.size()};
-            changed(oldCursor, hadSelection, false, &change);
+            finishChange(oldCursor, hadSelection, false, &change);
         }
         emit q.outOfMemory();
         return false;
     }
     s.model.cursor = s.model.anchor = from + bytes.size();
     const State::TextChange change{from, removedView, bytes.size()};
-    changed(oldCursor, hadSelection, false, &change);
+    finishChange(oldCursor, hadSelection, false, &change);
     return true;
 }
 
@@ -385,7 +393,7 @@ void LineEditor::selectAll()
     }
     d_->model.anchor = 0;
     d_->model.cursor = d_->model.text.size();
-    d_->changed(oldCursor, hadSelection, true);
+    d_->finishChange(oldCursor, hadSelection, true);
 }
 
 void LineEditor::deselect()
@@ -393,7 +401,7 @@ void LineEditor::deselect()
     d_->keepOfferedSelection();
     const bool hadSelection = d_->model.hasSelection();
     d_->model.anchor = d_->model.cursor;
-    d_->changed(d_->model.cursor, hadSelection);
+    d_->finishChange(d_->model.cursor, hadSelection);
 }
 
 void LineEditor::cut()
@@ -484,7 +492,7 @@ void LineEditor::State::stepHistory(bool forward)
         span.added = span.removed + s.model.text.size() - oldSize;
     }
     const State::TextChange change{span.position, removed, span.added};
-    changed(oldCursor, hadSelection, false, &change);
+    finishChange(oldCursor, hadSelection, false, &change);
     if (!stepped) {
         emit q.outOfMemory();
     }

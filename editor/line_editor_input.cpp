@@ -1,7 +1,10 @@
-// The line editor's input: keys by QKeySequence's standard keys, mouse, focus, the blinking
-// cursor's timer, the context menu and input methods, each as QLineEdit handles it on this
-// platform. Input methods see only a window of text around the cursor, never the whole text;
-// no timer runs without the focus.
+// The line editor's input: keys through one table of QKeySequence's standard keys, mouse,
+// focus, the blinking cursor's timer, the context menu and input methods, each as QLineEdit
+// handles it on this platform. It owns EditorInput (timers, mouse, the offered primary
+// selection); of the model it sets only the preedit an input method sends, and changes the
+// rest through the editor's edits, State::moveCursor() and State::selectForEdit(). Input
+// methods see only a window of text around the cursor, never the whole text; no timer runs
+// without the focus.
 
 #include "editor/line_editor.h"
 #include "editor/line_editor_state.h"
@@ -211,8 +214,7 @@ void LineEditor::keyPressEvent(QKeyEvent* event)
     case KeyAction::DeleteEndOfLine:
         d_->keepOfferedSelection();
         if (s.model.cursor < s.model.text.size()) {
-            s.model.anchor = s.model.cursor;
-            s.model.cursor = s.model.text.size();
+            s.selectForEdit(s.model.cursor, s.model.text.size());
             copy();
             del();
         }
@@ -220,8 +222,7 @@ void LineEditor::keyPressEvent(QKeyEvent* event)
     case KeyAction::DeleteCompleteLine:
         d_->keepOfferedSelection();
         if (!s.model.text.empty()) {
-            s.model.anchor = 0;
-            s.model.cursor = s.model.text.size();
+            s.selectForEdit(0, s.model.text.size());
             copy();
             del();
         }
@@ -489,8 +490,7 @@ void LineEditor::inputMethodEvent(QInputMethodEvent* event)
             const int start = window.unitOf(s.model.cursor) + event->replacementStart();
             const std::size_t a = window.byteOf(start);
             const std::size_t b = window.byteOf(start + event->replacementLength());
-            s.model.anchor = a;
-            s.model.cursor = b;
+            s.selectForEdit(a, b);
         }
         insert(event->commitString());
     }

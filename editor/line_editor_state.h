@@ -119,7 +119,7 @@ private:
 } // namespace line_editor_detail
 
 // The model: the text and everything placed in it. Only line_editor.cpp changes it, and every
-// change ends in LineEditor::changed(), the one place that decides what to emit and repaint.
+// change ends in LineEditor::finishChange(), the one place that decides what to emit and repaint.
 // Invariant: cursor, anchor and the marks' ends are character boundaries within the text (the
 // selection is [min, max) of cursor and anchor); textVersion changes with every change of the
 // text; the marks are cleared by it.
@@ -228,12 +228,15 @@ struct LineEditor::State {
     // The one funnel of every change: the text's change first (the marks cleared,
     // textChanged), then the view marked for placing, the blink restarted, the repaint, and
     // the cursor and selection signals.
-    void changed(std::size_t oldCursor, bool hadSelection, bool selectionMoved = false,
-                 const TextChange* text = nullptr);
+    void finishChange(std::size_t oldCursor, bool hadSelection, bool selectionMoved = false,
+                      const TextChange* text = nullptr);
     void marksChanged();
     void offerSelection();
     void keepOfferedSelection();
     void moveCursor(std::size_t position, bool mark);
+    // Selects [anchor, cursor) without a signal, for the edit that follows at once and whose
+    // finishChange() tells the outcome (a word or line deleted, an input method's replacement).
+    void selectForEdit(std::size_t anchor, std::size_t cursor);
     // The user's edit of [from, to) into `bytes`, recorded for undo; false when it could not
     // get memory (and outOfMemory() was emitted).
     bool replace(std::size_t from, std::size_t to, std::string_view bytes, EditHistory::Kind kind,
