@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -233,6 +234,10 @@ void WindowTest::clickMarksAndSaysWhereTheAnswerIs()
     QCOMPARE(Marks("Edit3"), QString());
     QCOMPARE(Field("Edit3")->toolTip(), sentence);
     QCOMPARE(Field("Edit3")->accessibleDescription(), sentence);
+    // What a screen reader is given.
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(Field("Edit3"));
+    QVERIFY(reader != nullptr);
+    QCOMPARE(reader->text(QAccessible::Description), sentence);
 }
 
 void WindowTest::errorIsMarkedOnceTheReportIsDismissed_data()
