@@ -16,18 +16,18 @@
 
 #include "tree/where.h"
 
-#include "tree/comparison.h"
 #include "tree/request.h"
 
 #include <algorithm>
 #include <array>
-#include <optional>
-#include <utility>
-#include <vector>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <new>
-#include <span>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -35,6 +35,14 @@ namespace {
 std::size_t LabelToken(std::size_t number)
 {
     return 2 * (number - 1);
+}
+
+// The preorder number of a node's child `k`, the node's number being `number`.
+std::size_t ChildNumber(std::size_t number, const ChildNodes& children, std::size_t k)
+{
+    return number + 1 + k +
+           static_cast<std::size_t>(children[k].children.begin() -
+                                    children.front().children.begin());
 }
 
 // The preorder number, from 1, of `node` in the tree whose root is `root`.
@@ -64,10 +72,7 @@ std::size_t PreorderNumber(const tUzel& root, const tUzel& node)
                                      }) -
                     1;
         }
-        const auto k = static_cast<std::size_t>(child - children.begin());
-        number += 1 + k +
-                  static_cast<std::size_t>(child->children.begin() -
-                                           children.front().children.begin());
+        number = ChildNumber(number, children, static_cast<std::size_t>(child - children.begin()));
         p = child;
     }
     return number;
@@ -229,12 +234,11 @@ public:
         BlockVector<std::uint32_t> heights(nodes.size());
         for (std::size_t slot = nodes.size(); slot-- > 0;) {
             const ChildNodes& children = nodes[slot].children;
-            const ChildHeights below = HeightsOfChildren(
-                heights.data() + (children.begin() - base), children.size());
-            heights[slot] = (below.tallest + 1) |
-                            (below.flagged || OutOfBalance(below, children.size())
-                                 ? kUnbalancedBelow
-                                 : 0);
+            const ChildHeights below =
+                HeightsOfChildren(heights.data() + (children.begin() - base), children.size());
+            heights[slot] =
+                (below.tallest + 1) |
+                (below.flagged || OutOfBalance(below, children.size()) ? kUnbalancedBelow : 0);
         }
         // Down from the root, into the first child whose subtree holds such a node, to the
         // first node in preorder that is not balanced itself.
@@ -245,19 +249,14 @@ public:
             const std::uint32_t* const childHeights = heights.data() + (children.begin() - base);
             const ChildHeights below = HeightsOfChildren(childHeights, children.size());
             if (OutOfBalance(below, children.size())) {
-                const auto childNumber = [&](std::size_t k) {
-                    return number + 1 + k +
-                           static_cast<std::size_t>(children[k].children.begin() -
-                                                    children.front().children.begin());
-                };
                 places.kind = AnswerKind::NotBalanced;
                 places.node = number;
                 places.firstNumber = below.tallest;
                 places.secondNumber = below.shortest;
-                const std::vector<TextSpan> labels =
-                    TokenSpans(texts_[0], {LabelToken(number),
-                                           LabelToken(childNumber(below.tallestAt)),
-                                           LabelToken(childNumber(below.shortestAt))});
+                const std::vector<TextSpan> labels = TokenSpans(
+                    texts_[0],
+                    {LabelToken(number), LabelToken(ChildNumber(number, children, below.tallestAt)),
+                     LabelToken(ChildNumber(number, children, below.shortestAt))});
                 places.firstAt = labels[0].begin;
                 places.firstMarks = {{labels[0], MarkRole::Place},
                                      {labels[1], MarkRole::Context},
@@ -268,9 +267,7 @@ public:
             while ((childHeights[k] & kUnbalancedBelow) == 0) {
                 ++k;
             }
-            number += 1 + k +
-                      static_cast<std::size_t>(children[k].children.begin() -
-                                               children.front().children.begin());
+            number = ChildNumber(number, children, k);
             p = &children[k];
         }
     }
@@ -297,8 +294,9 @@ public:
                 state.leafFirst->children.size() > state.leafSecond->children.size();
             const std::size_t leafNumber =
                 PreorderNumber(inFirst ? firstRoot : secondRoot, *state.leafNode);
-            const std::size_t lackingNumber = inFirst ? PreorderNumber(secondRoot, *state.leafSecond)
-                                                      : PreorderNumber(firstRoot, *state.leafFirst);
+            const std::size_t lackingNumber = inFirst
+                                                  ? PreorderNumber(secondRoot, *state.leafSecond)
+                                                  : PreorderNumber(firstRoot, *state.leafFirst);
             wanted[inFirst ? 0 : 1].push_back({leafNumber, true, role});
             wanted[inFirst ? 1 : 0].push_back({lackingNumber, true, role});
             return inFirst ? 1 : 2;
@@ -356,8 +354,14 @@ public:
 private:
     static std::size_t Slot(int text) { return text == 1 ? 0 : 1; }
     std::string_view Text(int text) const { return texts_[Slot(text)]; }
-    std::optional<std::size_t>& At(int text) { return text == 1 ? places.firstAt : places.secondAt; }
-    std::vector<Mark>& Marks(int text) { return text == 1 ? places.firstMarks : places.secondMarks; }
+    std::optional<std::size_t>& At(int text)
+    {
+        return text == 1 ? places.firstAt : places.secondAt;
+    }
+    std::vector<Mark>& Marks(int text)
+    {
+        return text == 1 ? places.firstMarks : places.secondMarks;
+    }
 
     std::array<std::string_view, 2> texts_;
 };
