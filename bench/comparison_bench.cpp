@@ -176,7 +176,7 @@ void FloorBench(benchmark::State& state, std::string_view shape)
 
 // RunComparisonWithPlaces, each call followed by one of RunComparison on the same texts, so
 // that both meet the same load: `request_ms` is RunComparison's mean, `ratio` the twin's time
-// over it.
+// over it. Two seconds of pairs at least, so that even the largest texts give a few.
 void WithPlacesBench(benchmark::State& state, std::string_view shape)
 {
     const auto nodes = static_cast<std::size_t>(state.range(0));
@@ -201,21 +201,6 @@ void WithPlacesBench(benchmark::State& state, std::string_view shape)
     SetRates(state, texts, nodes);
     state.counters["request_ms"] = 1000.0 * request / static_cast<double>(state.iterations());
     state.counters["ratio"] = twin / request;
-}
-
-// The result line of a finding, as RunComparison writes it.
-std::string ResultLine(const DifferenceFinding& finding)
-{
-    switch (finding.kind) {
-    case DifferenceKind::LabelExchange:
-        return "1 " + std::to_string(finding.firstNumber) + " " +
-               std::to_string(finding.secondNumber);
-    case DifferenceKind::LeafDifference:
-        return "1 " + std::to_string(finding.firstNumber);
-    case DifferenceKind::NoFinding:
-        break;
-    }
-    return "1";
 }
 
 // The root of a built tree, taken as RunComparison takes it.
@@ -501,7 +486,8 @@ const bool kRegistered = [] {
                                          WithPlacesBench, shape)
                 ->Arg(size)
                 ->Unit(benchmark::kMillisecond)
-                ->UseManualTime();
+                ->UseManualTime()
+                ->MinTime(2.0);
             benchmark::RegisterBenchmark(("FirstCall/" + std::string(shape)).c_str(),
                                          FirstCallBench, shape)
                 ->Arg(size)

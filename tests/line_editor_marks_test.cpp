@@ -4,6 +4,7 @@
 // interface reports for them. Offscreen, with the editor alone.
 
 #include "editor/line_editor.h"
+#include "support/counting_text.h"
 
 #include <cstddef>
 #include <memory>
@@ -26,21 +27,22 @@ constexpr std::size_t kLargeBytes = 1'000'000;
 constexpr std::size_t kLargeBytes = 10'000'000;
 #endif
 
-// "0 1 2 3 ...", cut to `bytes`.
-std::string CountingText(std::size_t bytes)
-{
-    std::string text;
-    text.reserve(bytes + 16);
-    for (std::size_t k = 0; text.size() < bytes; ++k) {
-        text += std::to_string(k);
-        text += ' ';
-    }
-    text.resize(bytes);
-    return text;
-}
-
-enum class Change { Typing, Backspace, Delete, Paste, Cut, Undo, Redo, SetText, Clear,
-                    InputMethodCommit, CursorMove, SelectAll, Copy, Preedit };
+enum class Change {
+    Typing,
+    Backspace,
+    Delete,
+    Paste,
+    Cut,
+    Undo,
+    Redo,
+    SetText,
+    Clear,
+    InputMethodCommit,
+    CursorMove,
+    SelectAll,
+    Copy,
+    Preedit
+};
 
 // The columns of `image` in which some pixel has `color`.
 std::vector<int> ColumnsWith(const QImage& image, QColor color)
@@ -349,8 +351,7 @@ void LineEditorMarksTest::tabIntoMarkedFieldKeepsTheCursor_data()
     QTest::newRow("tab into a marked field") << true << int(Qt::TabFocusReason) << false;
     QTest::newRow("backtab into a marked field") << true << int(Qt::BacktabFocusReason) << false;
     QTest::newRow("tab into a field without marks") << false << int(Qt::TabFocusReason) << true;
-    QTest::newRow("shortcut into a marked field") << true << int(Qt::ShortcutFocusReason)
-                                                  << true;
+    QTest::newRow("shortcut into a marked field") << true << int(Qt::ShortcutFocusReason) << true;
 }
 
 void LineEditorMarksTest::tabIntoMarkedFieldKeepsTheCursor()
