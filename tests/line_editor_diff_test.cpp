@@ -1,8 +1,15 @@
 // LineEditor judged against QLineEdit: the same seeded random sequences of keys, typing,
 // undo and redo, clipboard use, clicks and drags go to a QLineEdit and to a LineEditor holding
-// the same small ASCII text (so byte offsets equal QChar indices), with the same font and
-// size; after every step text, cursor, selection, undo state and clipboard must agree. The
-// first difference fails with the seed and the steps that led to it.
+// the same small ASCII text (so byte offsets equal QChar indices: letters, digits, spaces and
+// every ASCII punctuation mark), with the same font and size; after every step text, cursor,
+// selection, undo state, clipboard and, where the platform has one, the primary selection must
+// agree. Each sequence ends after a random number of steps. The first difference fails with
+// the seed and the steps that led to it. The QLineEdit plays a whole sequence first, then the
+// clipboard is reset and the LineEditor plays it, so that neither meets what the other put on
+// the clipboard or in the primary selection.
+//
+// The suite runs this on the offscreen platform (Windows key bindings) and again on the xcb
+// platform under Xvfb (tests/with_xvfb.sh: the X11 key bindings and the primary selection).
 //
 // Both widgets are repainted after every step (see Settle), since QLineEdit scrolls its view
 // only when it paints and clicks land according to that view; the cursor's place on screen is
@@ -11,8 +18,7 @@
 // between steps, as in one quick burst of input.
 //
 // Left out on purpose: control characters (QLineEdit draws them as spaces, the editor as
-// visible pictures, so their widths differ) and the primary selection (the offscreen platform
-// has none).
+// visible pictures, so their widths differ).
 
 #include "editor/line_editor.h"
 
@@ -63,6 +69,15 @@ QString Describe(QKeySequence::StandardKey key)
            QMetaEnum::fromType<QKeySequence::StandardKey>().valueToKey(key) + ")";
 }
 
+// What is typed, and what texts and clipboards hold: a few letters, digits and spaces beside
+// every ASCII punctuation mark, since word moves stop at punctuation.
+const QString& Characters()
+{
+    static const QString characters =
+        QString("abcx 0123456789   ") + "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~" + "$$::..--  ";
+    return characters;
+}
+
 // Everything a person does, as steps that can be applied to either widget.
 class StepMaker {
 public:
@@ -72,7 +87,7 @@ public:
     {
         const int kind = pick(0, 99);
         if (kind < 30) {
-            static const QString typed = "ab c1 2.,-x";
+            const QString& typed = Characters();
             const QChar c = typed[pick(0, int(typed.size()) - 1)];
             return {QString("type '%1'").arg(c),
                     [c](QWidget* w) { QTest::keyClick(w, c.toLatin1()); }};
@@ -152,7 +167,10 @@ public:
             return {key.name, [key](QWidget* w) { QTest::keyClick(w, key.key, key.modifiers); }};
         }
         if (kind < 85) {
-            const QString clip = pick(0, 3) == 0 ? QString() : QString(" 1 b.").left(pick(1, 5));
+            QString clip;
+            for (int n = pick(0, 3) == 0 ? 0 : pick(1, 5); n > 0; --n) {
+                clip += Characters()[pick(0, int(Characters().size()) - 1)];
+            }
             return {QString("clipboard holds '%1'").arg(clip),
                     [clip](QWidget*) { QGuiApplication::clipboard()->setText(clip); }};
         }
@@ -219,7 +237,7 @@ public:
 
     QString text()
     {
-        static const QString letters = "ab c1 2.,-x";
+        const QString& letters = Characters();
         QString text;
         const int length = pick(0, 3) == 0 ? pick(0, 4) : pick(5, 40);
         for (int i = 0; i < length; ++i) {
@@ -244,6 +262,7 @@ struct Seen {
     bool undo = false;
     bool redo = false;
     QString clipboard;
+    QString primary; // the primary selection, where the platform has one
     QRect cursorRect; // where input methods are told the cursor is: the view's scrolling
 
     bool operator==(const Seen&) const = default;
@@ -251,7 +270,7 @@ struct Seen {
     QString describe() const
     {
         return QString("text '%1', cursor %2, selection %3 [%4, %5), undo %6, redo %7, "
-                       "clipboard '%8', cursor at x %9")
+                       "clipboard '%8', primary '%9', cursor at x %10")
             .arg(text)
             .arg(cursor)
             .arg(hasSelection)
@@ -260,9 +279,26 @@ struct Seen {
             .arg(undo)
             .arg(redo)
             .arg(clipboard)
+            .arg(primary)
             .arg(cursorRect.x());
     }
 };
+
+QString PrimarySelection()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard->supportsSelection() ? clipboard->text(QClipboard::Selection) : QString();
+}
+
+// The clipboard as each sequence starts: "1 2" to paste, no primary selection.
+void ResetClipboard()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText("1 2");
+    if (clipboard->supportsSelection()) {
+        clipboard->clear(QClipboard::Selection);
+    }
+}
 
 Seen SeenIn(const QLineEdit& edit)
 {
@@ -277,6 +313,7 @@ Seen SeenIn(const QLineEdit& edit)
     seen.undo = edit.isUndoAvailable();
     seen.redo = edit.isRedoAvailable();
     seen.clipboard = QGuiApplication::clipboard()->text();
+    seen.primary = PrimarySelection();
     seen.cursorRect = edit.inputMethodQuery(Qt::ImCursorRectangle).toRect();
     return seen;
 }
@@ -294,6 +331,7 @@ Seen SeenIn(const LineEditor& edit)
     seen.undo = edit.isUndoAvailable();
     seen.redo = edit.isRedoAvailable();
     seen.clipboard = QGuiApplication::clipboard()->text();
+    seen.primary = PrimarySelection();
     seen.cursorRect =
         static_cast<const QWidget&>(edit).inputMethodQuery(Qt::ImCursorRectangle).toRect();
     return seen;
@@ -609,7 +647,7 @@ void LineEditorDiffTest::randomStepsAgreeWithQLineEdit()
     QFETCH(int, firstSeed);
     QFETCH(int, width);
     constexpr int kSequences = 150;
-    constexpr int kSteps = 40;
+    constexpr int kMostSteps = 60;
     // LINE_EDITOR_DIFF_SEED=n runs only the sequence of that seed, as a failure names it.
     bool ok = false;
     const int onlySeed = qEnvironmentVariableIntValue("LINE_EDITOR_DIFF_SEED", &ok);
@@ -621,29 +659,36 @@ void LineEditorDiffTest::randomStepsAgreeWithQLineEdit()
         makeWidgets(); // nothing carries over from the sequence before
         StepMaker maker(seed);
         const QString start = maker.text();
-        QGuiApplication::clipboard()->setText("1 2");
+        std::vector<Step> steps(static_cast<std::size_t>(maker.pick(1, kMostSteps)));
+        for (Step& step : steps) {
+            step = maker.next(width);
+        }
         prepare(start, QApplication::font(), width);
-        QStringList done;
-        for (int i = 0; i < kSteps; ++i) {
-            const Step step = maker.next(width);
-            const QString clipBefore = QGuiApplication::clipboard()->text();
+
+        ResetClipboard();
+        std::vector<Seen> expected;
+        for (const Step& step : steps) {
             step.apply(peer_.get());
             Settle(peer_.get());
-            const Seen expected = SeenIn(*peer_);
-            if ((expected.hasSelection && expected.selectionStart < 0) ||
-                expected.cursor > expected.text.size()) {
+            const Seen seen = SeenIn(*peer_);
+            if ((seen.hasSelection && seen.selectionStart < 0) || seen.cursor > seen.text.size()) {
                 // QLineEdit's redo can leave a selection that starts at -1 (it restores the
                 // marks its removal steps stored) or the cursor past the end of the text (where
                 // a later, longer text had it); what follows is not worth matching, so the
                 // sequence ends here.
                 break;
             }
-            QGuiApplication::clipboard()->setText(clipBefore);
-            step.apply(editor_.get());
+            expected.push_back(seen);
+        }
+
+        ResetClipboard();
+        QStringList done;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            steps[i].apply(editor_.get());
             Settle(editor_.get());
             const Seen actual = SeenIn(*editor_);
-            done << step.name + "  ->  QLineEdit: " + expected.describe();
-            if (!(actual == expected) || mirror_ != editor_->text()) {
+            done << steps[i].name + "  ->  QLineEdit: " + expected[i].describe();
+            if (!(actual == expected[i]) || mirror_ != editor_->text()) {
                 QFAIL(qPrintable(QString("seed %1, text '%2', steps:\n  %3\nthen LineEditor: %4\n"
                                          "and its textChanged signals told '%5'")
                                      .arg(seed)
