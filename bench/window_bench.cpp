@@ -214,6 +214,41 @@ void KeyInTheMiddle(benchmark::State& state)
     KeyAndPaint<Field>(state, false);
 }
 
+// One iteration is two far jumps, each with its paint: Home, then End.
+template <class Field>
+void HomeEndAndPaint(benchmark::State& state)
+{
+    const auto window = OpenField<Field>(FieldText(state));
+    Field& field = *window->field;
+    for (auto _ : state) {
+        QTest::keyClick(&field, Qt::Key_Home);
+        benchmark::DoNotOptimize(field.grab());
+        QTest::keyClick(&field, Qt::Key_End);
+        benchmark::DoNotOptimize(field.grab());
+    }
+}
+
+// As HomeEndAndPaint, but the second jump is setCursorPosition to a marked token 40 bytes
+// before the end, as the window shows a place it found.
+void CursorToMarkAndPaint(benchmark::State& state)
+{
+    const std::string& text = FieldText(state);
+    const auto window = OpenField<LineEditor>(text);
+    LineEditor& field = *window->field;
+    const std::size_t begin = text.rfind(' ', text.size() - 40) + 1;
+    const std::size_t end = text.find(' ', begin);
+    field.setMarks({{begin, end, TextMarkRole::Place}});
+    for (auto _ : state) {
+        field.setCursorPosition(0);
+        benchmark::DoNotOptimize(field.grab());
+        field.setCursorPosition(begin);
+        benchmark::DoNotOptimize(field.grab());
+    }
+    if (field.characterRect(begin).isEmpty() || field.marks().size() != 1) {
+        state.SkipWithError("the mark is not in view");
+    }
+}
+
 template <class Field>
 void SelectAllAndCopy(benchmark::State& state)
 {
@@ -435,6 +470,9 @@ BENCHMARK_TEMPLATE(KeyAtTheEnd, QLineEdit)->Apply(QLineEditSizes);
 BENCHMARK_TEMPLATE(KeyAtTheEnd, LineEditor)->Apply(EditorSizes);
 BENCHMARK_TEMPLATE(KeyInTheMiddle, QLineEdit)->Apply(QLineEditSizes);
 BENCHMARK_TEMPLATE(KeyInTheMiddle, LineEditor)->Apply(EditorSizes);
+BENCHMARK_TEMPLATE(HomeEndAndPaint, QLineEdit)->Apply(QLineEditSizes);
+BENCHMARK_TEMPLATE(HomeEndAndPaint, LineEditor)->Apply(EditorSizes);
+BENCHMARK(CursorToMarkAndPaint)->Apply(EditorSizes);
 BENCHMARK_TEMPLATE(SelectAllAndCopy, QLineEdit)->Apply(QLineEditSizes);
 BENCHMARK_TEMPLATE(SelectAllAndCopy, LineEditor)->Apply(EditorSizes);
 BENCHMARK_TEMPLATE(HeldPerCharacter, QLineEdit)->Apply(QLineEditSizesOnce);

@@ -16,6 +16,7 @@
 #include <functional>
 #include <new>
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QStyleHints>
@@ -108,7 +109,7 @@ void LineEditor::setText(std::string_view utf8)
     d_->history.clear();
     d_->cursor = d_->anchor = d_->text.size();
     changed(oldCursor, hadSelection);
-    emit textChanged(0, oldSize, d_->text.size());
+    textWasChanged(0, oldSize, d_->text.size());
 }
 
 std::size_t LineEditor::cursorPosition() const
@@ -152,6 +153,40 @@ void LineEditor::setSelection(std::size_t anchor, std::size_t cursor)
     d_->anchor = d_->snapBack(anchor);
     d_->cursor = d_->snapBack(cursor);
     changed(oldCursor, hadSelection, true);
+}
+
+void LineEditor::setMarks(std::vector<TextMark> marks)
+{
+    for (TextMark& mark : marks) {
+        const std::size_t begin = d_->snapBack(std::min(mark.begin, mark.end));
+        mark.end = std::max(begin, d_->snapForward(std::max(mark.begin, mark.end)));
+        mark.begin = begin;
+    }
+    d_->marks = std::move(marks);
+    marksChanged();
+}
+
+const std::vector<TextMark>& LineEditor::marks() const
+{
+    return d_->marks;
+}
+
+void LineEditor::marksChanged()
+{
+    update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::TextAttributeChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void LineEditor::textWasChanged(std::size_t position, std::size_t removed, std::size_t added)
+{
+    if (!d_->marks.empty()) {
+        d_->marks.clear();
+        marksChanged();
+    }
+    emit textChanged(position, removed, added);
 }
 
 bool LineEditor::isUndoAvailable() const
@@ -265,14 +300,14 @@ bool LineEditor::replace(std::size_t from, std::size_t to, std::string_view byte
             // Rare: the edit stands, without its history.
             s.cursor = s.anchor = from + bytes.size();
             changed(oldCursor, hadSelection);
-            emit textChanged(from, to - from, bytes.size());
+            textWasChanged(from, to - from, bytes.size());
         }
         emit outOfMemory();
         return false;
     }
     s.cursor = s.anchor = from + bytes.size();
     changed(oldCursor, hadSelection);
-    emit textChanged(from, to - from, bytes.size());
+    textWasChanged(from, to - from, bytes.size());
     return true;
 }
 
@@ -447,7 +482,7 @@ void LineEditor::stepHistory(bool forward)
         span = {0, oldSize, s.text.size()};
     }
     changed(oldCursor, hadSelection);
-    emit textChanged(span.position, span.removed, span.added);
+    textWasChanged(span.position, span.removed, span.added);
     if (!stepped) {
         emit outOfMemory();
     }

@@ -10,12 +10,14 @@
 // more; when that fails too it leaves the editor as it was and emits outOfMemory().
 
 #include "editor/text_buffer.h"
+#include "editor/text_mark.h"
 
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <QWidget>
 
@@ -55,6 +57,14 @@ public:
     std::string selectedText() const;
     // Selects from `anchor` to `cursor`; the cursor ends at `cursor`.
     void setSelection(std::size_t anchor, std::size_t cursor);
+
+    // Replaces all marks (each snapped outwards to character boundaries and into the text) and
+    // repaints. Any change of the text clears them: typing, paste, cut, undo, redo, setText,
+    // clear. A paint draws only the marks in view, under the selection. While marks are
+    // held, the focus coming in by Tab or Backtab leaves cursor and view where they are
+    // instead of selecting all. Cost: the number of marks.
+    void setMarks(std::vector<TextMark> marks);
+    const std::vector<TextMark>& marks() const;
 
     bool isUndoAvailable() const;
     bool isRedoAvailable() const;
@@ -122,6 +132,8 @@ private:
     std::size_t sliceEnd() const;
     void updateScroll();
     void changed(std::size_t oldCursor, bool hadSelection, bool selectionMoved = false);
+    void textWasChanged(std::size_t position, std::size_t removed, std::size_t added);
+    void marksChanged();
     void offerSelection();
     void keepOfferedSelection();
     void moveCursor(std::size_t position, bool mark);

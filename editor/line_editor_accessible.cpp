@@ -289,17 +289,47 @@ public:
         editor()->setCursorPosition(Byte(startIndex));
     }
 
-    // Plain text: one run without attributes over the whole text.
+    // Plain text but for the marks: a run inside one reports the background it is drawn
+    // with, as a rich text field reports its colours (Qt's AT-SPI bridge passes it on as
+    // bg-color); runs outside every mark have no attributes. Cost: the number of marks, and
+    // the offsets' conversions.
     QString attributes(int offset, int* startOffset, int* endOffset) const override
     {
         const int count = characterCount();
         if (offset < 0 || offset > count) {
             *startOffset = *endOffset = -1;
-        } else {
-            *startOffset = 0;
-            *endOffset = count;
+            return {};
         }
-        return {};
+        const std::size_t byte = Byte(offset);
+        std::size_t begin = 0;
+        std::size_t end = buffer().size();
+        const TextMark* top = nullptr; // the mark drawn on top at `byte`
+        for (const TextMark& mark : editor()->marks()) {
+            if (mark.begin == mark.end) {
+                continue;
+            }
+            if (mark.end <= byte) {
+                begin = std::max(begin, mark.end);
+            } else if (mark.begin > byte) {
+                end = std::min(end, mark.begin);
+            } else {
+                begin = std::max(begin, mark.begin);
+                end = std::min(end, mark.end);
+                if (top == nullptr || mark.role == TextMarkRole::Place) {
+                    top = &mark;
+                }
+            }
+        }
+        *startOffset = Units(begin);
+        *endOffset = Units(end);
+        if (top == nullptr) {
+            return {};
+        }
+        const QColor color = MarkBackground(editor()->palette(), top->role);
+        return QString("background-color:rgb(%1,%2,%3);")
+            .arg(color.red())
+            .arg(color.green())
+            .arg(color.blue());
     }
 
     // Editable text interface: each as the user's own edit, undoable.

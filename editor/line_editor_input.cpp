@@ -271,9 +271,10 @@ void LineEditor::mouseDoubleClickEvent(QMouseEvent* event)
 void LineEditor::focusInEvent(QFocusEvent* event)
 {
     const Qt::FocusReason reason = event->reason();
-    if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-         reason == Qt::ShortcutFocusReason) &&
-        !d_->hasSelection()) {
+    // Marks hold the cursor and the view at what they show, so a Tab into the field keeps them.
+    const bool byTab = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+    if ((byTab || reason == Qt::ShortcutFocusReason) && !d_->hasSelection() &&
+        !(byTab && !d_->marks.empty())) {
         selectAll();
     }
     const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();

@@ -13,7 +13,8 @@
 // of up to kWholeBytes is laid out whole (viewAnchor 0, hscroll in whole pixels as QLineEdit
 // keeps it); a longer one only from viewAnchor, which follows the view so that hscroll stays
 // below kMaxScroll. A cursor that leaves the laid-out slice (End, Home, a paste, a click after
-// scrolling) re-anchors the view around itself.
+// scrolling) re-anchors the view around itself. A cursor at the start of a mark shows as much
+// of the mark as fits to its right.
 
 #include "editor/control_pictures.h"
 #include "editor/edit_history.h"
@@ -275,6 +276,8 @@ struct LineEditor::State {
     qreal hscroll = 0;
     bool scrollDirty = false; // the cursor or text changed since the view was placed
 
+    std::vector<TextMark> marks; // snapped into the text; cleared by every change of it
+
     QString preedit;
     int preeditCursor = 0;
     bool preeditCursorVisible = true;
@@ -289,6 +292,18 @@ struct LineEditor::State {
     QBasicTimer autoScrollTimer;
     int autoScrollDirection = 0;
     bool mouseSelecting = false;
+
+    // The end of the longest mark that starts at `pos`, or `pos` when none does.
+    std::size_t markedUpTo(std::size_t pos) const
+    {
+        std::size_t end = pos;
+        for (const TextMark& mark : marks) {
+            if (mark.begin == pos) {
+                end = std::max(end, mark.end);
+            }
+        }
+        return end;
+    }
 
     std::size_t selStart() const { return std::min(cursor, anchor); }
     std::size_t selEnd() const { return std::max(cursor, anchor); }

@@ -85,6 +85,13 @@ void LineEditor::updateScroll()
                 break;
             }
         }
+        const std::size_t markEnd = s.markedUpTo(s.cursor);
+        if (markEnd > s.cursor) {
+            const int endX = qRound(line.cursorToX(slice.unitOf(markEnd)));
+            if (endX - hscroll >= lineWidth) {
+                hscroll = std::min(cix, endX - lineWidth + 1);
+            }
+        }
         s.viewAnchor = 0;
         s.hscroll = hscroll;
         return;
@@ -119,6 +126,13 @@ void LineEditor::updateScroll()
         hscroll = std::max<qreal>(0, hscroll);
         if (hscroll == before) {
             break;
+        }
+    }
+    const std::size_t markEnd = std::min(s.markedUpTo(s.cursor), end);
+    if (markEnd > s.cursor) {
+        const qreal endX = std::round(line.cursorToX(slice.unitOf(markEnd)));
+        if (endX - hscroll >= lineWidth) {
+            hscroll = std::min(cix, endX - lineWidth + 1);
         }
     }
     if (hscroll > kMaxScroll) {
@@ -266,6 +280,20 @@ void LineEditor::paintEvent(QPaintEvent* /*event*/)
                           line.y() - (qRound(textLine.ascent()) - fm.ascent()));
 
     QList<QTextLayout::FormatRange> selections;
+    // Marks in view first, the lighter ones below, so that the selection is drawn over them.
+    for (const TextMarkRole role : {TextMarkRole::Context, TextMarkRole::Place}) {
+        for (const TextMark& mark : s.marks) {
+            if (mark.role != role || mark.end <= slice.from || mark.begin >= slice.to ||
+                mark.begin == mark.end) {
+                continue;
+            }
+            QTextLayout::FormatRange range;
+            range.start = slice.unitOf(std::max(mark.begin, slice.from));
+            range.length = slice.unitOf(std::min(mark.end, slice.to)) - range.start;
+            range.format.setBackground(MarkBackground(palette(), role));
+            selections.append(range);
+        }
+    }
     if (s.hasSelection() && s.selEnd() > slice.from && s.selStart() < slice.to) {
         QTextLayout::FormatRange range;
         range.start = slice.unitOf(std::max(s.selStart(), slice.from));

@@ -9,14 +9,16 @@
 
 #include "forms/error_report.h"
 
-#include "forms/application.h"
 #include "editor/control_pictures.h"
-#include "forms/screen_place.h"
+#include "editor/line_editor.h"
 #include "editor/utf8.h"
+#include "forms/application.h"
+#include "forms/screen_place.h"
 
 #include <algorithm>
 #include <exception>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
@@ -245,6 +247,24 @@ private:
     QPlainTextEdit* details_ = nullptr;
 };
 
+std::function<void()>& MemoryRelief()
+{
+    static std::function<void()> relief;
+    return relief;
+}
+
+std::function<std::string_view(const std::exception&)>& ErrorMessageReader()
+{
+    static std::function<std::string_view(const std::exception&)> reader;
+    return reader;
+}
+
+std::string_view ErrorMessage(const std::exception& error)
+{
+    const auto& reader = ErrorMessageReader();
+    return reader ? reader(error) : std::string_view(error.what());
+}
+
 } // namespace
 
 std::string ErrorReportText(std::string_view message)
@@ -267,10 +287,24 @@ void ReportOutOfMemory() noexcept
     // By the time the report is shown the failed request has been unwound and its memory
     // freed, so the small box can be built; should even that fail, nothing is shown and the
     // window stays as it was, for no exception may leave through Qt.
+    if (const auto& relief = MemoryRelief()) {
+        relief();
+    }
     try {
         ShowErrorReport("Out of memory");
     } catch (const std::bad_alloc&) {
     }
+}
+
+void SetMemoryRelief(std::function<void()> relief)
+{
+    LineEditor::setMemoryRelief(relief);
+    MemoryRelief() = std::move(relief);
+}
+
+void SetErrorMessageReader(std::function<std::string_view(const std::exception&)> reader)
+{
+    ErrorMessageReader() = std::move(reader);
 }
 
 void RunGuarded(const std::function<void()>& handler)
@@ -281,7 +315,7 @@ void RunGuarded(const std::function<void()>& handler)
         ReportOutOfMemory();
     } catch (const std::exception& error) {
         try {
-            ShowErrorReport(error.what());
+            ShowErrorReport(ErrorMessage(error));
         } catch (const std::bad_alloc&) {
             ReportOutOfMemory();
         }

@@ -3,6 +3,7 @@
 // The application's default error report: a modal box with the error icon and an OK button,
 // titled with the application's title, showing the message followed by a full stop.
 
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -13,16 +14,29 @@ std::string ErrorReportText(std::string_view message);
 
 // Shows the report for `message` (UTF-8) and returns once it is dismissed. A message too wide
 // for the screen is shown with its middle elided, the whole of it behind a Details button.
-// Control characters and no-break spaces are shown as their pictures (forms/control_pictures.h);
+// Control characters and no-break spaces are shown as their pictures (editor/control_pictures.h);
 // Ctrl+C, and copying from the details, give the text exactly as it is.
 void ShowErrorReport(std::string_view message);
 
 // Shows the report for a request or an edit that could not get memory: "Out of memory", the
-// text the user knows for it, in place of the failed allocation's type name. Never throws; when
-// even the report cannot be built, nothing is shown.
+// text the user knows for it, in place of the failed allocation's type name. The memory relief
+// runs first, so that the report and what the user does next find memory free. Never throws;
+// when even the report cannot be built, nothing is shown.
 void ReportOutOfMemory() noexcept;
 
+// What gives memory kept for later back to the system when an allocation has failed (say, the
+// caches of a library the handlers call); nothing until set. An edit of a field that cannot get
+// memory runs it and tries once more before it reports; the report of a failed handler runs it
+// first. It must not throw. Set it on the window's thread before the first window shows.
+void SetMemoryRelief(std::function<void()> relief);
+
+// How the report reads the message of an error that leaves a handler; what() until set. A
+// reader gives the whole message where what(), a C string, would end at a NUL byte, and what()
+// for errors it does not know. The view must stay valid while the error lives; the reader must
+// not throw. Set it on the window's thread before the first window shows.
+void SetErrorMessageReader(std::function<std::string_view(const std::exception&)> reader);
+
 // Runs `handler`; an exception derived from std::exception that leaves it is shown by the
-// error report and stops there. A failed allocation (std::bad_alloc) is reported as
-// "Out of memory".
+// error report, with the message the reader gives, and stops there. A failed allocation
+// (std::bad_alloc) is reported as "Out of memory".
 void RunGuarded(const std::function<void()>& handler);

@@ -9,7 +9,8 @@
 #   entry                  every desktop entry's Exec and TryExec name an installed program,
 #                          and its Icon an installed icon
 #   package                cpack makes stromy_<version>_<arch>.deb holding every installed
-#                          file, the program stripped, with Depends naming Qt's libraries, and
+#                          file, the program stripped, without .comment, with full RELRO,
+#                          with Depends naming Qt's libraries, and
 #                          desktop entries whose Exec, TryExec and Icon it holds as above
 #   lintian                the package passes `lintian -I -E --pedantic` with nothing to say,
 #                          or, where its Maintainer has no e-mail address, with only the two
@@ -125,6 +126,16 @@ case $check in
         dpkg-deb --extract "$deb" "$root/unpacked"
         if readelf --sections "$root/unpacked/usr/bin/stromy" | grep -qE '\.(symtab|debug_)'; then
             echo "usr/bin/stromy is not stripped"
+            status=1
+        fi
+        if readelf --sections "$root/unpacked/usr/bin/stromy" | grep -qF '.comment'; then
+            echo "usr/bin/stromy keeps its .comment section"
+            status=1
+        fi
+        # Full RELRO: a read-only segment after relocation, and every symbol bound at start-up.
+        if ! readelf --program-headers "$root/unpacked/usr/bin/stromy" | grep -qw GNU_RELRO ||
+            ! readelf --dynamic "$root/unpacked/usr/bin/stromy" | grep -qE 'FLAGS.*\bNOW\b'; then
+            echo "usr/bin/stromy lacks full RELRO (GNU_RELRO and BIND_NOW)"
             status=1
         fi
         check_entries "$root/unpacked"

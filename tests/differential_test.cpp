@@ -48,8 +48,14 @@ TEST(Differential, AgreesWithTheReferenceOnSmallTrees)
     }
 }
 
+// Any byte but NUL, which ends no text here but would end a C string; the space among them.
+char AnyByte(const Choose& choose)
+{
+    return static_cast<char>(1 + choose(255));
+}
+
 // A token built from pieces that the conversion treats differently: prefixes, zeros, digits
-// of either base, and now and then a stray character.
+// of either base, and now and then a stray byte, any of 0x01 to 0xFF.
 std::string RandomToken(const Choose& choose)
 {
     constexpr const char* kPrefixes[] = {"",  "",   "-",  "+",   "$",  "x",
@@ -62,7 +68,7 @@ std::string RandomToken(const Choose& choose)
     }
     if (choose(16) == 0) {
         token.insert(choose(static_cast<std::uint32_t>(token.size() + 1)), 1,
-                     ",.\t\xc5"[choose(4)]);
+                     choose(2) == 0 ? ",.\t\xc5"[choose(4)] : AnyByte(choose));
     }
     return token.empty() ? "0" : token;
 }
@@ -114,6 +120,72 @@ std::string RandomText(const Choose& choose)
     return text;
 }
 
+// Several hundred bytes of decimals, in some texts signed, with one byte of 0x01 to 0xFF put in beside
+// a digit or a sign, or in place of one: so that every byte, those next to the digits in code
+// order ('/' and ':') among them, meets the fast conversions of whole windows as well as the
+// full conversion near the text's end.
+std::string StrayByteText(const Choose& choose)
+{
+    std::string text;
+    // Half the texts have no signs, so that whole windows of digits and spaces take the
+    // quickest path.
+    const std::uint32_t signOneIn = choose(2) == 0 ? 0 : 4 + choose(28);
+    for (auto tokens = 30 + choose(150); tokens > 0; --tokens) {
+        if (signOneIn != 0 && choose(signOneIn) == 0) {
+            text += choose(3) == 0 ? '+' : '-';
+        }
+        for (auto length = 1 + choose(choose(4) == 0 ? 11 : 8); length > 0; --length) {
+            text += static_cast<char>('0' + choose(10));
+        }
+        text.append(1 + choose(choose(4) == 0 ? 3 : 1), ' ');
+    }
+    std::size_t at = choose(static_cast<std::uint32_t>(text.size()));
+    while (at > 0 && text[at] == ' ') {
+        --at;
+    }
+    // Before the digit or sign, after it, or in its place.
+    switch (choose(3)) {
+    case 0:
+        text.insert(at, 1, AnyByte(choose));
+        break;
+    case 1:
+        text.insert(at + 1, 1, AnyByte(choose));
+        break;
+    default:
+        text[at] = AnyByte(choose);
+        break;
+    }
+    return text;
+}
+
+struct BothOutcomes {
+    std::string library;
+    std::string reference;
+};
+
+// The tokens of `text` by the library and by the reference, read from a block of exactly the
+// text's size, so that a read past its end is a sanitizer report.
+BothOutcomes TokensOfBoth(const std::string& text)
+{
+    const auto exact = std::make_unique<char[]>(text.size());
+    std::memcpy(exact.get(), text.data(), text.size());
+    const std::string_view view(exact.get(), text.size());
+    return {TokensOutcome(ParseSequence, view), TokensOutcome(reference::ParseSequence, view)};
+}
+
+TEST(Differential, AgreesWithTheReferenceOnStrayBytesInLongTexts)
+{
+    std::mt19937 random(13);
+    const Choose choose = [&random](std::uint32_t bound) {
+        return std::uniform_int_distribution<std::uint32_t>(0, bound - 1)(random);
+    };
+    for (int k = 0; k < 20000; ++k) {
+        const std::string text = StrayByteText(choose);
+        const BothOutcomes outcomes = TokensOfBoth(text);
+        ASSERT_EQ(outcomes.library, outcomes.reference) << "text [" << text << "]";
+    }
+}
+
 TEST(Differential, AgreesWithTheReferenceOnLongTexts)
 {
     std::mt19937 random(11);
@@ -122,12 +194,8 @@ TEST(Differential, AgreesWithTheReferenceOnLongTexts)
     };
     for (int k = 0; k < 6000; ++k) {
         const std::string text = RandomText(choose);
-        // In a block of exactly its size, so that a read past its end is a sanitizer report.
-        const auto exact = std::make_unique<char[]>(text.size());
-        std::memcpy(exact.get(), text.data(), text.size());
-        const std::string_view view(exact.get(), text.size());
-        ASSERT_EQ(TokensOutcome(ParseSequence, view), TokensOutcome(reference::ParseSequence, view))
-            << "text [" << text << "]";
+        const BothOutcomes outcomes = TokensOfBoth(text);
+        ASSERT_EQ(outcomes.library, outcomes.reference) << "text [" << text << "]";
     }
 }
 

@@ -1,11 +1,17 @@
-// A request, and an edit in a field, that cannot get memory, in the window. This executable replaces the global
-// operator new (support/failing_allocations.h) so that, while armed, every allocation of at
-// least a given size fails as it does when memory runs out: small ones, such as those of the
-// report, still succeed.
+// A request, and an edit in a field, that cannot get memory, in the window. This executable
+// replaces the global operator new (support/failing_allocations.h) so that, while armed, every
+// allocation of at least a given size fails as it does when memory runs out: small ones, such
+// as those of the report, still succeed. Armed with a budget instead, an allocation fails when it would take
+// what operator new has handed out, plus the blocks the tree logic keeps for its next request,
+// past the budget: so the kept blocks take memory from everything else, as they take address
+// space under a limit.
 
+#include "editor/line_editor.h"
 #include "support/failing_allocations.h"
 #include "support/report_probe.h"
-#include "editor/line_editor.h"
+#include "support/tree_text.h"
+#include "tree/blocks.h"
+#include "tree/comparison.h"
 #include "window/form1.h"
 
 #include <cstddef>
@@ -15,7 +21,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 class OutOfMemoryTest : public QObject {
@@ -26,6 +34,8 @@ private slots:
     void failedRequestIsReported();
     void failedEditIsReported_data();
     void failedEditIsReported();
+    void keptBlocksGoBackWhenMemoryRunsOut_data();
+    void keptBlocksGoBackWhenMemoryRunsOut();
 };
 
 void OutOfMemoryTest::failedRequestIsReported_data()
@@ -125,6 +135,89 @@ void OutOfMemoryTest::failedEditIsReported()
     press();
     QCOMPARE(form->Edit1.Text().size(), after.size());
     QVERIFY(form->Edit1.Text() == after);
+}
+
+void OutOfMemoryTest::keptBlocksGoBackWhenMemoryRunsOut_data()
+{
+    // A first text of 400 kB reserves a sequence of 800 kB, below the size of the blocks the
+    // cache keeps, so it comes through operator new; one of 1.6 MB is too long to read.
+    QTest::addColumn<std::size_t>("pairs");
+    QTest::addColumn<bool>("request");
+    QTest::addColumn<bool>("editAfterwards");
+    for (const bool edit : {false, true}) {
+        const char* after = edit ? "an edit that fits succeeds" : "the cache is empty";
+        QTest::addRow("after a failed request (reading the field), %s", after)
+            << std::size_t{400'000} << true << edit;
+        QTest::addRow("after a failed request (the sequence of the text), %s", after)
+            << std::size_t{100'000} << true << edit;
+    }
+    QTest::newRow("with no request, an edit that fits only in the kept blocks succeeds")
+        << std::size_t{100'000} << false << true;
+}
+
+void OutOfMemoryTest::keptBlocksGoBackWhenMemoryRunsOut()
+{
+    QFETCH(std::size_t, pairs);
+    QFETCH(bool, request);
+    QFETCH(bool, editAfterwards);
+    constexpr std::size_t kRoom = 1'000'000;
+    std::string first;
+    for (std::size_t pair = 0; pair < pairs; ++pair) {
+        first += "5 0 ";
+    }
+    auto form = std::make_unique<TForm1>();
+    form->Show();
+    QVERIFY(QTest::qWaitForWindowActive(form->Handle()));
+    // The window's own timer gives the kept blocks back a while after a click; held off here,
+    // so that only the failure can.
+    auto* timer = form->Handle()->findChild<QTimer*>("Timer1");
+    QVERIFY(timer != nullptr);
+    timer->setInterval(3'600'000);
+    form->Edit1.SetText(first);
+    form->Edit2.SetText("5 0");
+    // An earlier request leaves its blocks kept, far more than the room left.
+    QCOMPARE(RunComparison(ChainText(300'000), ChainText(300'000, true)),
+             std::string("1 -300001"));
+    QVERIFY(CachedBlockBytes() > 8 * kRoom);
+    // Twice the room, and more with its undo record.
+    const std::string pasted(2 * kRoom, '7');
+    auto* button = form->Handle()->findChild<QPushButton*>("Button1");
+    std::optional<ReportSeen> seen;
+    if (request) {
+        DismissNextReport(seen);
+    }
+    std::optional<AllocationBudget> limited;
+    limited.emplace(kRoom, CachedBlockBytes);
+    if (request) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(seen.has_value());
+        QCOMPARE(seen->text, QString("Out of memory."));
+    }
+    if (!editAfterwards) {
+        QCOMPARE(CachedBlockBytes(), std::size_t{0});
+        return;
+    }
+    // A paste that fits only in what the cache held. (Qt's strings come from malloc, not
+    // operator new, so the clipboard's copy is free.)
+    QApplication::clipboard()->setText(QString::fromStdString(pasted));
+    // A failed paste shows the report; it is dismissed and counted.
+    bool reported = false;
+    QTimer dismiss;
+    QObject::connect(&dismiss, &QTimer::timeout, &dismiss, [&reported] {
+        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            reported = true;
+            box->reject();
+        }
+    });
+    dismiss.start(10);
+    auto* field = form->Handle()->findChild<QWidget*>("Edit2");
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keySequence(field, QKeySequence::Paste);
+    dismiss.stop();
+    limited.reset();
+    QVERIFY(!reported);
+    QCOMPARE(form->Edit2.Text(), pasted);
 }
 
 QTEST_MAIN(OutOfMemoryTest)

@@ -62,6 +62,9 @@ const TokenRow kTokenRows[] = {
      "1",
      std::nullopt},
     {"control character", "1\x01", std::nullopt},
+    {"NUL at the start of a token", std::string("\0" "12", 3), std::nullopt},
+    {"NUL in the middle of a token", std::string("1\0" "2", 3), std::nullopt},
+    {"NUL at the end of a token", std::string("12\0", 3), std::nullopt},
     {"decimal point", "1.0", std::nullopt},
     {"exponent", "1e3", std::nullopt},
 };
@@ -77,8 +80,10 @@ TEST(ParseSequence, ConvertsEachTokenForm)
                 ParseSequence(row.token);
                 ADD_FAILURE() << "no error for " << row.token;
             } catch (const ConversionError& error) {
-                EXPECT_EQ(std::string(error.what()),
-                          "'" + row.token + "' is not a valid integer value");
+                const std::string message = "'" + row.token + "' is not a valid integer value";
+                EXPECT_EQ(error.Message(), message);
+                // what() is a C string: it ends at the first NUL.
+                EXPECT_EQ(std::string(error.what()), message.substr(0, message.find('\0')));
             }
         }
     }

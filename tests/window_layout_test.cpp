@@ -185,47 +185,57 @@ void WindowLayoutTest::labelsShowTheirCaptionsAsPlainText()
 
 void WindowLayoutTest::startUpShowsTheWindowOnTheScreen_data()
 {
-    // Screens in device pixels; the frame in the scaled pixels the window sees. The designed
-    // frame is 427 x 106 at 425, 124.
-    QTest::addColumn<QSize>("screen");
+    // Screens in device pixels, the first one the primary; the frame in the scaled pixels the
+    // window sees. The designed frame is 427 x 106 at 425, 124.
+    using Screens = QList<QRect>;
+    QTest::addColumn<Screens>("screens");
     QTest::addColumn<QString>("scale");
     QTest::addColumn<QRect>("frame");
     QTest::newRow("large screen, scale 1: designed place")
-        << QSize(1920, 1080) << "1" << QRect(425, 124, 427, 106);
+        << Screens{{0, 0, 1920, 1080}} << "1" << QRect(425, 124, 427, 106);
     QTest::newRow("large screen, scale 1.5: designed place")
-        << QSize(1920, 1080) << "1.5" << QRect(425, 124, 427, 106);
+        << Screens{{0, 0, 1920, 1080}} << "1.5" << QRect(425, 124, 427, 106);
     QTest::newRow("large screen, scale 2: designed place")
-        << QSize(1920, 1080) << "2" << QRect(425, 124, 427, 106);
+        << Screens{{0, 0, 1920, 1080}} << "2" << QRect(425, 124, 427, 106);
     QTest::newRow("1600x1000, scale 2: moved left onto the right edge")
-        << QSize(1600, 1000) << "2" << QRect(373, 124, 427, 106);
+        << Screens{{0, 0, 1600, 1000}} << "2" << QRect(373, 124, 427, 106);
     QTest::newRow("small screen, scale 1: moved left onto the right edge")
-        << QSize(800, 600) << "1" << QRect(373, 124, 427, 106);
+        << Screens{{0, 0, 800, 600}} << "1" << QRect(373, 124, 427, 106);
     QTest::newRow("small screen, scale 1.5: moved left onto the right edge")
-        << QSize(800, 600) << "1.5" << QRect(106, 124, 427, 106);
+        << Screens{{0, 0, 800, 600}} << "1.5" << QRect(106, 124, 427, 106);
     QTest::newRow("small screen, scale 2: wider than the screen, at its left edge")
-        << QSize(800, 600) << "2" << QRect(0, 124, 427, 106);
+        << Screens{{0, 0, 800, 600}} << "2" << QRect(0, 124, 427, 106);
     QTest::newRow("low screen, scale 2: moved up onto the bottom edge")
-        << QSize(1024, 400) << "2" << QRect(85, 94, 427, 106);
+        << Screens{{0, 0, 1024, 400}} << "2" << QRect(85, 94, 427, 106);
+    QTest::newRow("designed place on the second screen, right of the first: stays there")
+        << Screens{{0, 0, 400, 300}, {400, 0, 1920, 1080}} << "1" << QRect(425, 124, 427, 106);
+    QTest::newRow("designed place on the second screen, below the first: stays there")
+        << Screens{{0, 0, 1280, 100}, {0, 100, 1280, 1024}} << "1" << QRect(425, 124, 427, 106);
+    QTest::newRow("second screen too narrow: moved left onto its right edge")
+        << Screens{{0, 0, 400, 300}, {400, 0, 440, 600}} << "1" << QRect(413, 124, 427, 106);
 }
 
 void WindowLayoutTest::startUpShowsTheWindowOnTheScreen()
 {
-    QFETCH(QSize, screen);
+    QFETCH(QList<QRect>, screens);
     QFETCH(QString, scale);
     QFETCH(QRect, frame);
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    const QJsonObject screenConfig{{"name", "screen"},
-                                   {"x", 0},
-                                   {"y", 0},
-                                   {"width", screen.width()},
-                                   {"height", screen.height()},
-                                   {"logicalDpi", 96},
-                                   {"logicalBaseDpi", 96},
-                                   {"dpr", 1.0}};
+    QJsonArray screenConfigs;
+    for (const QRect& screen : screens) {
+        screenConfigs.append(QJsonObject{{"name", QString("screen %1").arg(screenConfigs.size())},
+                                         {"x", screen.x()},
+                                         {"y", screen.y()},
+                                         {"width", screen.width()},
+                                         {"height", screen.height()},
+                                         {"logicalDpi", 96},
+                                         {"logicalBaseDpi", 96},
+                                         {"dpr", 1.0}});
+    }
     QFile config(folder.filePath("screen.json"));
     QVERIFY(config.open(QIODevice::WriteOnly));
-    config.write(QJsonDocument(QJsonObject{{"screens", QJsonArray{screenConfig}}}).toJson());
+    config.write(QJsonDocument(QJsonObject{{"screens", screenConfigs}}).toJson());
     config.close();
 
     QProcess child;

@@ -176,6 +176,11 @@ void WindowTest::reportShowsControlCharactersAsPictures_data()
                                                    << "1\u240d\u240a" << false;
     QTest::newRow("no-break space") << "1\u00a02"
                                     << "1\u237d2" << false;
+    const QChar nul(0);
+    QTest::newRow("NUL at the start of a token") << nul + QString("12") << "\u240012" << false;
+    QTest::newRow("NUL in the middle of a token") << "1" + QString(nul) + "2"
+                                                  << "1\u24002" << false;
+    QTest::newRow("NUL at the end of a token") << "12" + QString(nul) << "12\u2400" << false;
     QTest::newRow("tabs in a long message, in the details") << "7\t"
                                                             << "7\u2409" << true;
 }

@@ -27,6 +27,7 @@
 #include <cassert>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -323,9 +324,37 @@ const char* ConvertWindows(const char* at, const char* const end, std::int32_t*&
 
 } // namespace
 
-ConversionError::ConversionError(std::string_view token)
-    : std::runtime_error("'" + std::string(token) + "' is not a valid integer value")
+namespace {
+
+// Made in one allocation of its final size: a token may be as long as the whole text.
+std::shared_ptr<const std::string> ConversionMessage(std::string_view token)
 {
+    constexpr std::string_view kAfter = "' is not a valid integer value";
+    std::string message;
+    message.reserve(1 + token.size() + kAfter.size());
+    message += '\'';
+    message += token;
+    message += kAfter;
+    return std::make_shared<const std::string>(std::move(message));
+}
+
+} // namespace
+
+// The message is kept once, in message_, which what() reads too: the base's own copy would
+// double a long token.
+ConversionError::ConversionError(std::string_view token)
+    : std::runtime_error(std::string()), message_(ConversionMessage(token))
+{
+}
+
+const char* ConversionError::what() const noexcept
+{
+    return message_->c_str();
+}
+
+std::string_view ConversionError::Message() const noexcept
+{
+    return *message_;
 }
 
 tPole ParseSequence(std::string_view text)

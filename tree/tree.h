@@ -11,8 +11,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -92,10 +94,19 @@ struct tStrom {
     BlockVector<tUzel> nodes;
 };
 
-// A token that is not a 32-bit integer; what() is "'<token>' is not a valid integer value".
+// A token that is not a 32-bit integer; its message is "'<token>' is not a valid integer value".
+// A token may hold NUL bytes, where what(), a C string, ends: Message() has the whole message.
+// Copies share the message, so copying never throws.
 class ConversionError : public std::runtime_error {
 public:
     explicit ConversionError(std::string_view token);
+
+    const char* what() const noexcept override;
+    // Every byte of the message. O(1).
+    std::string_view Message() const noexcept;
+
+private:
+    std::shared_ptr<const std::string> message_;
 };
 
 // A negative child count met by BuildTree; what() is "Range check error".

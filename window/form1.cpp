@@ -2,15 +2,38 @@
 //
 // A request keeps the big blocks it freed for the next one, which then runs on pages it already
 // has; a second after the last click they go back to the system, so that an idle window holds
-// little more than the texts of its fields.
+// little more than the texts of its fields. When memory runs out (in a request or in an edit of
+// a field) the error report gives them back at once.
+//
+// A bad token may hold NUL bytes, so the report reads the conversion error's whole message
+// rather than what().
 
 #include "window/form1.h"
 
+#include "forms/error_report.h"
 #include "tree/blocks.h"
 #include "tree/comparison.h"
+#include "tree/tree.h"
+
+#include <exception>
+#include <string_view>
+
+namespace {
+
+std::string_view WholeMessage(const std::exception& error)
+{
+    if (const auto* conversion = dynamic_cast<const ConversionError*>(&error)) {
+        return conversion->Message();
+    }
+    return error.what();
+}
+
+} // namespace
 
 TForm1::TForm1() : TForm("Form1")
 {
+    SetMemoryRelief(ReleaseCachedBlocks);
+    SetErrorMessageReader(WholeMessage);
     SetCaption("Porovnání stromů");
     SetBounds(425, 124, 427, 106);
     // Where the first family is missing, the next ones keep the captions about as narrow.

@@ -1,15 +1,26 @@
 // The replaced operator new and delete: malloc and free, with a size from which allocations
-// fail (0 while disarmed).
+// fail (0 while disarmed), and a budget of memory in use (0 while disarmed). What operator new
+// has handed out is counted in the usable size of each block, which free() is told nothing of.
 
 #include "support/failing_allocations.h"
 
 #include <atomic>
 #include <cstdlib>
+#include <malloc.h>
 #include <new>
 
 namespace {
 
 std::atomic<std::size_t> failFrom{0};
+std::atomic<std::size_t> budget{0};
+std::atomic<std::size_t> handedOut{0};
+std::atomic<std::size_t (*)() noexcept> keptElsewhere{nullptr};
+
+std::size_t InUse()
+{
+    const auto kept = keptElsewhere.load(std::memory_order_relaxed);
+    return handedOut.load(std::memory_order_relaxed) + (kept != nullptr ? kept() : 0);
+}
 
 void* Allocate(std::size_t size)
 {
@@ -17,7 +28,23 @@ void* Allocate(std::size_t size)
     if (limit != 0 && size >= limit) {
         return nullptr;
     }
-    return std::malloc(size == 0 ? 1 : size);
+    const std::size_t most = budget.load(std::memory_order_relaxed);
+    if (most != 0 && InUse() + size > most) {
+        return nullptr;
+    }
+    void* memory = std::malloc(size == 0 ? 1 : size);
+    if (memory != nullptr) {
+        handedOut.fetch_add(malloc_usable_size(memory), std::memory_order_relaxed);
+    }
+    return memory;
+}
+
+void Free(void* memory)
+{
+    if (memory != nullptr) {
+        handedOut.fetch_sub(malloc_usable_size(memory), std::memory_order_relaxed);
+    }
+    std::free(memory);
 }
 
 } // namespace
@@ -35,6 +62,18 @@ FailingAllocations::~FailingAllocations()
 void FailingAllocations::Disarm()
 {
     failFrom = 0;
+}
+
+AllocationBudget::AllocationBudget(std::size_t room, std::size_t (*kept)() noexcept)
+{
+    keptElsewhere = kept;
+    budget = InUse() + room;
+}
+
+AllocationBudget::~AllocationBudget()
+{
+    budget = 0;
+    keptElsewhere = nullptr;
 }
 
 void* operator new(std::size_t size)
@@ -62,30 +101,30 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
 
 void operator delete(void* memory) noexcept
 {
-    std::free(memory);
+    Free(memory);
 }
 
 void operator delete[](void* memory) noexcept
 {
-    std::free(memory);
+    Free(memory);
 }
 
 void operator delete(void* memory, std::size_t) noexcept
 {
-    std::free(memory);
+    Free(memory);
 }
 
 void operator delete[](void* memory, std::size_t) noexcept
 {
-    std::free(memory);
+    Free(memory);
 }
 
 void operator delete(void* memory, const std::nothrow_t&) noexcept
 {
-    std::free(memory);
+    Free(memory);
 }
 
 void operator delete[](void* memory, const std::nothrow_t&) noexcept
 {
-    std::free(memory);
+    Free(memory);
 }
