@@ -219,19 +219,21 @@ void LineEditor::changed(std::size_t oldCursor, bool hadSelection, bool selectio
             emit selectionChanged();
         }
     }
-    if (d_->hasSelection() && !hadSelection) {
-        offerSelection();
-    }
 }
 
 void LineEditor::offerSelection()
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (clipboard->supportsSelection() && d_->hasSelection()) {
-        auto* offered = new SelectionMimeData(this);
-        clipboard->setMimeData(offered, QClipboard::Selection);
-        d_->offered = offered;
+    if (!clipboard->supportsSelection() || !d_->hasSelection()) {
+        return; // as QLineEdit, which copies only a selection
     }
+    if (!d_->offered.isNull() && d_->offered->live()) {
+        d_->offered->offer(d_->selStart(), d_->selEnd()); // still ours: the clipboard has it
+        return;
+    }
+    auto* offered = new SelectionMimeData(this, d_->selStart(), d_->selEnd());
+    clipboard->setMimeData(offered, QClipboard::Selection);
+    d_->offered = offered;
 }
 
 void LineEditor::keepOfferedSelection()
@@ -240,7 +242,7 @@ void LineEditor::keepOfferedSelection()
         return;
     }
     try {
-        d_->offered->keep(d_->hasSelection() ? selectedText() : std::string());
+        d_->offered->keep(d_->text.read(d_->offered->from(), d_->offered->to()));
     } catch (const std::bad_alloc&) {
         d_->offered->keep({});
     }
@@ -444,6 +446,7 @@ void LineEditor::undo()
 {
     if (d_->history.canUndo()) {
         stepHistory(false);
+        offerSelection(); // the restored selection, from the keys and the context menu alike
     }
 }
 
@@ -451,6 +454,7 @@ void LineEditor::redo()
 {
     if (d_->history.canRedo()) {
         stepHistory(true);
+        offerSelection();
     }
 }
 

@@ -22,6 +22,19 @@
 
 using namespace line_editor_detail;
 
+namespace {
+
+// Whether the platform's key bindings are the Windows ones, where QLineEdit moves from the
+// cursor over a selection (elsewhere Left and Right collapse it to its start and end). Qt
+// names the scheme only through its bindings, and only Windows undoes with Alt+Backspace.
+bool WindowsKeyBindings()
+{
+    return QKeySequence::keyBindings(QKeySequence::Undo)
+        .contains(QKeySequence(Qt::AltModifier | Qt::Key_Backspace));
+}
+
+} // namespace
+
 bool LineEditor::handlesKey(QKeyEvent* event) const
 {
     static const QKeySequence::StandardKey keys[] = {
@@ -76,7 +89,8 @@ bool LineEditor::acceptsText(QKeyEvent* event)
     if (c.category() == QChar::Other_Format) {
         return true;
     }
-    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    // Ctrl with a keypad key types, as in QLineEdit.
+    const auto modifiers = event->modifiers();
     if (modifiers == Qt::ControlModifier ||
         modifiers == (Qt::ShiftModifier | Qt::ControlModifier)) {
         return false;
@@ -128,6 +142,8 @@ void LineEditor::keyPressEvent(QKeyEvent* event)
             s.cursor = s.text.size();
             copy();
             del();
+        } else {
+            moveCursor(s.cursor, false); // nothing to delete: the selection goes
         }
     } else if (event->matches(QKeySequence::DeleteCompleteLine)) {
         keepOfferedSelection();
@@ -150,12 +166,19 @@ void LineEditor::keyPressEvent(QKeyEvent* event)
                event->matches(QKeySequence::SelectEndOfBlock)) {
         moveCursor(s.text.size(), true);
     } else if (event->matches(QKeySequence::MoveToNextChar)) {
-        // From the cursor, even with a selection, as QLineEdit moves outside macOS.
-        moveCursor(ltr ? s.nextGrapheme(s.cursor) : s.prevGrapheme(s.cursor), false);
+        if (s.hasSelection() && !WindowsKeyBindings()) {
+            moveCursor(s.selEnd(), false);
+        } else {
+            moveCursor(ltr ? s.nextGrapheme(s.cursor) : s.prevGrapheme(s.cursor), false);
+        }
     } else if (event->matches(QKeySequence::SelectNextChar)) {
         moveCursor(ltr ? s.nextGrapheme(s.cursor) : s.prevGrapheme(s.cursor), true);
     } else if (event->matches(QKeySequence::MoveToPreviousChar)) {
-        moveCursor(ltr ? s.prevGrapheme(s.cursor) : s.nextGrapheme(s.cursor), false);
+        if (s.hasSelection() && !WindowsKeyBindings()) {
+            moveCursor(s.selStart(), false);
+        } else {
+            moveCursor(ltr ? s.prevGrapheme(s.cursor) : s.nextGrapheme(s.cursor), false);
+        }
     } else if (event->matches(QKeySequence::SelectPreviousChar)) {
         moveCursor(ltr ? s.prevGrapheme(s.cursor) : s.nextGrapheme(s.cursor), true);
     } else if (event->matches(QKeySequence::MoveToNextWord)) {
@@ -179,14 +202,22 @@ void LineEditor::keyPressEvent(QKeyEvent* event)
         if (s.hasSelection()) {
             del();
         }
-    } else if (event->matches(QKeySequence::Backspace) ||
-               (event->key() == Qt::Key_Backspace &&
-                !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)))) {
-        backspace();
+    } else if (event->key() == Qt::Key_Backspace &&
+               (event->modifiers() & Qt::ControlModifier)) {
+        // Any other Ctrl+Backspace, as QLineEdit: the word before goes, or with none the
+        // character after.
+        moveCursor(s.prevWord(s.cursor), true);
+        del();
+    } else if (event->matches(QKeySequence::Backspace) || event->key() == Qt::Key_Backspace) {
+        backspace(); // with any modifiers but Ctrl, as QLineEdit
     } else if (acceptsText(event)) {
         insert(event->text());
+        return; // typing leaves no selection to offer
     } else {
         event->ignore();
+    }
+    if (event->isAccepted()) {
+        offerSelection(); // QLineEdit copies the selection after every key it handles
     }
 }
 

@@ -10,6 +10,8 @@
 //
 // The suite runs this on the offscreen platform (Windows key bindings) and again on the xcb
 // platform under Xvfb (tests/with_xvfb.sh: the X11 key bindings and the primary selection).
+// Rows of known differences, each found once by such sequences and mended since, replay them
+// step by step (knownDifferencesAgreeWithQLineEdit).
 //
 // Both widgets are repainted after every step (see Settle), since QLineEdit scrolls its view
 // only when it paints and clicks land according to that view; the cursor's place on screen is
@@ -26,11 +28,14 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <type_traits>
 #include <vector>
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -366,6 +371,106 @@ void ApplyScripted(QWidget* widget, const QString& step)
     Settle(widget);
 }
 
+// The field's state in QLineEdit's terms, for texts of any characters: positions in UTF-16.
+QString Described(const QLineEdit& edit)
+{
+    return QString("'%1' cursor %2 selection [%3, %4) undo %5 redo %6 primary '%7'")
+        .arg(edit.text())
+        .arg(edit.cursorPosition())
+        .arg(edit.hasSelectedText() ? edit.selectionStart() : edit.cursorPosition())
+        .arg(edit.hasSelectedText() ? edit.selectionEnd() : edit.cursorPosition())
+        .arg(edit.isUndoAvailable())
+        .arg(edit.isRedoAvailable())
+        .arg(PrimarySelection());
+}
+
+QString Described(const LineEditor& edit)
+{
+    const std::string text = edit.text();
+    const auto units = [&](std::size_t byte) {
+        return QString::fromUtf8(text.data(), qsizetype(byte)).size();
+    };
+    return QString("'%1' cursor %2 selection [%3, %4) undo %5 redo %6 primary '%7'")
+        .arg(QString::fromStdString(text))
+        .arg(units(edit.cursorPosition()))
+        .arg(units(edit.selectionStart()))
+        .arg(units(edit.selectionEnd()))
+        .arg(edit.isUndoAvailable())
+        .arg(edit.isRedoAvailable())
+        .arg(PrimarySelection());
+}
+
+// One step of a row of known differences, on either widget. Besides ApplyScripted's steps:
+// "key <sequence>" (QKeySequence's portable form), "keypad <modifiers> <digit>", "setText <t>",
+// "setCursorPosition <n>" (UTF-16), "clear", "preedit <t>", "commit <t> <from> <length>",
+// "triple click", "menu <action>" (the context menu's action of that text, triggered),
+// "right to left" (the widget's layout direction).
+template <typename Field>
+void ApplyKnown(Field* field, const QString& step)
+{
+    const QString argument = step.section(' ', 1);
+    if (step.startsWith("key ")) {
+        QTest::keySequence(field, QKeySequence(argument));
+    } else if (step.startsWith("keypad ")) {
+        const QString digit = step.section(' ', 2);
+        const Qt::KeyboardModifiers modifiers =
+            QKeySequence(step.section(' ', 1, 1) + "+A")[0].keyboardModifiers();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + digit.toInt(),
+                        modifiers | Qt::KeypadModifier, digit);
+        QApplication::sendEvent(field, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_0 + digit.toInt(),
+                          modifiers | Qt::KeypadModifier, digit);
+        QApplication::sendEvent(field, &release);
+    } else if (step.startsWith("setText ")) {
+        if constexpr (std::is_same_v<Field, QLineEdit>) {
+            field->setText(argument);
+        } else {
+            field->setText(argument.toStdString());
+        }
+    } else if (step.startsWith("setCursorPosition ")) {
+        if constexpr (std::is_same_v<Field, QLineEdit>) {
+            field->setCursorPosition(argument.toInt());
+        } else {
+            const QString text = QString::fromStdString(field->text());
+            field->setCursorPosition(std::size_t(text.left(argument.toInt()).toUtf8().size()));
+        }
+    } else if (step == "clear") {
+        field->clear();
+    } else if (step.startsWith("preedit ")) {
+        QInputMethodEvent event(argument, {});
+        QApplication::sendEvent(field, &event);
+    } else if (step.startsWith("commit ")) {
+        const QStringList parts = step.split(' ');
+        QInputMethodEvent event(QString(), {});
+        event.setCommitString(parts[1] == "''" ? QString() : parts[1], parts[2].toInt(),
+                              parts[3].toInt());
+        QApplication::sendEvent(field, &event);
+    } else if (step == "triple click") {
+        const QPoint at(10, 10);
+        for (const QEvent::Type type :
+             {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+              QEvent::MouseButtonRelease, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, QPointF(at), QPointF(field->mapToGlobal(at)), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(field, &event);
+        }
+    } else if (step.startsWith("menu ")) {
+        const std::unique_ptr<QMenu> menu(field->createStandardContextMenu());
+        for (QAction* action : menu->actions()) {
+            if (action->text().remove('&').section('\t', 0, 0) == argument) {
+                action->trigger();
+            }
+        }
+    } else if (step == "right to left") {
+        field->setLayoutDirection(Qt::RightToLeft);
+    } else {
+        ApplyScripted(field, step);
+        return;
+    }
+    Settle(field);
+}
+
 } // namespace
 
 class LineEditorDiffTest : public QObject {
@@ -385,6 +490,9 @@ private slots:
     void contextMenuMatchesQLineEdit();
     void scriptedStepsAgreeWithQLineEdit_data();
     void scriptedStepsAgreeWithQLineEdit();
+    void knownDifferencesAgreeWithQLineEdit_data();
+    void knownDifferencesAgreeWithQLineEdit();
+    void undoFromTheMenuOffersTheRestoredSelection();
     void randomStepsAgreeWithQLineEdit_data();
     void randomStepsAgreeWithQLineEdit();
 
@@ -633,6 +741,102 @@ void LineEditorDiffTest::scriptedStepsAgreeWithQLineEdit()
     QCOMPARE(mirror_, bytes);
 }
 
+void LineEditorDiffTest::knownDifferencesAgreeWithQLineEdit_data()
+{
+    QTest::addColumn<QString>("bindings"); // "x11" or "windows" where only those show it
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("text"); // QLineEdit's, after the steps
+    QTest::addColumn<int>("cursor");   // in UTF-16 units
+
+    QTest::newRow("moving right collapses a selection to its end")
+        << "x11" << QStringList{"type abc", "key Shift+Left", "key Shift+Left", "Right"} << "abc"
+        << 3;
+    QTest::newRow("moving left collapses a selection to its start")
+        << "x11" << QStringList{"type abc", "Home", "key Shift+Right", "key Shift+Right", "Left"}
+        << "abc" << 0;
+    QTest::newRow("moving right over a selection moves from the cursor")
+        << "windows" << QStringList{"type abc", "key Shift+Left", "key Shift+Left", "Right"}
+        << "abc" << 2;
+    QTest::newRow("ctrl+shift+backspace deletes a word back")
+        << "" << QStringList{"type ab cd", "key Ctrl+Shift+Backspace"} << "ab " << 3;
+    QTest::newRow("ctrl+alt+backspace deletes a word back")
+        << "" << QStringList{"type ab cd", "key Ctrl+Alt+Backspace"} << "ab " << 3;
+    QTest::newRow("meta+backspace deletes a character")
+        << "" << QStringList{"type ab cd", "key Meta+Backspace"} << "ab c" << 4;
+    QTest::newRow("alt+backspace deletes a character")
+        << "x11" << QStringList{"type ab cd", "key Alt+Backspace"} << "ab c" << 4;
+    QTest::newRow("ctrl and a keypad digit types the digit")
+        << "" << QStringList{"type ab", "keypad Ctrl 1"} << "ab1" << 3;
+    QTest::newRow("ctrl+k at the end drops the selection")
+        << "x11" << QStringList{"type ab", "key Ctrl+A", "key Ctrl+K"} << "ab" << 2;
+    QTest::newRow("ctrl+k from inside a selection deletes to the end")
+        << "x11" << QStringList{"type abcd", "Left", "Left", "key Shift+Left", "key Ctrl+K"}
+        << "a" << 1;
+}
+
+// Each row: both fields play the steps, and after each one show the same text, cursor,
+// selection, undo state and primary selection; the row's text and cursor are QLineEdit's.
+void LineEditorDiffTest::knownDifferencesAgreeWithQLineEdit()
+{
+    QFETCH(QString, bindings);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, text);
+    QFETCH(int, cursor);
+    const bool x11 = QGuiApplication::platformName() == "xcb";
+    if ((bindings == "x11" && !x11) || (bindings == "windows" && x11)) {
+        QSKIP(qPrintable("a row for the " + bindings + " key bindings"));
+    }
+    prepare(QString(), QApplication::font(), 121);
+    ResetClipboard();
+    QStringList expected;
+    for (const QString& step : steps) {
+        ApplyKnown(peer_.get(), step);
+        expected << Described(*peer_);
+    }
+    ResetClipboard();
+    QStringList done;
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        done << steps[i];
+        ApplyKnown(editor_.get(), steps[i]);
+        QCOMPARE(Described(*editor_) + " after " + done.join(", "),
+                 expected[i] + " after " + done.join(", "));
+    }
+    QCOMPARE(peer_->text(), text);
+    QCOMPARE(peer_->cursorPosition(), cursor);
+    QCOMPARE(QString::fromStdString(mirror_), text);
+}
+
+// Undo and Redo offer the selection they restore as the primary selection, from the context
+// menu as from the keys. QLineEdit offers it after the keys only, and after the menu's Undo
+// keeps offering the text selected before it, which the field no longer shows.
+void LineEditorDiffTest::undoFromTheMenuOffersTheRestoredSelection()
+{
+    if (!QGuiApplication::clipboard()->supportsSelection()) {
+        QSKIP("this platform has no primary selection (the X11 run has one)");
+    }
+    const QStringList steps{"setText 1 2 3", "Home",       "key Shift+Right", "key Shift+Right",
+                            "key Shift+Right", "key Delete", "key Shift+Right", "menu Undo"};
+    prepare(QString(), QApplication::font(), 121);
+    ResetClipboard();
+    for (const QString& step : steps) {
+        ApplyKnown(peer_.get(), step);
+    }
+    QCOMPARE(peer_->selectedText(), QString("1 2"));
+    QCOMPARE(PrimarySelection(), QString(" ")); // QLineEdit: what was selected before the undo
+    ResetClipboard();
+    for (const QString& step : steps) {
+        ApplyKnown(editor_.get(), step);
+    }
+    QCOMPARE(QString::fromStdString(editor_->selectedText()), QString("1 2"));
+    QCOMPARE(PrimarySelection(), QString("1 2"));
+    ApplyKnown(editor_.get(), "menu Redo");
+    QCOMPARE(PrimarySelection(), QString("1 2")); // nothing selected after the redo: kept
+    ApplyKnown(editor_.get(), "key Shift+Right");
+    ApplyKnown(editor_.get(), "menu Undo");
+    QCOMPARE(QString::fromStdString(editor_->selectedText()), QString("1 2"));
+    QCOMPARE(PrimarySelection(), QString("1 2"));
+}
+
 void LineEditorDiffTest::randomStepsAgreeWithQLineEdit_data()
 {
     QTest::addColumn<int>("firstSeed");
@@ -646,7 +850,9 @@ void LineEditorDiffTest::randomStepsAgreeWithQLineEdit()
 {
     QFETCH(int, firstSeed);
     QFETCH(int, width);
-    constexpr int kSequences = 150;
+    // On X11 every paint goes to the server and back, three times slower: fewer sequences
+    // there, where they are about the X11 key bindings and the primary selection.
+    const int kSequences = QGuiApplication::platformName() == "xcb" ? 60 : 150;
     constexpr int kMostSteps = 60;
     // LINE_EDITOR_DIFF_SEED=n runs only the sequence of that seed, as a failure names it.
     bool ok = false;
