@@ -23,6 +23,7 @@
 #include "tree/comparison.h"
 #include "tree/difference.h"
 #include "tree/tree.h"
+#include "tree/where.h"
 
 #include <algorithm>
 #include <array>
@@ -171,6 +172,35 @@ void FloorBench(benchmark::State& state, std::string_view shape)
         benchmark::DoNotOptimize(Floor(texts));
     }
     SetRates(state, texts, nodes);
+}
+
+// RunComparisonWithPlaces, each call followed by one of RunComparison on the same texts, so
+// that both meet the same load: `request_ms` is RunComparison's mean, `ratio` the twin's time
+// over it.
+void WithPlacesBench(benchmark::State& state, std::string_view shape)
+{
+    const auto nodes = static_cast<std::size_t>(state.range(0));
+    const ShapeTexts& texts = Texts(shape, nodes);
+    const Answer answer = RunComparisonWithPlaces(texts.first, texts.second);
+    if (answer.line != texts.line || answer.places.firstMarks.empty()) {
+        state.SkipWithError(("wrong answer " + answer.line + ", expected " + texts.line).c_str());
+        return;
+    }
+    double twin = 0;
+    double request = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        benchmark::DoNotOptimize(RunComparisonWithPlaces(texts.first, texts.second));
+        const Clock::time_point middle = Clock::now();
+        benchmark::DoNotOptimize(RunComparison(texts.first, texts.second));
+        const double seconds = std::chrono::duration<double>(middle - start).count();
+        state.SetIterationTime(seconds);
+        twin += seconds;
+        request += SecondsSince(middle);
+    }
+    SetRates(state, texts, nodes);
+    state.counters["request_ms"] = 1000.0 * request / static_cast<double>(state.iterations());
+    state.counters["ratio"] = twin / request;
 }
 
 // The result line of a finding, as RunComparison writes it.
@@ -467,6 +497,11 @@ const bool kRegistered = [] {
                 ->Arg(size)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
+            benchmark::RegisterBenchmark(("WithPlaces/" + std::string(shape)).c_str(),
+                                         WithPlacesBench, shape)
+                ->Arg(size)
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime();
             benchmark::RegisterBenchmark(("FirstCall/" + std::string(shape)).c_str(),
                                          FirstCallBench, shape)
                 ->Arg(size)

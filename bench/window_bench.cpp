@@ -13,9 +13,9 @@
 // on every paint (0.2 to 0.3 s per MB here), so a single iteration at 100 MB would take half a
 // minute or more and several GB: QLineEdit runs up to 10 MB only.
 //
-// Then the window itself: a click on Button1 until Edit3 shows the line, against
-// RunComparison alone on the same texts; the same click on texts of a few characters, for
-// what a click costs besides; and how soon the error report for a long token is up.
+// Then the window itself: a click on Button1 until Edit3 shows the line and both fields show
+// their marks, against RunComparison alone on the same texts; the same click on texts of a few
+// characters, for what a click costs besides; and how soon the error report for a long token is up.
 //
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
@@ -362,36 +362,57 @@ std::unique_ptr<TForm1> OpenWindow(const LargeTexts& texts)
     return form;
 }
 
-// From the press on the button until the window has painted what the click changed, Edit3
-// with its line among it. Each click starts with the focus in Edit1, as after typing there.
-// Between the clicks, untimed, RunComparison runs alone on the same texts, so that the ratio
-// of the two compares them under the same load of a shared machine.
+// From the press on the button until the window has painted what the click changed: Edit3
+// with its line, and Edit1 and Edit2 scrolled to their marks and painted with them. Each click
+// starts with the focus in Edit1 and both fields' cursors at their start, so that every click
+// scrolls them to the place. Between the clicks, untimed, RunComparison runs alone on the same
+// texts, so that the ratio of the two compares them under the same load of a shared machine.
 void ClickAndPaint(benchmark::State& state, const LargeTexts& texts, const std::string& line)
 {
     const auto form = OpenWindow(texts);
     auto* button = form->Handle()->findChild<QPushButton*>("Button1");
+    auto* edit1 = static_cast<LineEditor*>(form->Edit1.Handle());
+    auto* edit2 = static_cast<LineEditor*>(form->Edit2.Handle());
     PaintWatch edit3;
+    PaintWatch marked1;
+    PaintWatch marked2;
     form->Edit3.Handle()->installEventFilter(&edit3);
+    edit1->installEventFilter(&marked1);
+    edit2->installEventFilter(&marked2);
     std::chrono::duration<double> alone{};
     std::chrono::duration<double> clicks{};
+    bool allPainted = true;
     for (auto _ : state) {
         state.PauseTiming();
         const auto before = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(RunComparison(texts.first, texts.second));
         alone += std::chrono::steady_clock::now() - before;
         form->Edit3.SetText("");
-        form->Edit1.Handle()->setFocus();
+        edit1->setCursorPosition(0);
+        edit2->setCursorPosition(0);
+        edit1->setFocus();
         QApplication::processEvents();
         edit3.paints = 0;
+        marked1.paints = 0;
+        marked2.paints = 0;
         const auto start = std::chrono::steady_clock::now();
         state.ResumeTiming();
         QTest::mouseClick(button, Qt::LeftButton);
         QApplication::processEvents();
         clicks += std::chrono::steady_clock::now() - start;
+        allPainted = allPainted && edit3.paints > 0 && marked1.paints > 0 && marked2.paints > 0;
     }
     form->Edit3.Handle()->removeEventFilter(&edit3);
-    if (form->Edit3.Text() != line || edit3.paints == 0) {
-        state.SkipWithError("Edit3 does not show the line");
+    edit1->removeEventFilter(&marked1);
+    edit2->removeEventFilter(&marked2);
+    if (form->Edit3.Text() != line || !allPainted) {
+        state.SkipWithError("Edit3 does not show the line, or a field was not painted");
+    }
+    const bool inView = !edit1->marks().empty() && !edit2->marks().empty() &&
+                        !edit1->characterRect(edit1->marks().front().begin).isEmpty() &&
+                        !edit2->characterRect(edit2->marks().front().begin).isEmpty();
+    if (!inView) {
+        state.SkipWithError("a field's mark is not in view");
     }
     const auto runs = static_cast<double>(state.iterations());
     state.counters["run_comparison_ms"] = alone.count() * 1000.0 / runs;

@@ -21,8 +21,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The window system plugins are only a recommendation of Qt's GUI library, but without one the
 # window cannot open. The fonts are those the window's font falls back to, and the one that
-# has the pictures the fields draw for control characters.
+# has the pictures the fields draw for control characters. Qt's translations give its own
+# texts (the fields' context menu, the error report's buttons) in the user's language.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2, fonts-symbola")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2, fonts-symbola, qt6-translations-l10n")
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
 include(CPack)

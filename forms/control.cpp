@@ -6,6 +6,7 @@
 #include "forms/form.h"
 #include "editor/utf8.h"
 
+#include <QTextDocument>
 #include <QWidget>
 
 TControl::TControl(TForm& owner, QWidget* widget, std::string_view name) : widget_(widget)
@@ -27,4 +28,20 @@ void TControl::SetBounds(int left, int top, int width, int height)
 void TControl::SetAccessibleName(std::string_view name)
 {
     widget_->setAccessibleName(FromUtf8(name));
+}
+
+void TControl::SetHint(std::string_view hint)
+{
+    // A tooltip that looks like markup is read as rich text; such a hint is escaped instead.
+    QString text = FromUtf8(hint);
+    if (Qt::mightBeRichText(text)) {
+        text = QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() +
+               QStringLiteral("</p>");
+    }
+    widget_->setToolTip(text);
+}
+
+void TControl::SetAccessibleDescription(std::string_view description)
+{
+    widget_->setAccessibleDescription(FromUtf8(description));
 }

@@ -23,6 +23,13 @@ public:
     // default it reads the caption of a label whose focus control this is.
     void SetAccessibleName(std::string_view name);
 
+    // The hint shown while the pointer rests on the control (its tooltip), UTF-8, shown as
+    // plain text even where it looks like markup; empty shows none.
+    void SetHint(std::string_view hint);
+
+    // What an assistive technology reads after the control's name, UTF-8; empty reads none.
+    void SetAccessibleDescription(std::string_view description);
+
     // The widget; its owner's window owns and deletes it.
     QWidget* Handle() const { return widget_; }
 

@@ -6,6 +6,8 @@
 #include "editor/line_editor.h"
 #include "forms/error_report.h"
 
+#include <utility>
+
 #include <QObject>
 
 TEdit::TEdit(TForm& owner, std::string_view name)
@@ -22,4 +24,15 @@ std::string TEdit::Text() const
 void TEdit::SetText(std::string_view text)
 {
     edit_->setText(text);
+}
+
+void TEdit::SetMarks(std::vector<TextMark> marks)
+{
+    const bool any = !marks.empty();
+    const std::size_t start = any ? marks.front().begin : 0;
+    edit_->setMarks(std::move(marks));
+    // Moving the cursor drops the selection and scrolls the view to it; the marks stay.
+    if (any) {
+        edit_->setCursorPosition(start);
+    }
 }

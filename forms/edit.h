@@ -3,10 +3,12 @@
 // A single-line text field with no length limit, backed by LineEditor, whose costs do not
 // grow with the length of its text.
 
+#include "editor/text_mark.h"
 #include "forms/control.h"
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 class LineEditor;
 
@@ -18,6 +20,13 @@ public:
     std::string Text() const;
     // Replaces the whole text; `text` is UTF-8 (invalid bytes become U+FFFD). One copy in.
     void SetText(std::string_view text);
+
+    // Replaces all marks with `marks` (byte ranges of the UTF-8 text, snapped outwards to
+    // characters and into the text; editor/text_mark.h). When there are any, the cursor moves
+    // to the start of the first, without a selection, and the view scrolls so that it is in
+    // view; the focus stays where it is. A change of the text clears them. Cost: the number of
+    // marks and one scroll, which costs no more in a long text than in a short one.
+    void SetMarks(std::vector<TextMark> marks);
 
 private:
     LineEditor* edit_;

@@ -2,7 +2,7 @@
 // looks like markup as rich text, lays out a long message for seconds, and grows past the
 // screen's edge. Here the message is plain text on one line; when it is wider than the screen
 // allows, its middle is elided (start and end stay in view) and the whole text waits behind a
-// Details button, laid out only when asked for, in short lines.
+// details button, laid out only when asked for, in short lines.
 //
 // Eliding measures text, which costs time in its length, so a very long message is first cut
 // to a few thousand characters around its middle; no screen shows more than that on one line.
@@ -162,6 +162,12 @@ private:
     bool whole_ = false;
 };
 
+QString DetailsCaption(bool shown)
+{
+    return shown ? QCoreApplication::translate("QMessageBox", "Hide Details...")
+                 : QCoreApplication::translate("QMessageBox", "Show Details...");
+}
+
 class ErrorReportBox : public QDialog {
 public:
     ErrorReportBox(const QString& text, QWidget* parent)
@@ -198,10 +204,26 @@ public:
         layout_ = new QVBoxLayout(this);
         layout_->addLayout(row);
         if (!whole) {
-            auto* details = buttons->addButton(tr("Details"), QDialogButtonBox::ActionRole);
+            // Named as a QMessageBox names it, so that Qt's translations name it too. A caption
+            // that would make the box wider than the message may be (a very large font) is
+            // elided, so that the box still fits the screen.
+            auto* details = buttons->addButton(QString(), QDialogButtonBox::ActionRole);
             details->setObjectName("ErrorDetailsButton");
             details->setCheckable(true);
-            connect(details, &QPushButton::toggled, this, &ErrorReportBox::ShowDetails);
+            const int ok = buttons->button(QDialogButtonBox::Ok)->sizeHint().width();
+            const int room = std::max(0, TextWidth() - ok);
+            const auto caption = [details, room](bool open) {
+                details->setText(DetailsCaption(open));
+                const int padding = details->sizeHint().width() -
+                                    details->fontMetrics().horizontalAdvance(details->text());
+                details->setText(details->fontMetrics().elidedText(
+                    DetailsCaption(open), Qt::ElideRight, std::max(0, room - padding)));
+            };
+            caption(false);
+            connect(details, &QPushButton::toggled, this, [this, caption](bool visible) {
+                caption(visible);
+                ShowDetails(visible);
+            });
         }
         layout_->addWidget(buttons);
         layout_->setSizeConstraint(QLayout::SetFixedSize);
@@ -265,6 +287,9 @@ std::string_view ErrorMessage(const std::exception& error)
     return reader ? reader(error) : std::string_view(error.what());
 }
 
+// The follow-ups queued by the handler that RunGuarded runs now; null outside one.
+std::vector<ErrorFollowUp>* queuedFollowUps = nullptr;
+
 } // namespace
 
 std::string ErrorReportText(std::string_view message)
@@ -281,6 +306,31 @@ void ShowErrorReport(std::string_view message)
     ErrorReportBox box(FromUtf8(ErrorReportText(message)), QApplication::activeWindow());
     box.exec();
 }
+
+namespace {
+
+void Report(const std::exception& error)
+{
+    try {
+        ShowErrorReport(ErrorMessage(error));
+    } catch (const std::bad_alloc&) {
+        ReportOutOfMemory();
+    }
+}
+
+void RunFollowUps(const std::vector<ErrorFollowUp>& followUps, const std::exception& error)
+{
+    for (const ErrorFollowUp& followUp : followUps) {
+        try {
+            followUp(error);
+        } catch (const std::bad_alloc&) {
+        } catch (const std::exception& failed) {
+            Report(failed);
+        }
+    }
+}
+
+} // namespace
 
 void ReportOutOfMemory() noexcept
 {
@@ -307,17 +357,38 @@ void SetErrorMessageReader(std::function<std::string_view(const std::exception&)
     ErrorMessageReader() = std::move(reader);
 }
 
+void AfterErrorReport(ErrorFollowUp followUp)
+{
+    if (queuedFollowUps != nullptr) {
+        queuedFollowUps->push_back(std::move(followUp));
+    }
+}
+
 void RunGuarded(const std::function<void()>& handler)
 {
-    try {
-        handler();
-    } catch (const std::bad_alloc&) {
-        ReportOutOfMemory();
-    } catch (const std::exception& error) {
+    std::vector<ErrorFollowUp> followUps;
+    std::exception_ptr failure;
+    {
+        // A nested event loop (a modal box) may run another handler inside this one: each
+        // queues into its own list.
+        std::vector<ErrorFollowUp>* const outer = std::exchange(queuedFollowUps, &followUps);
         try {
-            ShowErrorReport(ErrorMessage(error));
-        } catch (const std::bad_alloc&) {
-            ReportOutOfMemory();
+            handler();
+        } catch (...) {
+            failure = std::current_exception();
         }
+        queuedFollowUps = outer;
+    }
+    if (failure == nullptr) {
+        return;
+    }
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc& error) {
+        ReportOutOfMemory();
+        RunFollowUps(followUps, error);
+    } catch (const std::exception& error) {
+        Report(error);
+        RunFollowUps(followUps, error);
     }
 }

@@ -38,5 +38,14 @@ void SetErrorMessageReader(std::function<std::string_view(const std::exception&)
 
 // Runs `handler`; an exception derived from std::exception that leaves it is shown by the
 // error report, with the message the reader gives, and stops there. A failed allocation
-// (std::bad_alloc) is reported as "Out of memory".
+// (std::bad_alloc) is reported as "Out of memory". Once the report is dismissed, the follow-ups
+// that the handler queued with AfterErrorReport run, in the order queued, each with the error;
+// a handler that ends without an error drops them.
 void RunGuarded(const std::function<void()>& handler);
+
+// What the event handler now running under RunGuarded wants done after the report of an error
+// that leaves it: the error's own details (where it arose) are shown once the box is gone.
+// Outside RunGuarded `followUp` is dropped. A follow-up that runs out of memory is abandoned;
+// any other error it raises is reported, without follow-ups of its own.
+using ErrorFollowUp = std::function<void(const std::exception& error)>;
+void AfterErrorReport(ErrorFollowUp followUp);

@@ -1,17 +1,22 @@
 // RunComparison on any bytes: the input is split at its first NUL into the two texts (no NUL:
 // the second text is empty). It must return a well-formed result line or raise one of its two
-// errors; anything else, and any sanitizer report, is a finding.
+// errors; its twin RunComparisonWithPlaces must give the same line or the same error, and every
+// place it names must lie inside its text on token boundaries. Anything else, and any
+// sanitizer report, is a finding.
 
 #include "tree/comparison.h"
 #include "tree/tree.h"
+#include "tree/where.h"
 
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -51,6 +56,79 @@ bool IsResultLine(std::string_view line)
            InLabelRange(second) && first < second;
 }
 
+[[noreturn]] void Finding(const char* what)
+{
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
+}
+
+bool StartsToken(std::string_view text, std::size_t at)
+{
+    return at < text.size() && text[at] != ' ' && (at == 0 || text[at - 1] == ' ');
+}
+
+bool EndsToken(std::string_view text, std::size_t at)
+{
+    return at > 0 && at <= text.size() && text[at - 1] != ' ' &&
+           (at == text.size() || text[at] == ' ');
+}
+
+bool IsTokens(std::string_view text, TextSpan span)
+{
+    return span.begin < span.end && StartsToken(text, span.begin) && EndsToken(text, span.end);
+}
+
+void CheckPlaces(std::string_view text, const std::optional<std::size_t>& at,
+                 const std::vector<Mark>& marks)
+{
+    if (at && !StartsToken(text, *at)) {
+        Finding("a named place does not start a token");
+    }
+    for (const Mark& mark : marks) {
+        if (!IsTokens(text, mark.span)) {
+            Finding("a mark does not lie on token boundaries inside its text");
+        }
+    }
+    if (at && (marks.empty() || marks.front().span.begin != *at)) {
+        Finding("the named place is not the start of the first mark");
+    }
+}
+
+// The twin's line or error against RunComparison's, and its places against the texts.
+void CheckTwin(std::string_view first, std::string_view second, const std::string& expected)
+{
+    std::string outcome;
+    try {
+        const Answer answer = RunComparisonWithPlaces(first, second);
+        outcome = answer.line;
+        CheckPlaces(first, answer.places.firstAt, answer.places.firstMarks);
+        CheckPlaces(second, answer.places.secondAt, answer.places.secondMarks);
+    } catch (const ConversionError& error) {
+        outcome = std::string("error: ") + error.what();
+        if (error.text() != 1 && error.text() != 2) {
+            Finding("a conversion error without its text");
+        }
+        if (!IsTokens(error.text() == 1 ? first : second, error.span())) {
+            Finding("a conversion error whose span is no token");
+        }
+    } catch (const RangeError& error) {
+        outcome = std::string("error: ") + error.what();
+        const std::string_view text = error.text() == 1 ? first : second;
+        if (error.text() != 1 && error.text() != 2) {
+            Finding("a range error without its text");
+        }
+        if (!IsTokens(text, error.span()) ||
+            ParseSequence(text.substr(error.span().begin, error.span().end - error.span().begin))
+                    .front() >= 0) {
+            Finding("a range error whose span is no negative count");
+        }
+    }
+    if (outcome != expected) {
+        std::fprintf(stderr, "RunComparison [%s] twin [%s]\n", expected.c_str(), outcome.c_str());
+        std::abort();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -60,14 +138,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view first = input.substr(0, split);
     const std::string_view second =
         split == std::string_view::npos ? std::string_view() : input.substr(split + 1);
+    std::string expected;
     try {
-        const std::string line = RunComparison(first, second);
-        if (!IsResultLine(line)) {
-            std::fprintf(stderr, "malformed result line [%s]\n", line.c_str());
+        expected = RunComparison(first, second);
+        if (!IsResultLine(expected)) {
+            std::fprintf(stderr, "malformed result line [%s]\n", expected.c_str());
             std::abort();
         }
-    } catch (const ConversionError&) {
-    } catch (const RangeError&) {
+    } catch (const ConversionError& error) {
+        expected = std::string("error: ") + error.what();
+    } catch (const RangeError& error) {
+        expected = std::string("error: ") + error.what();
     }
+    CheckTwin(first, second, expected);
     return 0;
 }

@@ -1,10 +1,11 @@
 // The library against the reference model on two small trees decoded from the fuzzer's bytes:
 // the first tree is drawn from them, the second is the first after a few edits, and now and
-// then one text is edited so that its encoding may break. The first difference aborts, with
-// both texts printed.
+// then one text is edited so that its encoding may break. The lines and the places of the
+// answers must agree. The first difference aborts, with both texts printed.
 
 #include "support/reference.h"
 #include "support/small_trees.h"
+#include "support/twin_answer.h"
 #include "tree/comparison.h"
 
 #include <cstdint>
@@ -48,6 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (actual != expected) {
         std::fprintf(stderr, "first [%s]\nsecond [%s]\nlibrary %s\nreference %s\n", first.c_str(),
                      second.c_str(), actual.c_str(), expected.c_str());
+        std::abort();
+    }
+    const std::string difference =
+        AnswerDifference(TwinAnswer(first, second), reference::RunComparisonWithPlaces(first, second));
+    if (!difference.empty()) {
+        std::fprintf(stderr, "first [%s]\nsecond [%s]\n%s\n", first.c_str(), second.c_str(),
+                     difference.c_str());
         std::abort();
     }
     return 0;

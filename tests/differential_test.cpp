@@ -2,9 +2,11 @@
 
 #include "support/reference.h"
 #include "support/small_trees.h"
+#include "support/twin_answer.h"
 #include "tree/comparison.h"
 #include "tree/tree.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -12,6 +14,8 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -44,7 +48,65 @@ TEST(Differential, AgreesWithTheReferenceOnSmallTrees)
             const std::string expected = Outcome(reference::RunComparison, first, second);
             const std::string actual = Outcome(RunComparison, first, second);
             ASSERT_EQ(actual, expected) << "first [" << first << "] second [" << second << "]";
+            ASSERT_EQ(AnswerDifference(TwinAnswer(first, second),
+                                       reference::RunComparisonWithPlaces(first, second)),
+                      "")
+                << "first [" << first << "] second [" << second << "]";
         }
+    }
+}
+
+// The text of a random tree cut after a random number of its tokens, now and then with a child
+// count raised, spaces before, between and after: every way a text can end before its tree is
+// whole, or hold no numbers at all.
+std::string CutText(const Choose& choose)
+{
+    const std::string whole = SmallTreeText(RandomTree(choose, 10), &choose);
+    std::vector<std::string> tokens;
+    for (std::size_t at = 0; at < whole.size();) {
+        const std::size_t end = std::min(whole.find(' ', at), whole.size());
+        if (end > at) {
+            tokens.emplace_back(whole, at, end - at);
+        }
+        at = end + 1;
+    }
+    tokens.resize(choose(static_cast<std::uint32_t>(tokens.size() + 1)));
+    if (tokens.size() >= 2 && choose(4) == 0) {
+        const std::size_t count = 1 + 2 * choose(static_cast<std::uint32_t>(tokens.size() / 2));
+        tokens[count] = std::to_string(std::stoi(tokens[count]) + 1);
+    }
+    std::string text(choose(3), ' ');
+    for (const std::string& token : tokens) {
+        text += token;
+        text.append(1 + choose(3), ' ');
+    }
+    if (choose(2) == 0) {
+        while (!text.empty() && text.back() == ' ') {
+            text.pop_back();
+        }
+    }
+    return text;
+}
+
+TEST(Differential, AgreesWithTheReferenceOnTextsCutShort)
+{
+    std::mt19937 random(3);
+    const Choose choose = [&random](std::uint32_t bound) {
+        return std::uniform_int_distribution<std::uint32_t>(0, bound - 1)(random);
+    };
+    for (int k = 0; k < 4000; ++k) {
+        std::string first = CutText(choose);
+        std::string second = choose(2) == 0 ? CutText(choose) : SmallTreeText(RandomTree(choose, 6));
+        if (choose(2) == 0) {
+            std::swap(first, second);
+        }
+        ASSERT_EQ(Outcome(RunComparison, first, second),
+                  Outcome(reference::RunComparison, first, second))
+            << "first [" << first << "] second [" << second << "]";
+        ASSERT_EQ(AnswerDifference(TwinAnswer(first, second),
+                                   reference::RunComparisonWithPlaces(first, second)),
+                  "")
+            << "first [" << first << "] second [" << second << "]";
     }
 }
 
@@ -85,6 +147,10 @@ TEST(Differential, AgreesWithTheReferenceOnTokens)
         const std::string second = "5 0";
         ASSERT_EQ(Outcome(RunComparison, first, second),
                   Outcome(reference::RunComparison, first, second))
+            << "first [" << first << "]";
+        ASSERT_EQ(AnswerDifference(TwinAnswer(first, second),
+                                   reference::RunComparisonWithPlaces(first, second)),
+                  "")
             << "first [" << first << "]";
     }
 }

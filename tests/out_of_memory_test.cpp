@@ -1,10 +1,10 @@
 // A request, and an edit in a field, that cannot get memory, in the window. This executable
 // replaces the global operator new (support/failing_allocations.h) so that, while armed, every
-// allocation of at least a given size fails as it does when memory runs out: small ones, such
-// as those of the report, still succeed. Armed with a budget instead, an allocation fails when it would take
-// what operator new has handed out, plus the blocks the tree logic keeps for its next request,
-// past the budget: so the kept blocks take memory from everything else, as they take address
-// space under a limit.
+// allocation of at least a given size fails as it does when memory runs out: small ones, such as
+// those of the report, still succeed. Armed with a budget instead, an allocation fails when it
+// would take what operator new has handed out, plus the blocks the tree logic keeps for its next
+// request, past the budget: so the kept blocks take memory from everything else, as they take
+// address space under a limit.
 
 #include "editor/line_editor.h"
 #include "support/failing_allocations.h"
@@ -32,10 +32,10 @@ class OutOfMemoryTest : public QObject {
 private slots:
     void failedRequestIsReported_data();
     void failedRequestIsReported();
-    void failedEditIsReported_data();
-    void failedEditIsReported();
     void keptBlocksGoBackWhenMemoryRunsOut_data();
     void keptBlocksGoBackWhenMemoryRunsOut();
+    void failedEditIsReported_data();
+    void failedEditIsReported();
 };
 
 void OutOfMemoryTest::failedRequestIsReported_data()
@@ -78,63 +78,6 @@ void OutOfMemoryTest::failedRequestIsReported()
     // With memory back, the same request is answered.
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(form->Edit3.Text(), std::string("1"));
-}
-
-void OutOfMemoryTest::failedEditIsReported_data()
-{
-    // Each key below, on the 1 MB text of Edit1, needs a block of about that size.
-    QTest::addColumn<QString>("prepare"); // keys before, with memory
-    QTest::addColumn<QString>("key");     // the key that fails, then works
-    QTest::addColumn<std::string>("after");
-    const std::string big(1024 * 1024, '7');
-    QTest::newRow("typing over the whole text") << "Ctrl+A"
-                                                << "X" << std::string("x");
-    QTest::newRow("paste of a long text") << "End"
-                                          << "Ctrl+V" << big + std::string(300 * 1024, '5');
-    QTest::newRow("undo of the whole text deleted") << "Ctrl+A,Delete"
-                                                    << "Ctrl+Z" << big;
-}
-
-// The field keeps its text, the report comes, and once memory is back the same key works.
-void OutOfMemoryTest::failedEditIsReported()
-{
-    QFETCH(QString, prepare);
-    QFETCH(QString, key);
-    QFETCH(std::string, after);
-    const std::string big(1024 * 1024, '7');
-    auto form = std::make_unique<TForm1>();
-    form->Show();
-    QVERIFY(QTest::qWaitForWindowActive(form->Handle()));
-    form->Edit1.SetText(big);
-    auto* field = form->Handle()->findChild<LineEditor*>("Edit1");
-    QVERIFY(field != nullptr);
-    field->setFocus();
-    for (const QString& step : prepare.split(',')) {
-        QTest::keySequence(field, QKeySequence(step));
-    }
-    const std::string before = form->Edit1.Text();
-    QGuiApplication::clipboard()->setText(QString(300 * 1024, '5'));
-    const auto press = [&] {
-        if (key.size() == 1) {
-            QTest::keyClick(field, key.at(0).toLower().toLatin1());
-        } else {
-            QTest::keySequence(field, QKeySequence(key));
-        }
-    };
-    std::optional<ReportSeen> seen;
-    DismissNextReport(seen);
-    {
-        const FailingAllocations failing(256 * 1024);
-        press();
-    }
-    QVERIFY(seen.has_value());
-    QCOMPARE(seen->text, QString("Out of memory."));
-    QVERIFY(form->Edit1.Text() == before);
-    QVERIFY(form->Handle()->isVisible());
-    QGuiApplication::clipboard()->setText(QString(300 * 1024, '5')); // the report copied itself
-    press();
-    QCOMPARE(form->Edit1.Text().size(), after.size());
-    QVERIFY(form->Edit1.Text() == after);
 }
 
 void OutOfMemoryTest::keptBlocksGoBackWhenMemoryRunsOut_data()
@@ -218,6 +161,63 @@ void OutOfMemoryTest::keptBlocksGoBackWhenMemoryRunsOut()
     limited.reset();
     QVERIFY(!reported);
     QCOMPARE(form->Edit2.Text(), pasted);
+}
+
+void OutOfMemoryTest::failedEditIsReported_data()
+{
+    // Each key below, on the 1 MB text of Edit1, needs a block of about that size.
+    QTest::addColumn<QString>("prepare"); // keys before, with memory
+    QTest::addColumn<QString>("key");     // the key that fails, then works
+    QTest::addColumn<std::string>("after");
+    const std::string big(1024 * 1024, '7');
+    QTest::newRow("typing over the whole text") << "Ctrl+A"
+                                                << "X" << std::string("x");
+    QTest::newRow("paste of a long text") << "End"
+                                          << "Ctrl+V" << big + std::string(300 * 1024, '5');
+    QTest::newRow("undo of the whole text deleted") << "Ctrl+A,Delete"
+                                                    << "Ctrl+Z" << big;
+}
+
+// The field keeps its text, the report comes, and once memory is back the same key works.
+void OutOfMemoryTest::failedEditIsReported()
+{
+    QFETCH(QString, prepare);
+    QFETCH(QString, key);
+    QFETCH(std::string, after);
+    const std::string big(1024 * 1024, '7');
+    auto form = std::make_unique<TForm1>();
+    form->Show();
+    QVERIFY(QTest::qWaitForWindowActive(form->Handle()));
+    form->Edit1.SetText(big);
+    auto* field = form->Handle()->findChild<LineEditor*>("Edit1");
+    QVERIFY(field != nullptr);
+    field->setFocus();
+    for (const QString& step : prepare.split(',')) {
+        QTest::keySequence(field, QKeySequence(step));
+    }
+    const std::string before = form->Edit1.Text();
+    QGuiApplication::clipboard()->setText(QString(300 * 1024, '5'));
+    const auto press = [&] {
+        if (key.size() == 1) {
+            QTest::keyClick(field, key.at(0).toLower().toLatin1());
+        } else {
+            QTest::keySequence(field, QKeySequence(key));
+        }
+    };
+    std::optional<ReportSeen> seen;
+    DismissNextReport(seen);
+    {
+        const FailingAllocations failing(256 * 1024);
+        press();
+    }
+    QVERIFY(seen.has_value());
+    QCOMPARE(seen->text, QString("Out of memory."));
+    QVERIFY(form->Edit1.Text() == before);
+    QVERIFY(form->Handle()->isVisible());
+    QGuiApplication::clipboard()->setText(QString(300 * 1024, '5')); // the report copied itself
+    press();
+    QCOMPARE(form->Edit1.Text().size(), after.size());
+    QVERIFY(form->Edit1.Text() == after);
 }
 
 QTEST_MAIN(OutOfMemoryTest)

@@ -3,6 +3,7 @@
 // inspected and dismissed from a timer that fires inside that loop.
 
 #include "editor/line_editor.h"
+#include "forms/translations.h"
 #include "support/report_probe.h"
 #include "support/tree_text.h"
 #include "tree/blocks.h"
@@ -11,10 +12,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 class WindowTest : public QObject {
@@ -26,6 +31,14 @@ private slots:
 
     void clickWritesTheResultLine_data();
     void clickWritesTheResultLine();
+    void clickMarksAndSaysWhereTheAnswerIs_data();
+    void clickMarksAndSaysWhereTheAnswerIs();
+    void errorIsMarkedOnceTheReportIsDismissed_data();
+    void errorIsMarkedOnceTheReportIsDismissed();
+    void nextClickReplacesEveryMark();
+    void editClearsThatFieldsMarks();
+    void placeNearTheEndOfALongTextIsInView();
+    void markingLeavesTheFocusWhereItIs();
     void errorsShowTheReportAndKeepTheFields_data();
     void errorsShowTheReportAndKeepTheFields();
     void longMessageReportFitsTheScreen();
@@ -37,6 +50,8 @@ private slots:
     void longTextIsKeptWholeAndCompared();
     void keptBlocksGoBackAfterAnAnswer();
     void captionsShowWholeWithoutOverlap();
+    void qtTextsFollowTheLocale_data();
+    void qtTextsFollowTheLocale();
 
 private:
     LineEditor* Field(const char* name) const
@@ -44,6 +59,31 @@ private:
         return form_->Handle()->findChild<LineEditor*>(name);
     }
     QString Text(const char* name) const { return QString::fromStdString(Field(name)->text()); }
+    // The field's marks, each as "begin-end role;".
+    QString Marks(const char* name) const
+    {
+        QString listed;
+        for (const TextMark& mark : Field(name)->marks()) {
+            listed += QString("%1-%2 %3;")
+                          .arg(mark.begin)
+                          .arg(mark.end)
+                          .arg(mark.role == TextMarkRole::Place ? "place" : "context");
+        }
+        return listed;
+    }
+    // Whether the field's cursor stands at the start of its first mark, without a selection,
+    // in view; or, without marks, at the end of its text, where typing it left it.
+    void ExpectCursorAtFirstMark(const char* name) const
+    {
+        const LineEditor* field = Field(name);
+        const std::size_t expected =
+            field->marks().empty() ? field->text().size() : field->marks().front().begin;
+        QCOMPARE(field->cursorPosition(), expected);
+        QVERIFY(!field->hasSelectedText());
+        QVERIFY2(!field->characterRect(field->cursorPosition()).isEmpty() ||
+                     field->cursorPosition() == field->text().size(),
+                 name);
+    }
     QPushButton* Button() const { return form_->Handle()->findChild<QPushButton*>("Button1"); }
 
     std::unique_ptr<TForm1> form_;
@@ -95,6 +135,244 @@ void WindowTest::clickWritesTheResultLine()
     QTest::keyClicks(Field("Edit2"), second);
     QTest::mouseClick(Button(), Qt::LeftButton);
     QCOMPARE(Text("Edit3"), line);
+}
+
+void WindowTest::clickMarksAndSaysWhereTheAnswerIs_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("marks1");
+    QTest::addColumn<QString>("marks2");
+    QTest::addColumn<QString>("sentence");
+    QTest::newRow("exchange") << "1 2 2 0 3 0"
+                              << "1 2 3 0 2 0"
+                              << "1 2 3"
+                              << "4-5 place;"
+                              << "4-5 place;"
+                              << "Záměna hodnot 2 a 3: poprvé v uzlu č. 2 (1. strom znak 5, 2. "
+                                 "strom znak 5).";
+    QTest::newRow("exchange after runs of spaces, at the very start")
+        << "  5    0"
+        << "6 0"
+        << "1 5 6"
+        << "2-3 place;"
+        << "0-1 place;"
+        << "Záměna hodnot 5 a 6: poprvé v uzlu č. 1 (1. strom znak 3, 2. strom znak 1).";
+    QTest::newRow("extra leaf in tree 2") << "1 2 2 0 3 0"
+                                          << "1 3 2 0 3 0 4 0"
+                                          << "1 -4"
+                                          << "0-3 place;"
+                                          << "12-15 place;"
+                                          << "2. strom má navíc list 4: uzel č. 4, znak 13.";
+    QTest::newRow("extra leaf in tree 1") << "1 2 2 0 3 0"
+                                          << "1 1 2 0"
+                                          << "1 -3"
+                                          << "8-11 place;"
+                                          << "0-3 place;"
+                                          << "1. strom má navíc list 3: uzel č. 3, znak 9.";
+    QTest::newRow("not balanced") << "1 2 2 1 3 1 4 0 5 0"
+                                  << "5 0"
+                                  << "0"
+                                  << "0-1 place;4-5 context;16-17 context;"
+                                  << ""
+                                  << "1. strom není vyvážený: uzel č. 1 (znak 1) má podstromy "
+                                     "výšek 3 a 1.";
+    QTest::newRow("odd count, the place at the very end")
+        << "5 0 7"
+        << "5 0"
+        << "-1"
+        << "4-5 place;"
+        << ""
+        << "1. strom: lichý počet čísel (poslední číslo na znaku 5).";
+    QTest::newRow("text ends inside the tree in the second text")
+        << "5 0"
+        << "1 2 2 0"
+        << "-1"
+        << ""
+        << "0-3 place;6-7 context;"
+        << "2. strom: text končí uprostřed stromu, uzel č. 1 (znak 1) čeká na další potomky.";
+    QTest::newRow("empty first text") << ""
+                                      << "5 1"
+                                      << "-1"
+                                      << ""
+                                      << ""
+                                      << "1. strom: prázdný text.";
+    QTest::newRow("same trees, tokens after the tree's end ignored") << "5 0 7 -1"
+                                                                     << "5 0"
+                                                                     << "1"
+                                                                     << ""
+                                                                     << ""
+                                                                     << "Stromy jsou shodné.";
+    QTest::newRow("more than one change") << "1 2 2 0 2 0"
+                                          << "1 2 3 0 3 0"
+                                          << "1"
+                                          << "8-9 place;4-5 context;"
+                                          << "8-9 place;4-5 context;"
+                                          << "Stromy se liší víc než jednou změnou; další rozdíl "
+                                             "v uzlu č. 3 (1. strom znak 9, 2. strom znak 9).";
+}
+
+void WindowTest::clickMarksAndSaysWhereTheAnswerIs()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, line);
+    QFETCH(QString, marks1);
+    QFETCH(QString, marks2);
+    QFETCH(QString, sentence);
+    Field("Edit1")->insert(first);
+    Field("Edit2")->insert(second);
+    QTest::mouseClick(Button(), Qt::LeftButton);
+    QCOMPARE(Text("Edit3"), line);
+    QCOMPARE(Marks("Edit1"), marks1);
+    QCOMPARE(Marks("Edit2"), marks2);
+    ExpectCursorAtFirstMark("Edit1");
+    ExpectCursorAtFirstMark("Edit2");
+    QCOMPARE(Marks("Edit3"), QString());
+    QCOMPARE(Field("Edit3")->toolTip(), sentence);
+    QCOMPARE(Field("Edit3")->accessibleDescription(), sentence);
+}
+
+void WindowTest::errorIsMarkedOnceTheReportIsDismissed_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("marks1");
+    QTest::addColumn<QString>("marks2");
+    QTest::newRow("bad token in the first text") << "5 0 abc"
+                                                 << "6 0"
+                                                 << "4-7 place;"
+                                                 << "";
+    QTest::newRow("bad tokens in both texts: the first text's") << "x 0"
+                                                                << "y 0"
+                                                                << "0-1 place;"
+                                                                << "";
+    QTest::newRow("bad token after a run of spaces") << "5 0     +"
+                                                     << "5 0"
+                                                     << "8-9 place;"
+                                                     << "";
+    QTest::newRow("bad token of multi-byte characters in the second text") << "5 1"
+                                                                           << "5 0 žluť 0"
+                                                                           << ""
+                                                                           << "4-10 place;";
+    QTest::newRow("negative child count in the first tree") << "5 -1"
+                                                            << "5 0"
+                                                            << "2-4 place;"
+                                                            << "";
+    QTest::newRow("negative child count in the second tree, after spaces") << "5 0"
+                                                                           << "   1 1 2 -1"
+                                                                           << ""
+                                                                           << "9-11 place;";
+}
+
+// The answer before the error stays in Edit3 and in its hint; the error's place is marked only
+// once the report has gone.
+void WindowTest::errorIsMarkedOnceTheReportIsDismissed()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, marks1);
+    QFETCH(QString, marks2);
+    Field("Edit1")->setText("5 0");
+    Field("Edit2")->setText("6 0");
+    QTest::mouseClick(Button(), Qt::LeftButton);
+    const QString hint = Field("Edit3")->toolTip();
+    QVERIFY(!hint.isEmpty());
+    Field("Edit1")->setText(first.toStdString());
+    Field("Edit2")->setText(second.toStdString());
+    std::optional<ReportSeen> seen;
+    QString marksWhileShown = "not read";
+    QTimer::singleShot(
+        0, [this, &marksWhileShown] { marksWhileShown = Marks("Edit1") + Marks("Edit2"); });
+    DismissNextReport(seen);
+    QTest::mouseClick(Button(), Qt::LeftButton);
+    QVERIFY(seen.has_value());
+    QCOMPARE(marksWhileShown, QString());
+    QCOMPARE(Marks("Edit1"), marks1);
+    QCOMPARE(Marks("Edit2"), marks2);
+    ExpectCursorAtFirstMark("Edit1");
+    ExpectCursorAtFirstMark("Edit2");
+    QCOMPARE(Text("Edit3"), QString("1 5 6"));
+    QCOMPARE(Field("Edit3")->toolTip(), hint);
+    QCOMPARE(Field("Edit3")->accessibleDescription(), hint);
+}
+
+// A field whose text did not change loses its marks too when the next answer names nothing
+// there, also when that answer is an error.
+void WindowTest::nextClickReplacesEveryMark()
+{
+    Field("Edit1")->insert("1 2 2 0 3 0");
+    Field("Edit2")->insert("1 2 3 0 2 0");
+    QTest::mouseClick(Button(), Qt::LeftButton);
+    QCOMPARE(Marks("Edit2"), QString("4-5 place;"));
+    Field("Edit1")->setText("1 2 2 0 3 0 x");
+    std::optional<ReportSeen> seen;
+    DismissNextReport(seen);
+    QTest::mouseClick(Button(), Qt::LeftButton);
+    QVERIFY(seen.has_value());
+    QCOMPARE(Marks("Edit1"), QString("12-13 place;"));
+    QCOMPARE(Marks("Edit2"), QString());
+    Field("Edit1")->setText("1 2 2 0 3");
+    QTest::mouseClick(Button(), Qt::LeftButton);
+    QCOMPARE(Text("Edit3"), QString("-1"));
+    QCOMPARE(Marks("Edit1"), QString("8-9 place;"));
+    QCOMPARE(Marks("Edit2"), QString());
+}
+
+void WindowTest::editClearsThatFieldsMarks()
+{
+    Field("Edit1")->insert("1 2 2 0 3 0");
+    Field("Edit2")->insert("1 2 3 0 2 0");
+    QTest::mouseClick(Button(), Qt::LeftButton);
+    QCOMPARE(Marks("Edit1"), QString("4-5 place;"));
+    Field("Edit1")->setFocus();
+    QTest::keyClick(Field("Edit1"), Qt::Key_7);
+    QCOMPARE(Marks("Edit1"), QString());
+    QCOMPARE(Marks("Edit2"), QString("4-5 place;"));
+    QCOMPARE(Text("Edit1"), QString("1 2 72 0 3 0")); // typed at the mark's start
+}
+
+// About 10 MB in each field: a chain, the second one with a leaf more at its bottom, so that
+// both places lie near the end of their texts.
+void WindowTest::placeNearTheEndOfALongTextIsInView()
+{
+    constexpr std::size_t kNodes = 1'200'000;
+    const std::string first = ChainText(kNodes);
+    const std::string second = ChainText(kNodes, true);
+    QVERIFY(first.size() > 10'000'000);
+    Field("Edit1")->setText(first);
+    Field("Edit2")->setText(second);
+    Field("Edit1")->setCursorPosition(0);
+    Field("Edit2")->setCursorPosition(0);
+    QTest::mouseClick(Button(), Qt::LeftButton);
+    QCOMPARE(Text("Edit3"), QString("1 -%1").arg(kNodes + 1));
+    QApplication::processEvents(); // the fields paint what the click changed
+    const std::string lastPair = std::to_string(kNodes) + " 0";
+    const std::size_t lacking = first.size() - lastPair.size();
+    const std::size_t leaf = second.size() - (std::to_string(kNodes + 1) + " 0").size();
+    QCOMPARE(Marks("Edit1"), QString("%1-%2 place;").arg(lacking).arg(first.size()));
+    QCOMPARE(Marks("Edit2"), QString("%1-%2 place;").arg(leaf).arg(second.size()));
+    for (const char* name : {"Edit1", "Edit2"}) {
+        ExpectCursorAtFirstMark(name);
+        const LineEditor* field = Field(name);
+        const QRect place = field->characterRect(field->marks().front().begin);
+        QVERIFY2(!place.isEmpty() && field->rect().contains(place), name);
+    }
+    QCOMPARE(
+        Field("Edit3")->toolTip(),
+        QString("2. strom má navíc list %1: uzel č. %1, znak %2.").arg(kNodes + 1).arg(leaf + 1));
+}
+
+// The marks move the cursors of the fields, never the focus.
+void WindowTest::markingLeavesTheFocusWhereItIs()
+{
+    Field("Edit1")->insert("1 2 2 0 3 0");
+    Field("Edit2")->insert("1 2 3 0 2 0");
+    Field("Edit3")->setFocus();
+    Button()->click();
+    QCOMPARE(Marks("Edit2"), QString("4-5 place;"));
+    QCOMPARE(QApplication::focusWidget(), Field("Edit3"));
 }
 
 void WindowTest::errorsShowTheReportAndKeepTheFields_data()
@@ -293,6 +571,51 @@ void WindowTest::captionsShowWholeWithoutOverlap()
                 qPrintable(controls[i]->objectName() + " overlaps " + controls[j]->objectName()));
         }
     }
+}
+
+void WindowTest::qtTextsFollowTheLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("undo");
+    QTest::addColumn<QString>("details");
+    QTest::newRow("Czech") << "cs_CZ"
+                           << "&Zpět"
+                           << "Ukázat podrobnosti...";
+    QTest::newRow("English") << "en_GB"
+                             << "&Undo"
+                             << "Show Details...";
+}
+
+// The fields' context menu and the report's details button come from Qt's own translations;
+// the captions stay as they are.
+void WindowTest::qtTextsFollowTheLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, undo);
+    QFETCH(QString, details);
+    InstallTranslations("stromy", locale.toStdString());
+    const std::unique_ptr<QMenu> menu(Field("Edit1")->createStandardContextMenu());
+    const QString first = menu->actions().value(0)->text();
+    QCOMPARE(first.section(u'\t', 0, 0), undo);
+    QCOMPARE(Button()->text(), QString("Porovnej"));
+
+    Field("Edit1")->setText(std::string(10'000, '7'));
+    QString caption;
+    QTimer::singleShot(0, [&caption] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (box == nullptr) {
+            return;
+        }
+        if (auto* button = box->findChild<QPushButton*>("ErrorDetailsButton")) {
+            caption = button->text();
+        }
+        if (auto* dialog = qobject_cast<QDialog*>(box)) {
+            dialog->accept();
+        }
+    });
+    QTest::mouseClick(Button(), Qt::LeftButton);
+    InstallTranslations("stromy", "C");
+    QCOMPARE(caption, details);
 }
 
 QTEST_MAIN(WindowTest)

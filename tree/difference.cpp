@@ -35,6 +35,8 @@ bool CompareLabels(const tUzel& first, const tUzel& second, ComparisonState& sta
         state.exchangeSeen = true;
         state.firstLabel = first.value;
         state.secondLabel = second.value;
+        state.exchangeFirst = &first;
+        state.exchangeSecond = &second;
         return true;
     }
     // Only the recorded exchange reversed may repeat, as often as it likes.
@@ -80,6 +82,9 @@ bool CompareChildLabels(const tUzel& first, const tUzel& second, ComparisonState
     }
     state.leafSeen = true;
     state.leafLabel = unmatched->value;
+    state.leafNode = unmatched;
+    state.leafFirst = &first;
+    state.leafSecond = &second;
     return true;
 }
 
@@ -93,11 +98,16 @@ bool CompareTrees(const tUzel& first, const tUzel& second, ComparisonState& stat
     const tUzel* q = &second;
     while (true) {
         if (!CompareLabels(*p, *q, state)) {
+            state.failedFirst = p;
+            state.failedSecond = q;
             return false;
         }
         const std::size_t count = p->children.size();
         if (count != q->children.size()) {
             if (!CompareChildLabels(*p, *q, state, scratch)) {
+                state.failedFirst = p;
+                state.failedSecond = q;
+                state.failedAtChildren = true;
                 return false;
             }
         } else if (count > 0) {
@@ -124,6 +134,12 @@ bool CompareTrees(const tUzel& first, const tUzel& second, ComparisonState& stat
 DifferenceFinding ClassifyDifference(const tUzel& first, const tUzel& second)
 {
     ComparisonState state;
+    return ClassifyDifference(first, second, state);
+}
+
+DifferenceFinding ClassifyDifference(const tUzel& first, const tUzel& second,
+                                     ComparisonState& state)
+{
     if (!CompareTrees(first, second, state)) {
         return {};
     }

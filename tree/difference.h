@@ -20,6 +20,19 @@ struct ComparisonState {
     std::int32_t firstLabel = 0;  // tree 1's label at the first mismatch, when exchangeSeen
     std::int32_t secondLabel = 0; // tree 2's label there, when exchangeSeen
     std::int32_t leafLabel = 0;   // the unmatched leaf's label, when leafSeen
+    // Where the walk decided, each set once, when it happens; null before. exchangeFirst and
+    // exchangeSecond: the pair of the first mismatch, when the walk recorded it. leafNode: the
+    // unmatched leaf, and leafFirst, leafSecond: the pair whose children it was found among,
+    // when the walk recorded it. failedFirst, failedSecond: the pair where the walk answered
+    // false; failedAtChildren tells that their child counts were refused, not their labels.
+    const tUzel* exchangeFirst = nullptr;
+    const tUzel* exchangeSecond = nullptr;
+    const tUzel* leafNode = nullptr;
+    const tUzel* leafFirst = nullptr;
+    const tUzel* leafSecond = nullptr;
+    const tUzel* failedFirst = nullptr;
+    const tUzel* failedSecond = nullptr;
+    bool failedAtChildren = false;
 };
 
 struct DifferenceFinding {
@@ -38,3 +51,7 @@ bool CompareTrees(const tUzel& first, const tUzel& second, ComparisonState& stat
 
 // The single change that sets the tree under `second` apart from the one under `first`.
 DifferenceFinding ClassifyDifference(const tUzel& first, const tUzel& second);
+
+// The same, with the findings left in `state`, which must be fresh.
+DifferenceFinding ClassifyDifference(const tUzel& first, const tUzel& second,
+                                     ComparisonState& state);

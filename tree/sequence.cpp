@@ -26,10 +26,13 @@
 #include <bit>
 #include <cassert>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -243,6 +246,24 @@ WindowBits ReadWindow(const char* at)
 }
 #endif
 
+// The spaces of the 64 bytes from `at`, as bits: bit k stands for byte k.
+std::uint64_t SpaceBits(const char* at)
+{
+#ifdef __SSE2__
+    const __m128i space = _mm_set1_epi8(kSpace);
+    std::uint64_t spaces = 0;
+    for (std::size_t k = 0; k < kWindowBytes / 16; ++k) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
+        spaces |= std::uint64_t{static_cast<std::uint16_t>(
+                      _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, space)))}
+                  << (16 * k);
+    }
+    return spaces;
+#else
+    return ReadWindowByWords(at).spaces;
+#endif
+}
+
 // The token's value when it is one to eight decimal digits, after a minus or not, and its first
 // digit stands at most one byte after `token.data()` with eight bytes readable from there;
 // otherwise the full conversion.
@@ -343,7 +364,8 @@ std::shared_ptr<const std::string> ConversionMessage(std::string_view token)
 // The message is kept once, in message_, which what() reads too: the base's own copy would
 // double a long token.
 ConversionError::ConversionError(std::string_view token)
-    : std::runtime_error(std::string()), message_(ConversionMessage(token))
+    : std::runtime_error(std::string()), message_(ConversionMessage(token)),
+      tokenAt_(token.data()), tokenSize_(token.size())
 {
 }
 
@@ -355,6 +377,21 @@ const char* ConversionError::what() const noexcept
 std::string_view ConversionError::Message() const noexcept
 {
     return *message_;
+}
+
+void ConversionError::Locate(int text, std::string_view source)
+{
+    // The token's address is only compared, never read: std::less orders any two pointers.
+    const std::less<const char*> before;
+    const char* const begin = source.data();
+    const char* const end = begin + source.size();
+    if (before(tokenAt_, begin) || before(end, tokenAt_) ||
+        tokenSize_ > static_cast<std::size_t>(end - tokenAt_)) {
+        return;
+    }
+    const auto offset = static_cast<std::size_t>(tokenAt_ - begin);
+    text_ = text;
+    span_ = {offset, offset + tokenSize_};
 }
 
 tPole ParseSequence(std::string_view text)
@@ -394,6 +431,77 @@ tPole ParseSequence(std::string_view text)
     }
     sequence.resize(static_cast<std::size_t>(out - sequence.data()));
     return sequence;
+}
+
+std::vector<TextSpan> LocateTokens(std::string_view text, std::span<const std::size_t> indices)
+{
+    std::vector<TextSpan> spans;
+    spans.reserve(indices.size());
+    const char* const begin = text.data();
+    const std::size_t size = text.size();
+    // `at` never stands inside a token already counted; `counted` tokens start before it.
+    std::size_t at = 0;
+    std::size_t counted = 0;
+    for (const std::size_t index : indices) {
+        if (index + 1 == counted && !spans.empty()) {
+            spans.push_back(spans.back());
+            continue;
+        }
+        if (index < counted) {
+            throw std::invalid_argument("LocateTokens: the indices are not in increasing order");
+        }
+        // Whole windows, then whole words, while the token sought starts after them: a token
+        // starts at a byte that is no space and follows a space, or the text's start or a
+        // counted token's end.
+        bool afterSpace = true;
+        while (size - at >= kWindowBytes) {
+            const std::uint64_t spaces = SpaceBits(begin + at);
+            const std::uint64_t starts = ~spaces & (spaces << 1 | (afterSpace ? 1 : 0));
+            const auto inWindow = static_cast<std::size_t>(std::popcount(starts));
+            if (counted + inWindow > index) {
+                break;
+            }
+            counted += inWindow;
+            afterSpace = (spaces >> 63) != 0;
+            at += kWindowBytes;
+        }
+        while (size - at >= 8) {
+            const std::uint64_t spaces =
+                GatherHighBits(ZeroBytes(LoadEight(begin + at) ^ (kSpace * kEveryByte)));
+            const std::uint64_t starts = ~spaces & (spaces << 1 | (afterSpace ? 1 : 0)) & 0xFF;
+            const auto inWord = static_cast<std::size_t>(std::popcount(starts));
+            if (counted + inWord > index) {
+                break;
+            }
+            counted += inWord;
+            afterSpace = (spaces & 0x80) != 0;
+            at += 8;
+        }
+        // Then byte by byte; a word skipped whole that ended inside a token leaves that token
+        // counted, so its rest is passed over first.
+        if (!afterSpace) {
+            while (at != size && begin[at] != kSpace) {
+                ++at;
+            }
+        }
+        while (true) {
+            while (at != size && begin[at] == kSpace) {
+                ++at;
+            }
+            if (at == size) {
+                throw std::out_of_range("LocateTokens: the text has fewer tokens");
+            }
+            const std::size_t start = at;
+            while (at != size && begin[at] != kSpace) {
+                ++at;
+            }
+            if (counted++ == index) {
+                spans.push_back({start, at});
+                break;
+            }
+        }
+    }
+    return spans;
 }
 
 bool CheckSequence(const tPole& sequence, std::ptrdiff_t& position)

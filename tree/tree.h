@@ -94,9 +94,18 @@ struct tStrom {
     BlockVector<tUzel> nodes;
 };
 
+// A byte range [begin, end) of one text.
+struct TextSpan {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+
+    friend bool operator==(const TextSpan&, const TextSpan&) = default;
+};
+
 // A token that is not a 32-bit integer; its message is "'<token>' is not a valid integer value".
 // A token may hold NUL bytes, where what(), a C string, ends: Message() has the whole message.
-// Copies share the message, so copying never throws.
+// Copies share the message, so copying never throws. `token` must lie inside the text being
+// read, so that Locate can find it there.
 class ConversionError : public std::runtime_error {
 public:
     explicit ConversionError(std::string_view token);
@@ -105,14 +114,44 @@ public:
     // Every byte of the message. O(1).
     std::string_view Message() const noexcept;
 
+    // The text (1 or 2) that holds the token and the token's bytes in it, once Locate has run;
+    // before that 0 and an empty span.
+    int text() const { return text_; }
+    TextSpan span() const { return span_; }
+
+    // Records that the token stands in `source`, the text `text` of the request, which must be
+    // the text whose ParseSequence raised this error and still be alive. A token that does not
+    // lie inside `source` leaves text() at 0. O(1).
+    void Locate(int text, std::string_view source);
+
 private:
     std::shared_ptr<const std::string> message_;
+    const char* tokenAt_;
+    std::size_t tokenSize_;
+    int text_ = 0;
+    TextSpan span_;
 };
 
 // A negative child count met by BuildTree; what() is "Range check error".
 class RangeError : public std::runtime_error {
 public:
     RangeError();
+
+    // The text (1 or 2) and the bytes of the negative child count in it, as set by Locate;
+    // before that 0 and an empty span.
+    int text() const { return text_; }
+    TextSpan span() const { return span_; }
+
+    // Records where the count stands. O(1).
+    void Locate(int text, TextSpan span)
+    {
+        text_ = text;
+        span_ = span;
+    }
+
+private:
+    int text_ = 0;
+    TextSpan span_;
 };
 
 // The tokens of `text`, split at runs of spaces (code 32 and nothing else), each converted to a
@@ -121,6 +160,12 @@ public:
 // Throws ConversionError for the first token that is neither. O(length of text); the sequence
 // is allocated once, for as many tokens as the text could hold (half its length, rounded up).
 tPole ParseSequence(std::string_view text);
+
+// The bytes of the tokens of `text` (split as ParseSequence splits it) whose indices, counted
+// from 0, `indices` lists in increasing order (repeats allowed; std::invalid_argument
+// otherwise), in that order. Throws std::out_of_range for an index past the last token. One pass over the text up to the last
+// token asked for, 64 bytes a step; nothing is converted.
+std::vector<TextSpan> LocateTokens(std::string_view text, std::span<const std::size_t> indices);
 
 // Checks the node whose child count stands at `position` + 2 and then, in preorder, all of its
 // subtree; `position` ends at the child count read last (or the first index found past the

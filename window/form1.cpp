@@ -1,5 +1,10 @@
 // The window's layout, at 96 pixels per inch, and its one event.
 //
+// A click runs one request and shows its line; then it marks where the answer is in the two
+// fields and says it in Edit3's hint. An error leaves the handler uncaught, for the
+// application's report to show; the follow-up queued before the request marks its token once
+// the report is dismissed.
+//
 // A request keeps the big blocks it freed for the next one, which then runs on pages it already
 // has; a second after the last click they go back to the system, so that an idle window holds
 // little more than the texts of its fields. When memory runs out (in a request or in an edit of
@@ -14,9 +19,13 @@
 #include "tree/blocks.h"
 #include "tree/comparison.h"
 #include "tree/tree.h"
+#include "tree/where.h"
+#include "window/sentence.h"
 
 #include <exception>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -26,6 +35,36 @@ std::string_view WholeMessage(const std::exception& error)
         return conversion->Message();
     }
     return error.what();
+}
+
+std::vector<TextMark> FieldMarks(const std::vector<Mark>& marks)
+{
+    std::vector<TextMark> shown;
+    shown.reserve(marks.size());
+    for (const Mark& mark : marks) {
+        shown.push_back(
+            {mark.span.begin, mark.span.end,
+             mark.role == MarkRole::Place ? TextMarkRole::Place : TextMarkRole::Context});
+    }
+    return shown;
+}
+
+// The token of a located error, in the field `text` names (1 or 2); no marks elsewhere, nor
+// for an error that names no place (out of memory).
+void MarkError(const std::exception& error, TEdit& first, TEdit& second)
+{
+    int text = 0;
+    TextSpan span;
+    if (const auto* conversion = dynamic_cast<const ConversionError*>(&error)) {
+        text = conversion->text();
+        span = conversion->span();
+    } else if (const auto* range = dynamic_cast<const RangeError*>(&error)) {
+        text = range->text();
+        span = range->span();
+    }
+    const std::vector<TextMark> marked{{span.begin, span.end, TextMarkRole::Place}};
+    first.SetMarks(text == 1 ? marked : std::vector<TextMark>{});
+    second.SetMarks(text == 2 ? marked : std::vector<TextMark>{});
 }
 
 } // namespace
@@ -61,8 +100,18 @@ void TForm1::Button1Click(TControl& /*sender*/)
 {
     // Started before the request too, so that the wait runs also when an error leaves it.
     Timer1.Start();
-    Edit3.SetText(RunComparison(Edit1.Text(), Edit2.Text()));
+    const std::string first = Edit1.Text();
+    const std::string second = Edit2.Text();
+    // An error leaves this handler for the report; the bad token is marked once it is gone.
+    AfterErrorReport([this](const std::exception& error) { MarkError(error, Edit1, Edit2); });
+    const Answer answer = RunComparisonWithPlaces(first, second);
+    Edit3.SetText(answer.line);
     Timer1.Start();
+    Edit1.SetMarks(FieldMarks(answer.places.firstMarks));
+    Edit2.SetMarks(FieldMarks(answer.places.secondMarks));
+    const std::string sentence = AnswerSentence(answer.places, first, second);
+    Edit3.SetHint(sentence);
+    Edit3.SetAccessibleDescription(sentence);
 }
 
 void TForm1::Timer1Timer(TTimer& /*sender*/)

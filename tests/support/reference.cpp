@@ -2,11 +2,19 @@
 // comparison are shared by reference down the recursion, exactly as the descriptions put it.
 // Token forms are matched with regular expressions, a different road from the library's
 // hand-written scanner.
+//
+// Places: every token keeps its bytes and every node its preorder number and its tokens, and
+// each recursion notes where it decided the first time it does: the innermost node whose child
+// check failed, the node where the balance test failed, the pairs where the comparison recorded
+// or refused a change.
 
 #include "reference.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -15,9 +23,24 @@
 namespace reference {
 namespace {
 
+struct Token {
+    std::int32_t value = 0;
+    TextSpan span;
+};
+
 struct Node {
     std::int32_t value = 0;
     std::vector<std::unique_ptr<Node>> children;
+    std::size_t number = 0; // in preorder, from 1
+    TextSpan label;
+    TextSpan count;
+};
+
+// An error of the request: its message, and the text and token at fault.
+struct Failure {
+    std::string message;
+    int text = 0;
+    TextSpan span;
 };
 
 [[noreturn]] void Refuse(const std::string& token)
@@ -68,33 +91,70 @@ std::int32_t Convert(const std::string& token)
     Refuse(token);
 }
 
-bool CheckSequence(const std::vector<std::int32_t>& sequence, long long& position)
+std::vector<Token> Tokenise(std::string_view text, int which)
+{
+    std::vector<Token> tokens;
+    std::string token;
+    std::size_t index = 0;
+    while (index < text.size()) {
+        while (index < text.size() && text[index] == ' ') {
+            ++index;
+        }
+        if (index == text.size()) {
+            break;
+        }
+        const std::size_t begin = index;
+        while (index < text.size() && text[index] != ' ') {
+            token += text[index];
+            ++index;
+        }
+        try {
+            tokens.push_back({Convert(token), {begin, index}});
+        } catch (const std::runtime_error& error) {
+            throw Failure{error.what(), which, {begin, index}};
+        }
+        token.clear();
+    }
+    return tokens;
+}
+
+// `waiting`: the pair index of the innermost node whose children ran out, the first time a
+// child's check fails.
+bool CheckSequence(const std::vector<Token>& sequence, long long& position, long long& waiting)
 {
     position += 2;
     if (sequence.size() % 2 != 0 || position >= static_cast<long long>(sequence.size())) {
         return false;
     }
-    const std::int32_t count = sequence[static_cast<std::size_t>(position)];
+    const long long mine = position;
+    const std::int32_t count = sequence[static_cast<std::size_t>(position)].value;
     for (std::int32_t child = 0; child < count; ++child) {
-        if (!CheckSequence(sequence, position)) {
+        if (!CheckSequence(sequence, position, waiting)) {
+            if (waiting < 0) {
+                waiting = mine / 2;
+            }
             return false;
         }
     }
     return true;
 }
 
-std::unique_ptr<Node> BuildNode(const std::vector<std::int32_t>& sequence, std::size_t& position)
+std::unique_ptr<Node> BuildNode(const std::vector<Token>& sequence, std::size_t& position,
+                                int which)
 {
     auto node = std::make_unique<Node>();
-    node->value = sequence[position];
-    const std::int32_t count = sequence[position + 1];
+    node->number = position / 2 + 1;
+    node->value = sequence[position].value;
+    node->label = sequence[position].span;
+    node->count = sequence[position + 1].span;
+    const std::int32_t count = sequence[position + 1].value;
     position += 2;
     if (count < 0) {
-        throw std::runtime_error("Range check error");
+        throw Failure{"Range check error", which, node->count};
     }
     node->children.resize(static_cast<std::size_t>(count));
     for (auto& child : node->children) {
-        child = BuildNode(sequence, position);
+        child = BuildNode(sequence, position, which);
     }
     return node;
 }
@@ -111,7 +171,8 @@ std::int32_t TreeHeight(const Node& node, std::int32_t depth)
     return height;
 }
 
-bool IsBalanced(const Node& node)
+// `unbalanced`: the node where a pair of heights failed, the first time one does.
+bool IsBalanced(const Node& node, const Node*& unbalanced)
 {
     bool answer = true;
     for (std::size_t i = 0; i < node.children.size() && answer; ++i) {
@@ -123,11 +184,16 @@ bool IsBalanced(const Node& node)
             }
         }
     }
+    if (!answer && unbalanced == nullptr) {
+        unbalanced = &node;
+    }
     for (std::size_t i = 0; i < node.children.size() && answer; ++i) {
-        answer = IsBalanced(*node.children[i]);
+        answer = IsBalanced(*node.children[i], unbalanced);
     }
     return answer;
 }
+
+enum class Recorded { Nothing, Exchange, Leaf };
 
 struct State {
     bool exchangeSeen = false;
@@ -135,21 +201,49 @@ struct State {
     std::int32_t firstLabel = 0;
     std::int32_t secondLabel = 0;
     std::int32_t leafLabel = 0;
+    // Where: the pair of the recorded exchange; the recorded leaf and the pair it was found
+    // under; the pair where the answer first became false, whether the labels or the child
+    // counts failed there, and what had been recorded when that pair was reached.
+    const Node* exchangeP = nullptr;
+    const Node* exchangeQ = nullptr;
+    const Node* leaf = nullptr;
+    const Node* leafP = nullptr;
+    const Node* leafQ = nullptr;
+    const Node* failedP = nullptr;
+    const Node* failedQ = nullptr;
+    bool failedAtChildren = false;
+    Recorded before = Recorded::Nothing;
 };
 
 bool CompareTrees(const Node& p, const Node& q, State& state)
 {
+    const Recorded before = state.exchangeSeen ? Recorded::Exchange
+                            : state.leafSeen   ? Recorded::Leaf
+                                               : Recorded::Nothing;
+    const auto fail = [&](bool atChildren) {
+        if (state.failedP == nullptr) {
+            state.failedP = &p;
+            state.failedQ = &q;
+            state.failedAtChildren = atChildren;
+            state.before = before;
+        }
+    };
     bool answer = p.value == q.value;
     if (!answer) {
         if (!state.exchangeSeen && !state.leafSeen) {
             state.firstLabel = p.value;
             state.secondLabel = q.value;
             state.exchangeSeen = true;
+            state.exchangeP = &p;
+            state.exchangeQ = &q;
             answer = true;
         } else if (state.exchangeSeen) {
             answer = q.value == state.firstLabel && p.value == state.secondLabel;
         } else {
             answer = false;
+        }
+        if (!answer) {
+            fail(false);
         }
     }
     if (p.children.size() == q.children.size()) {
@@ -159,11 +253,13 @@ bool CompareTrees(const Node& p, const Node& q, State& state)
         return answer;
     }
     if (state.exchangeSeen || state.leafSeen) {
+        fail(true);
         return false;
     }
     const std::size_t a = p.children.size();
     const std::size_t b = q.children.size();
     if (a + 1 != b && b + 1 != a) {
+        fail(true);
         return false;
     }
     const Node& big = a > b ? p : q;
@@ -183,59 +279,182 @@ bool CompareTrees(const Node& p, const Node& q, State& state)
         if (child->children.empty() && !state.exchangeSeen && !state.leafSeen && !failed) {
             state.leafSeen = true;
             state.leafLabel = child->value;
+            state.leaf = child.get();
+            state.leafP = &p;
+            state.leafQ = &q;
         } else {
             failed = true;
             answer = false;
         }
     }
+    if (!answer) {
+        fail(true);
+    }
     return answer;
 }
 
-} // namespace
-
-std::vector<std::int32_t> ParseSequence(std::string_view text)
+TextSpan PairOf(const Node& node)
 {
-    std::vector<std::int32_t> sequence;
-    std::string token;
-    std::size_t index = 0;
-    while (index < text.size()) {
-        while (index < text.size() && text[index] == ' ') {
-            ++index;
-        }
-        if (index == text.size()) {
-            break;
-        }
-        while (index < text.size() && text[index] != ' ') {
-            token += text[index];
-            ++index;
-        }
-        sequence.push_back(Convert(token));
-        token.clear();
-    }
-    return sequence;
+    return {node.label.begin, node.count.end};
 }
 
-std::string RunComparison(std::string_view first, std::string_view second)
+// The marks of one text; a mark inside one already there adds nothing.
+void AddMark(std::vector<Mark>& marks, TextSpan span, MarkRole role)
 {
-    const auto a = ParseSequence(first);
-    const auto b = ParseSequence(second);
+    const bool inside = std::any_of(marks.begin(), marks.end(), [&](const Mark& mark) {
+        return mark.span.begin <= span.begin && span.end <= mark.span.end;
+    });
+    if (!inside) {
+        marks.push_back({span, role});
+    }
+}
+
+std::vector<Mark>& MarksOf(AnswerPlaces& places, int text)
+{
+    return text == 1 ? places.firstMarks : places.secondMarks;
+}
+
+std::optional<std::size_t>& AtOf(AnswerPlaces& places, int text)
+{
+    return text == 1 ? places.firstAt : places.secondAt;
+}
+
+void RefusedPlaces(const std::vector<Token>& sequence, int text, long long waiting,
+                   AnswerPlaces& places)
+{
+    places.tree = text;
+    if (sequence.empty()) {
+        places.kind = AnswerKind::EmptyText;
+        return;
+    }
+    const TextSpan last = sequence.back().span;
+    if (sequence.size() % 2 != 0) {
+        places.kind = AnswerKind::OddCount;
+        AtOf(places, text) = last.begin;
+        AddMark(MarksOf(places, text), last, MarkRole::Place);
+        return;
+    }
+    places.kind = AnswerKind::EndsInsideTree;
+    const auto pair = static_cast<std::size_t>(waiting);
+    places.node = pair + 1;
+    AtOf(places, text) = sequence[2 * pair].span.begin;
+    AddMark(MarksOf(places, text), {sequence[2 * pair].span.begin, sequence[2 * pair + 1].span.end},
+            MarkRole::Place);
+    AddMark(MarksOf(places, text), last, MarkRole::Context);
+}
+
+void UnbalancedPlaces(const Node& node, AnswerPlaces& places)
+{
+    places.kind = AnswerKind::NotBalanced;
+    places.node = node.number;
+    const Node* tallest = nullptr;
+    const Node* shortest = nullptr;
+    std::int32_t high = 0;
+    std::int32_t low = 0;
+    for (const auto& child : node.children) {
+        const std::int32_t height = TreeHeight(*child, 0);
+        if (tallest == nullptr || height > high) {
+            tallest = child.get();
+            high = height;
+        }
+        if (shortest == nullptr || height < low) {
+            shortest = child.get();
+            low = height;
+        }
+    }
+    places.firstNumber = high;
+    places.secondNumber = low;
+    places.firstAt = node.label.begin;
+    places.firstMarks = {{node.label, MarkRole::Place},
+                         {tallest->label, MarkRole::Context},
+                         {shortest->label, MarkRole::Context}};
+}
+
+// The recorded leaf's pair in the tree that has it, the pair that lacks it in the other;
+// returns the tree that has it.
+int LeafMarks(const State& state, MarkRole role, AnswerPlaces& places)
+{
+    const bool inFirst = state.leafP->children.size() > state.leafQ->children.size();
+    const int tree = inFirst ? 1 : 2;
+    AddMark(MarksOf(places, tree), PairOf(*state.leaf), role);
+    AddMark(MarksOf(places, 3 - tree), PairOf(inFirst ? *state.leafQ : *state.leafP), role);
+    return tree;
+}
+
+void ExchangeMarks(const State& state, MarkRole role, AnswerPlaces& places)
+{
+    AddMark(places.firstMarks, state.exchangeP->label, role);
+    AddMark(places.secondMarks, state.exchangeQ->label, role);
+}
+
+void ComparedPlaces(const State& state, bool accepted, AnswerPlaces& places)
+{
+    if (!accepted) {
+        places.kind = AnswerKind::MoreThanOneChange;
+        const Node& p = *state.failedP;
+        const Node& q = *state.failedQ;
+        places.node = p.number;
+        places.secondNode = q.number;
+        places.firstAt = p.label.begin;
+        places.secondAt = q.label.begin;
+        AddMark(places.firstMarks, state.failedAtChildren ? PairOf(p) : p.label, MarkRole::Place);
+        AddMark(places.secondMarks, state.failedAtChildren ? PairOf(q) : q.label, MarkRole::Place);
+        if (state.before == Recorded::Exchange) {
+            ExchangeMarks(state, MarkRole::Context, places);
+        } else if (state.before == Recorded::Leaf) {
+            LeafMarks(state, MarkRole::Context, places);
+        }
+    } else if (state.exchangeSeen) {
+        places.kind = AnswerKind::LabelExchange;
+        places.firstNumber = std::min(state.firstLabel, state.secondLabel);
+        places.secondNumber = std::max(state.firstLabel, state.secondLabel);
+        places.node = state.exchangeP->number;
+        places.secondNode = state.exchangeQ->number;
+        places.firstAt = state.exchangeP->label.begin;
+        places.secondAt = state.exchangeQ->label.begin;
+        ExchangeMarks(state, MarkRole::Place, places);
+    } else if (state.leafSeen) {
+        places.kind = AnswerKind::ExtraLeaf;
+        places.firstNumber = state.leafLabel;
+        places.tree = LeafMarks(state, MarkRole::Place, places);
+        places.node = state.leaf->number;
+        places.secondNode = (places.tree == 1 ? state.leafQ : state.leafP)->number;
+        AtOf(places, places.tree) = state.leaf->label.begin;
+    } else {
+        places.kind = AnswerKind::TreesSame;
+    }
+}
+
+// The request; an error ends it with a Failure.
+std::string Run(std::string_view first, std::string_view second, AnswerPlaces& places)
+{
+    const auto a = Tokenise(first, 1);
+    const auto b = Tokenise(second, 2);
     long long positionA = -1;
-    if (!CheckSequence(a, positionA)) {
+    long long waitingA = -1;
+    if (!CheckSequence(a, positionA, waitingA)) {
+        RefusedPlaces(a, 1, waitingA, places);
         return "-1";
     }
     long long positionB = -1;
-    if (!CheckSequence(b, positionB)) {
+    long long waitingB = -1;
+    if (!CheckSequence(b, positionB, waitingB)) {
+        RefusedPlaces(b, 2, waitingB, places);
         return "-1";
     }
     std::size_t index = 0;
-    const auto treeA = BuildNode(a, index);
+    const auto treeA = BuildNode(a, index, 1);
     index = 0;
-    const auto treeB = BuildNode(b, index);
-    if (!IsBalanced(*treeA)) {
+    const auto treeB = BuildNode(b, index, 2);
+    const Node* unbalanced = nullptr;
+    if (!IsBalanced(*treeA, unbalanced)) {
+        UnbalancedPlaces(*unbalanced, places);
         return "0";
     }
     State state;
-    if (!CompareTrees(*treeA, *treeB, state)) {
+    const bool accepted = CompareTrees(*treeA, *treeB, state);
+    ComparedPlaces(state, accepted, places);
+    if (!accepted) {
         return "1";
     }
     if (state.exchangeSeen) {
@@ -248,6 +467,45 @@ std::string RunComparison(std::string_view first, std::string_view second)
         return "1 " + std::to_string(-static_cast<long long>(state.leafLabel));
     }
     return "1";
+}
+
+} // namespace
+
+std::vector<std::int32_t> ParseSequence(std::string_view text)
+{
+    try {
+        std::vector<std::int32_t> sequence;
+        for (const Token& token : Tokenise(text, 1)) {
+            sequence.push_back(token.value);
+        }
+        return sequence;
+    } catch (const Failure& failure) {
+        throw std::runtime_error(failure.message);
+    }
+}
+
+std::string RunComparison(std::string_view first, std::string_view second)
+{
+    AnswerPlaces places;
+    try {
+        return Run(first, second, places);
+    } catch (const Failure& failure) {
+        throw std::runtime_error(failure.message);
+    }
+}
+
+Answer RunComparisonWithPlaces(std::string_view first, std::string_view second)
+{
+    Answer answer;
+    try {
+        answer.outcome = Run(first, second, answer.places);
+    } catch (const Failure& failure) {
+        answer.outcome = "error: " + failure.message;
+        answer.places = {};
+        answer.errorText = failure.text;
+        answer.errorSpan = failure.span;
+    }
+    return answer;
 }
 
 } // namespace reference

@@ -1,0 +1,173 @@
+// The result field's hint: each kind of answer in words, with its numbers filled in and its
+// positions counted in characters, in the program's own language and in English.
+
+#include "forms/translations.h"
+#include "window/sentence.h"
+
+#include <QCoreApplication>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(AnswerPlaces)
+
+namespace {
+
+AnswerPlaces Places(AnswerKind kind, int tree, std::size_t node, std::int64_t firstNumber,
+                    std::int64_t secondNumber, std::optional<std::size_t> firstAt,
+                    std::optional<std::size_t> secondAt)
+{
+    AnswerPlaces places;
+    places.kind = kind;
+    places.tree = tree;
+    places.node = node;
+    places.firstNumber = firstNumber;
+    places.secondNumber = secondNumber;
+    places.firstAt = firstAt;
+    places.secondAt = secondAt;
+    return places;
+}
+
+} // namespace
+
+class SentenceTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void eachAnswerInWords_data();
+    void eachAnswerInWords();
+    void positionsCountCharacters_data();
+    void positionsCountCharacters();
+    void positionsAgreeWithQtAtEveryCharacter();
+};
+
+void SentenceTest::cleanup()
+{
+    InstallTranslations("stromy", "C");
+}
+
+void SentenceTest::eachAnswerInWords_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<AnswerPlaces>("places");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("sentence");
+    using K = AnswerKind;
+    QTest::newRow("exchange") << "C" << Places(K::LabelExchange, 1, 2, 2, 3, 4, 4) << "1 2 2 0 3 0"
+                              << "1 2 3 0 2 0"
+                              << "Záměna hodnot 2 a 3: poprvé v uzlu č. 2 (1. strom znak 5, 2. "
+                                 "strom znak 5).";
+    QTest::newRow("exchange with negative labels, at different places")
+        << "C" << Places(K::LabelExchange, 1, 1, -7, -5, 0, 3) << "-5 0"
+        << "   -7 0"
+        << "Záměna hodnot -7 a -5: poprvé v uzlu č. 1 (1. strom znak 1, 2. strom znak 4).";
+    QTest::newRow("extra leaf in tree 2")
+        << "C" << Places(K::ExtraLeaf, 2, 4, 4, 0, {}, 12) << "1 2 2 0 3 0"
+        << "1 3 2 0 3 0 4 0"
+        << "2. strom má navíc list 4: uzel č. 4, znak 13.";
+    QTest::newRow("extra leaf in tree 1")
+        << "C" << Places(K::ExtraLeaf, 1, 3, -5, 0, 8, {}) << "1 2 2 0 -5 0"
+        << "1 1 2 0"
+        << "1. strom má navíc list -5: uzel č. 3, znak 9.";
+    QTest::newRow("not balanced") << "C" << Places(K::NotBalanced, 1, 1, 3, 1, 0, {})
+                                  << "1 2 2 1 3 1 4 0 5 0"
+                                  << "5 0"
+                                  << "1. strom není vyvážený: uzel č. 1 (znak 1) má podstromy "
+                                     "výšek 3 a 1.";
+    QTest::newRow("odd count in tree 2") << "C" << Places(K::OddCount, 2, 0, 0, 0, {}, 4) << "5 0"
+                                         << "5 0 7"
+                                         << "2. strom: lichý počet čísel (poslední číslo na "
+                                            "znaku 5).";
+    QTest::newRow("text ends inside the tree")
+        << "C" << Places(K::EndsInsideTree, 1, 1, 0, 0, 0, {}) << "5 1"
+        << "5 0"
+        << "1. strom: text končí uprostřed stromu, uzel č. 1 (znak 1) čeká na další potomky.";
+    QTest::newRow("empty second text") << "C" << Places(K::EmptyText, 2, 0, 0, 0, {}, {}) << "5 0"
+                                       << ""
+                                       << "2. strom: prázdný text.";
+    QTest::newRow("same trees") << "C" << Places(K::TreesSame, 1, 0, 0, 0, {}, {}) << "5 0"
+                                << "5 0"
+                                << "Stromy jsou shodné.";
+    QTest::newRow("more than one change")
+        << "C" << Places(K::MoreThanOneChange, 1, 3, 0, 0, 8, 8) << "1 2 2 0 2 0"
+        << "1 2 3 0 3 0"
+        << "Stromy se liší víc než jednou změnou; další rozdíl v uzlu č. 3 (1. strom znak 9, 2. "
+           "strom znak 9).";
+    QTest::newRow("exchange in English")
+        << "en_GB" << Places(K::LabelExchange, 1, 2, 2, 3, 4, 4) << "1 2 2 0 3 0"
+        << "1 2 3 0 2 0"
+        << "Labels 2 and 3 exchanged: first at node 2 (tree 1 "
+           "character 5, tree 2 character 5).";
+    QTest::newRow("same trees in English")
+        << "en_US" << Places(K::TreesSame, 1, 0, 0, 0, {}, {}) << "5 0"
+        << "5 0"
+        << "The trees are the same.";
+    QTest::newRow("same trees in German stay Czech")
+        << "de_DE" << Places(K::TreesSame, 1, 0, 0, 0, {}, {}) << "5 0"
+        << "5 0"
+        << "Stromy jsou shodné.";
+}
+
+void SentenceTest::eachAnswerInWords()
+{
+    QFETCH(QString, locale);
+    QFETCH(AnswerPlaces, places);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, sentence);
+    InstallTranslations("stromy", locale.toStdString());
+    QCOMPARE(
+        QString::fromStdString(AnswerSentence(places, first.toStdString(), second.toStdString())),
+        sentence);
+}
+
+void SentenceTest::positionsCountCharacters_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("position");
+    QTest::newRow("the very start") << "5 0" << 0 << 1;
+    QTest::newRow("after ASCII") << "1 2 3" << 4 << 5;
+    QTest::newRow("after two-byte characters") << "žž 5" << 5 << 4;
+    QTest::newRow("after a three-byte character") << "€ 5" << 4 << 3;
+    QTest::newRow("after a four-byte character") << "\U0001F333 5" << 5 << 3;
+    QTest::newRow("the very end") << "ž0" << 3 << 3;
+    QTest::newRow("past the end counts to the end") << "ž0" << 9 << 3;
+    QTest::newRow("past eight bytes of two-byte characters") << "žžžžž 5" << 11 << 7;
+}
+
+void SentenceTest::positionsCountCharacters()
+{
+    QFETCH(QString, text);
+    QFETCH(int, offset);
+    QFETCH(int, position);
+    QCOMPARE(CharacterPosition(text.toStdString(), static_cast<std::size_t>(offset)),
+             static_cast<std::size_t>(position));
+}
+
+// Every character of a text that mixes characters of one to four bytes, so that they straddle
+// the eight-byte words the count reads, counted by Qt's own decoding as well.
+void SentenceTest::positionsAgreeWithQtAtEveryCharacter()
+{
+    const QString mixed =
+        QString::fromUtf8("1 ž 2 € 3 \U0001F333 4 žž 5 ž ") + QString("7 ").repeated(5);
+    const QString text = mixed.repeated(3);
+    const std::string bytes = text.toStdString();
+    std::size_t offset = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isLowSurrogate()) {
+            continue;
+        }
+        const std::size_t expected =
+            static_cast<std::size_t>(QStringView(text).left(i).toUcs4().size() + 1);
+        QCOMPARE(CharacterPosition(bytes, offset), expected);
+        offset += static_cast<std::size_t>(
+            QStringView(text).mid(i, text[i].isHighSurrogate() ? 2 : 1).toUtf8().size());
+    }
+    QCOMPARE(offset, bytes.size());
+    QCOMPARE(CharacterPosition(bytes, bytes.size()),
+             static_cast<std::size_t>(text.toUcs4().size() + 1));
+}
+
+QTEST_GUILESS_MAIN(SentenceTest)
+#include "sentence_test.moc"

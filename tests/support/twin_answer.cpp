@@ -1,0 +1,100 @@
+#include "twin_answer.h"
+
+#include "tree/where.h"
+
+#include <optional>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+namespace {
+
+std::ostream& operator<<(std::ostream& out, TextSpan span)
+{
+    return out << '[' << span.begin << ", " << span.end << ')';
+}
+
+std::ostream& operator<<(std::ostream& out, const std::optional<std::size_t>& at)
+{
+    return at ? out << *at : out << "none";
+}
+
+std::ostream& operator<<(std::ostream& out, const std::vector<Mark>& marks)
+{
+    for (const Mark& mark : marks) {
+        out << mark.span << (mark.role == MarkRole::Place ? " place " : " context ");
+    }
+    return out;
+}
+
+std::ostream& operator<<(std::ostream& out, AnswerKind kind)
+{
+    return out << static_cast<int>(kind);
+}
+
+// Collects the first field that differs.
+class Difference {
+public:
+    template <class T>
+    Difference& Field(const char* name, const T& actual, const T& expected)
+    {
+        if (text_.empty() && !(actual == expected)) {
+            std::ostringstream out;
+            out << name << ": " << actual << " against " << expected;
+            text_ = out.str();
+        }
+        return *this;
+    }
+
+    std::string Text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+// ConversionError or RangeError, both located.
+template <class Error>
+void Failed(const Error& error, reference::Answer& answer)
+{
+    answer.outcome = std::string("error: ") + error.what();
+    answer.errorText = error.text();
+    answer.errorSpan = error.span();
+}
+
+} // namespace
+
+reference::Answer TwinAnswer(std::string_view first, std::string_view second)
+{
+    reference::Answer answer;
+    try {
+        Answer twin = RunComparisonWithPlaces(first, second);
+        answer.outcome = std::move(twin.line);
+        answer.places = std::move(twin.places);
+    } catch (const ConversionError& error) {
+        Failed(error, answer);
+    } catch (const RangeError& error) {
+        Failed(error, answer);
+    }
+    return answer;
+}
+
+std::string AnswerDifference(const reference::Answer& actual, const reference::Answer& expected)
+{
+    const AnswerPlaces& got = actual.places;
+    const AnswerPlaces& want = expected.places;
+    return Difference()
+        .Field("outcome", actual.outcome, expected.outcome)
+        .Field("error text", actual.errorText, expected.errorText)
+        .Field("error span", actual.errorSpan, expected.errorSpan)
+        .Field("kind", got.kind, want.kind)
+        .Field("tree", got.tree, want.tree)
+        .Field("node", got.node, want.node)
+        .Field("second node", got.secondNode, want.secondNode)
+        .Field("first number", got.firstNumber, want.firstNumber)
+        .Field("second number", got.secondNumber, want.secondNumber)
+        .Field("first at", got.firstAt, want.firstAt)
+        .Field("second at", got.secondAt, want.secondAt)
+        .Field("first marks", got.firstMarks, want.firstMarks)
+        .Field("second marks", got.secondMarks, want.secondMarks)
+        .Text();
+}

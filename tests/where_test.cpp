@@ -1,0 +1,329 @@
+// Where an answer is: the kind, the named node and numbers, the named tokens and the marks of
+// every outcome, and the located errors.
+//
+// Texts are written with their marks in place: "[...]" is a Place mark and "{...}" a Context
+// mark, the brackets not being part of the text. A text's Place mark comes first among its
+// marks; where the answer names a token in a text, that is the Place mark's first token.
+
+#include "support/places_print.h"
+#include "tree/comparison.h"
+#include "tree/tree.h"
+#include "tree/where.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct MarkedText {
+    std::string text;
+    std::vector<Mark> marks; // in the order they stand
+};
+
+MarkedText Unmark(std::string_view marked)
+{
+    MarkedText result;
+    std::size_t begin = 0;
+    for (const char c : marked) {
+        if (c == '[' || c == '{') {
+            begin = result.text.size();
+        } else if (c == ']' || c == '}') {
+            result.marks.push_back(
+                {{begin, result.text.size()}, c == ']' ? MarkRole::Place : MarkRole::Context});
+        } else {
+            result.text += c;
+        }
+    }
+    return result;
+}
+
+std::vector<Mark> InTextOrder(std::vector<Mark> marks)
+{
+    std::sort(marks.begin(), marks.end(),
+              [](const Mark& a, const Mark& b) { return a.span.begin < b.span.begin; });
+    return marks;
+}
+
+std::optional<std::size_t> NamedStart(const MarkedText& text, bool named)
+{
+    if (!named) {
+        return std::nullopt;
+    }
+    for (const Mark& mark : text.marks) {
+        if (mark.role == MarkRole::Place) {
+            return mark.span.begin;
+        }
+    }
+    return std::nullopt;
+}
+
+struct PlaceRow {
+    const char* name;
+    const char* first;
+    const char* second;
+    const char* line;
+    AnswerKind kind;
+    int tree;
+    std::size_t node;
+    std::size_t secondNode;
+    std::int64_t firstNumber;
+    std::int64_t secondNumber;
+    bool firstNamed;
+    bool secondNamed;
+};
+
+constexpr bool kNamed = true;
+constexpr bool kUnnamed = false;
+
+const PlaceRow kPlaceRows[] = {
+    {"exchange at the very start", "[5] 0", "[6] 0", "1 5 6", AnswerKind::LabelExchange, 1, 1, 1,
+     5, 6, kNamed, kNamed},
+    {"exchange deep inside, between runs of spaces", "1   2  2 0   [3]  0", "1 2 2 0 [4] 0",
+     "1 3 4", AnswerKind::LabelExchange, 1, 3, 3, 3, 4, kNamed, kNamed},
+    {"exchange whose counterpart has another number", "1 2 2 2 5 0 5 0 [3] 0",
+     "1 2 2 1 5 0 [4] 0", "1 3 4", AnswerKind::LabelExchange, 1, 5, 4, 3, 4, kNamed, kNamed},
+    {"exchange reversed later, the first mismatch named", "1 3 [2] 0 3 0 3 0",
+     "1 3 [3] 0 2 0 2 0", "1 2 3", AnswerKind::LabelExchange, 1, 2, 2, 2, 3, kNamed, kNamed},
+    {"exchange with tokens after the tree's end", "[5] 0 7 0", "[6] 0 -3 -4", "1 5 6",
+     AnswerKind::LabelExchange, 1, 1, 1, 5, 6, kNamed, kNamed},
+    {"leaf in tree 2 at the very end of its text", "[1 2] 2 0 3 0", "1 3 2 0 3 0 [4 0]", "1 -4",
+     AnswerKind::ExtraLeaf, 2, 4, 1, 4, 0, kUnnamed, kNamed},
+    {"leaf in tree 1", "1 2 2 0 [3 0]", "[1 1] 2 0", "1 -3", AnswerKind::ExtraLeaf, 1, 3, 1, 3, 0,
+     kNamed, kUnnamed},
+    {"leaf found by label, not by position", "[1 2] 2 0 3 0", "1 3 3 0 [4 0] 2 0", "1 -4",
+     AnswerKind::ExtraLeaf, 2, 3, 1, 4, 0, kUnnamed, kNamed},
+    {"leaf under a former leaf", "1 1 [2 0]", "1 1 2 1 [7 0]", "1 -7", AnswerKind::ExtraLeaf, 2, 3,
+     2, 7, 0, kUnnamed, kNamed},
+    {"leaf with a negative label", "[1 1] 2 0", "1 2 2 0 [-5 0]", "1 5", AnswerKind::ExtraLeaf, 2,
+     3, 1, -5, 0, kUnnamed, kNamed},
+    {"leaf among pairs after the tree's end", "[1 1]  2 0   8 0", "1 2 2 0 [3 0] 8 1", "1 -3",
+     AnswerKind::ExtraLeaf, 2, 3, 1, 3, 0, kUnnamed, kNamed},
+    {"root not balanced", "[1] 2 {2} 1 3 1 4 0 {5} 0", "5 0", "0", AnswerKind::NotBalanced, 1, 1, 0,
+     3, 1, kNamed, kUnnamed},
+    {"first node in preorder that is not balanced", "0 2 [1] 2 {2} 1 3 1 4 0 {5} 0 6 2 7 1 8 1 9 0 10 0",
+     "5 0", "0", AnswerKind::NotBalanced, 1, 2, 0, 3, 1, kNamed, kUnnamed},
+    {"shortest child before the tallest", "[1] 2 {2} 0 {3} 1 4 1 5 0", "1 0", "0",
+     AnswerKind::NotBalanced, 1, 1, 0, 3, 1, kNamed, kUnnamed},
+    {"heights differing by two among three children", "[1] 3 {2} 0 3 1 4 0 {5} 1 6 1 7 0", "1 0",
+     "0", AnswerKind::NotBalanced, 1, 1, 0, 3, 1, kNamed, kUnnamed},
+    {"empty first text", "", "5 0", "-1", AnswerKind::EmptyText, 1, 0, 0, 0, 0, kUnnamed, kUnnamed},
+    {"second text of spaces only", "5 0", "   ", "-1", AnswerKind::EmptyText, 2, 0, 0, 0, 0,
+     kUnnamed, kUnnamed},
+    {"odd count, the lone number at the very end", "5 0 [7]", "5 0", "-1", AnswerKind::OddCount, 1,
+     0, 0, 0, 0, kNamed, kUnnamed},
+    {"odd count in the second text, spaces after it", "5 0", "1 1 2 0 [9]   ", "-1",
+     AnswerKind::OddCount, 2, 0, 0, 0, 0, kUnnamed, kNamed},
+    {"odd count of one number at the very start", "[12]", "5 0", "-1", AnswerKind::OddCount, 1, 0,
+     0, 0, 0, kNamed, kUnnamed},
+    {"ends inside the tree at the root", "[5 1]", "5 0", "-1", AnswerKind::EndsInsideTree, 1, 1, 0,
+     0, 0, kNamed, kUnnamed},
+    {"ends inside the tree, the innermost waiting node not the last", "[1 2] 2 1 3 {0}", "5 0",
+     "-1", AnswerKind::EndsInsideTree, 1, 1, 0, 0, 0, kNamed, kUnnamed},
+    {"ends inside the tree below the root", "5 0", "1 1 [2 2] 3 {0}  ", "-1",
+     AnswerKind::EndsInsideTree, 2, 2, 0, 0, 0, kUnnamed, kNamed},
+    {"first text refused before the second is checked", "[5 1]", "", "-1",
+     AnswerKind::EndsInsideTree, 1, 1, 0, 0, 0, kNamed, kUnnamed},
+    {"same trees", "1 2 2 0 3 0", " 1  2 2 0 3 0 ", "1", AnswerKind::TreesSame, 1, 0, 0, 0, 0,
+     kUnnamed, kUnnamed},
+    {"repeated labels record nothing", "1 2 2 0 2 0", "1 1 2 0", "1", AnswerKind::TreesSame, 1, 0,
+     0, 0, 0, kUnnamed, kUnnamed},
+    {"negative count after the tree's end is no error", "5 0 7 -1", "5 0", "1",
+     AnswerKind::TreesSame, 1, 0, 0, 0, 0, kUnnamed, kUnnamed},
+    {"second mismatch in the recorded direction", "1 2 {2} 0 [2] 0", "1 2 {3} 0 [3] 0", "1",
+     AnswerKind::MoreThanOneChange, 1, 3, 3, 0, 0, kNamed, kNamed},
+    {"second mismatch not the first reversed", "1 3 {2} 0 [3] 0 4 0", "1 3 {3} 0 [4] 0 2 0", "1",
+     AnswerKind::MoreThanOneChange, 1, 3, 3, 0, 0, kNamed, kNamed},
+    {"two extra children, nothing recorded before", "[1 2] 2 0 3 0", "[1 4] 2 0 3 0 4 0 5 0", "1",
+     AnswerKind::MoreThanOneChange, 1, 1, 1, 0, 0, kNamed, kNamed},
+    {"extra child with children of its own", "[1 1] 2 0", "[1 2] 2 0 3 1 4 0", "1",
+     AnswerKind::MoreThanOneChange, 1, 1, 1, 0, 0, kNamed, kNamed},
+    {"mismatch after a leaf", "1 2 {5 0} [6] 0", "1 2 5 1 {9 0} [7] 0", "1",
+     AnswerKind::MoreThanOneChange, 1, 3, 4, 0, 0, kNamed, kNamed},
+    {"child counts refused where the exchange was recorded", "1 1 [2 0]", "1 1 [3 1] 8 0", "1",
+     AnswerKind::MoreThanOneChange, 1, 2, 2, 0, 0, kNamed, kNamed},
+    {"child counts refused after an exchange elsewhere", "1 2 {2} 0 [3 0]",
+     "1 2 {4} 0 [3 1] 5 0", "1", AnswerKind::MoreThanOneChange, 1, 3, 3, 0, 0, kNamed, kNamed},
+};
+
+TEST(RunComparisonWithPlaces, FindsThePlaceOfEachOutcome)
+{
+    for (const PlaceRow& row : kPlaceRows) {
+        SCOPED_TRACE(row.name);
+        const MarkedText first = Unmark(row.first);
+        const MarkedText second = Unmark(row.second);
+        const Answer answer = RunComparisonWithPlaces(first.text, second.text);
+        EXPECT_EQ(answer.line, row.line);
+        EXPECT_EQ(answer.line, RunComparison(first.text, second.text));
+        const AnswerPlaces& places = answer.places;
+        EXPECT_EQ(places.kind, row.kind);
+        EXPECT_EQ(places.tree, row.tree);
+        EXPECT_EQ(places.node, row.node);
+        EXPECT_EQ(places.secondNode, row.secondNode);
+        EXPECT_EQ(places.firstNumber, row.firstNumber);
+        EXPECT_EQ(places.secondNumber, row.secondNumber);
+        EXPECT_EQ(places.firstAt, NamedStart(first, row.firstNamed));
+        EXPECT_EQ(places.secondAt, NamedStart(second, row.secondNamed));
+        EXPECT_EQ(InTextOrder(places.firstMarks), first.marks);
+        EXPECT_EQ(InTextOrder(places.secondMarks), second.marks);
+        for (const std::vector<Mark>* marks : {&places.firstMarks, &places.secondMarks}) {
+            if (!marks->empty()) {
+                EXPECT_EQ(marks->front().role, MarkRole::Place);
+            }
+        }
+    }
+}
+
+enum class Failure { Conversion, Range };
+
+struct ErrorRow {
+    const char* name;
+    const char* first; // the failing token marked "[...]"
+    const char* second;
+    Failure failure;
+    const char* message;
+};
+
+const ErrorRow kErrorRows[] = {
+    {"bad token at the very start", "[x] 0", "5 0", Failure::Conversion,
+     "'x' is not a valid integer value"},
+    {"bad token in the second text though the first is malformed", "5 1", "1 [x]",
+     Failure::Conversion, "'x' is not a valid integer value"},
+    {"multi-byte characters in a bad token", "1 1 [2\xc3\xa9\xe2\x82\xac] 0", "5 0",
+     Failure::Conversion, "'2\xc3\xa9\xe2\x82\xac' is not a valid integer value"},
+    {"bad token at the very end after runs of spaces", "5 0", "5     [0,]", Failure::Conversion,
+     "'0,' is not a valid integer value"},
+    {"the first text's bad token before the second's", "[3,0]", "y", Failure::Conversion,
+     "'3,0' is not a valid integer value"},
+    {"bad token after the tree's end", "5 0 [7-]", "5 0", Failure::Conversion,
+     "'7-' is not a valid integer value"},
+    {"negative child count in the first tree", "1 [-1]", "5 0", Failure::Range,
+     "Range check error"},
+    {"negative count in the second tree though the first is not balanced",
+     "1 2 2 1 3 1 4 0 5 0", "5 [-1]", Failure::Range, "Range check error"},
+    {"the first tree's negative count before the second's", "1 1 2 [-3]", "5 -1", Failure::Range,
+     "Range check error"},
+    {"the first negative count of the walk", "1 2 2 [-1] 3 -2", "5 0", Failure::Range,
+     "Range check error"},
+};
+
+TEST(RunComparisonWithPlaces, LocatesTheErrors)
+{
+    for (const ErrorRow& row : kErrorRows) {
+        SCOPED_TRACE(row.name);
+        const MarkedText first = Unmark(row.first);
+        const MarkedText second = Unmark(row.second);
+        const bool inFirst = !first.marks.empty();
+        const int text = inFirst ? 1 : 2;
+        const TextSpan expected = (inFirst ? first : second).marks.at(0).span;
+        std::string rightMessage;
+        try {
+            RunComparison(first.text, second.text);
+        } catch (const std::runtime_error& error) {
+            rightMessage = error.what();
+        }
+        EXPECT_EQ(rightMessage, row.message);
+        const auto check = [&](const auto& error, Failure failure) {
+            EXPECT_EQ(failure, row.failure);
+            EXPECT_STREQ(error.what(), row.message);
+            EXPECT_EQ(error.text(), text);
+            EXPECT_EQ(error.span(), expected);
+        };
+        try {
+            RunComparisonWithPlaces(first.text, second.text);
+            ADD_FAILURE() << "no error";
+        } catch (const ConversionError& error) {
+            check(error, Failure::Conversion);
+        } catch (const RangeError& error) {
+            check(error, Failure::Range);
+        }
+    }
+}
+
+TEST(RunComparisonWithPlaces, FindsAPlaceDeepInALongText)
+{
+    // A chain of 50,000 nodes, its labels 1, 2, ..., one label changed near the end: the named
+    // tokens lie far beyond any window the tokeniser reads at once.
+    std::string first;
+    std::string second;
+    constexpr int kNodes = 50'000;
+    std::size_t changedAt = 0;
+    for (int k = 1; k <= kNodes; ++k) {
+        const std::string count = k == kNodes ? " 0" : " 1 ";
+        if (k == kNodes - 3) {
+            changedAt = first.size();
+            second += "-9" + count;
+        } else {
+            second += std::to_string(k) + count;
+        }
+        first += std::to_string(k) + count;
+    }
+    const Answer answer = RunComparisonWithPlaces(first, second);
+    EXPECT_EQ(answer.line, "1 -9 " + std::to_string(kNodes - 3));
+    EXPECT_EQ(answer.places.node, static_cast<std::size_t>(kNodes - 3));
+    EXPECT_EQ(answer.places.firstAt, changedAt);
+    EXPECT_EQ(answer.places.secondAt, changedAt);
+    ASSERT_EQ(answer.places.firstMarks.size(), 1u);
+    EXPECT_EQ(answer.places.firstMarks[0].span,
+              (TextSpan{changedAt, changedAt + std::to_string(kNodes - 3).size()}));
+    EXPECT_EQ(answer.places.secondMarks[0].span, (TextSpan{changedAt, changedAt + 2}));
+}
+
+// Every token's span, split the slow way.
+std::vector<TextSpan> SplitTokens(std::string_view text)
+{
+    std::vector<TextSpan> spans;
+    for (std::size_t at = 0; at < text.size();) {
+        if (text[at] == ' ') {
+            ++at;
+            continue;
+        }
+        const std::size_t begin = at;
+        while (at < text.size() && text[at] != ' ') {
+            ++at;
+        }
+        spans.push_back({begin, at});
+    }
+    return spans;
+}
+
+TEST(LocateTokens, AgreesWithASplitOnRandomTexts)
+{
+    std::mt19937 random(5);
+    const auto below = [&random](std::size_t bound) {
+        return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random);
+    };
+    for (int k = 0; k < 3000; ++k) {
+        std::string text;
+        for (std::size_t length = below(300); length > 0; --length) {
+            // Spaces in runs of every length, tokens of every length, across eight-byte words.
+            text += below(3) == 0 ? ' ' : "1x\xc3-"[below(4)];
+        }
+        const std::vector<TextSpan> all = SplitTokens(text);
+        std::vector<std::size_t> indices;
+        for (std::size_t index = 0; index < all.size(); ++index) {
+            if (below(4) == 0) {
+                indices.push_back(index);
+                if (below(4) == 0) {
+                    indices.push_back(index);
+                }
+            }
+        }
+        std::vector<TextSpan> expected;
+        for (const std::size_t index : indices) {
+            expected.push_back(all[index]);
+        }
+        ASSERT_EQ(LocateTokens(text, indices), expected) << "text [" << text << "]";
+        const std::size_t past = all.size();
+        EXPECT_THROW(LocateTokens(text, std::vector<std::size_t>{past}), std::out_of_range);
+    }
+}
+
+} // namespace

@@ -1,0 +1,21 @@
+#pragma once
+
+// What an answer means and where, in one sentence for a person: the result field's hint.
+
+#include "tree/where.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The sentence for `places`, the places of the answer for the texts `first` and `second`, in
+// the language of the installed translation (Czech where there is none), UTF-8. Nodes are
+// named by their number in preorder and tokens by the position of their first character in
+// their text, both counted from 1; a position counts characters (code points), not bytes.
+// O(the named offsets): one pass over the text before each.
+std::string AnswerSentence(const AnswerPlaces& places, std::string_view first,
+                           std::string_view second);
+
+// The position, counted in characters from 1, of the character that starts at byte `offset`
+// of the UTF-8 text `text` (at most its size). O(offset).
+std::size_t CharacterPosition(std::string_view text, std::size_t offset);
