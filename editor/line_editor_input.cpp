@@ -202,8 +202,7 @@ void LineEditor::keyPressEvent(QKeyEvent* event)
         if (s.hasSelection()) {
             del();
         }
-    } else if (event->key() == Qt::Key_Backspace &&
-               (event->modifiers() & Qt::ControlModifier)) {
+    } else if (event->key() == Qt::Key_Backspace && (event->modifiers() & Qt::ControlModifier)) {
         // Any other Ctrl+Backspace, as QLineEdit: the word before goes, or with none the
         // character after.
         moveCursor(s.prevWord(s.cursor), true);
@@ -415,17 +414,37 @@ std::pair<std::size_t, std::size_t> LineEditor::surroundingWindow() const
 void LineEditor::inputMethodEvent(QInputMethodEvent* event)
 {
     State& s = *d_;
-    const auto [from, to] = surroundingWindow();
-    const Slice window(s.text, from, to);
-    if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
-        if (event->replacementLength() > 0 || event->replacementStart() != 0) {
-            const int start = window.unitOf(s.cursor) + event->replacementStart();
-            const std::size_t a = window.byteOf(start);
-            const std::size_t b = window.byteOf(start + event->replacementLength());
-            s.anchor = a;
-            s.cursor = b;
+    const QString commit = event->commitString();
+    const int replaceFrom = event->replacementStart();
+    const int replaceLength = event->replacementLength();
+    // As QLineEdit: input of any kind (a commit, a replacement, a preedit that changes) first
+    // takes the selection away.
+    if ((!commit.isEmpty() || replaceLength > 0 || event->preeditString() != s.preedit) &&
+        s.hasSelection()) {
+        removeSelection(false);
+    }
+    if (!commit.isEmpty() || replaceLength > 0) {
+        // The replaced range counts from the cursor in UTF-16 units; the cursor ends after the
+        // commit, or, as QLineEdit puts it when nothing is committed, where it stood less what
+        // the replacement took away before it.
+        const auto [from, to] = surroundingWindow();
+        const Slice window(s.text, from, to);
+        const int cursorUnit = window.unitOf(s.cursor);
+        const int start = std::max(0, cursorUnit + replaceFrom);
+        s.anchor = window.byteOf(start);
+        s.cursor = window.byteOf(start + replaceLength);
+        insert(commit);
+        if (commit.isEmpty() && replaceFrom < 0) {
+            const int cursorAfter = cursorUnit - std::min(-replaceFrom, replaceLength);
+            const std::size_t target =
+                Slice(s.text, from, s.snapForward(std::min(s.text.size(), to)))
+                    .byteOf(std::max(0, cursorAfter));
+            if (target != s.cursor) {
+                const std::size_t oldCursor = s.cursor;
+                s.cursor = s.anchor = target;
+                changed(oldCursor, false);
+            }
         }
-        insert(event->commitString());
     }
     s.preedit = event->preeditString();
     s.preeditCursor = int(s.preedit.size());

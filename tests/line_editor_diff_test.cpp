@@ -267,7 +267,7 @@ struct Seen {
     bool undo = false;
     bool redo = false;
     QString clipboard;
-    QString primary; // the primary selection, where the platform has one
+    QString primary;  // the primary selection, where the platform has one
     QRect cursorRect; // where input methods are told the cursor is: the view's scrolling
 
     bool operator==(const Seen&) const = default;
@@ -360,9 +360,10 @@ void ApplyScripted(QWidget* widget, const QString& step)
     } else if (step == "Undo" || step == "Redo") {
         QTest::keySequence(widget, step == "Undo" ? QKeySequence::Undo : QKeySequence::Redo);
     } else {
-        static const std::pair<const char*, Qt::Key> keys[] = {
-            {"Home", Qt::Key_Home}, {"End", Qt::Key_End},
-            {"Left", Qt::Key_Left}, {"Right", Qt::Key_Right}};
+        static const std::pair<const char*, Qt::Key> keys[] = {{"Home", Qt::Key_Home},
+                                                               {"End", Qt::Key_End},
+                                                               {"Left", Qt::Key_Left},
+                                                               {"Right", Qt::Key_Right}};
         const auto* key = std::find_if(std::begin(keys), std::end(keys),
                                        [&](const auto& k) { return step == k.first; });
         QVERIFY2(key != std::end(keys), qPrintable("no such step: " + step));
@@ -415,8 +416,8 @@ void ApplyKnown(Field* field, const QString& step)
         const QString digit = step.section(' ', 2);
         const Qt::KeyboardModifiers modifiers =
             QKeySequence(step.section(' ', 1, 1) + "+A")[0].keyboardModifiers();
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + digit.toInt(),
-                        modifiers | Qt::KeypadModifier, digit);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + digit.toInt(), modifiers | Qt::KeypadModifier,
+                        digit);
         QApplication::sendEvent(field, &press);
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_0 + digit.toInt(),
                           modifiers | Qt::KeypadModifier, digit);
@@ -770,8 +771,21 @@ void LineEditorDiffTest::knownDifferencesAgreeWithQLineEdit_data()
     QTest::newRow("ctrl+k at the end drops the selection")
         << "x11" << QStringList{"type ab", "key Ctrl+A", "key Ctrl+K"} << "ab" << 2;
     QTest::newRow("ctrl+k from inside a selection deletes to the end")
-        << "x11" << QStringList{"type abcd", "Left", "Left", "key Shift+Left", "key Ctrl+K"}
-        << "a" << 1;
+        << "x11" << QStringList{"type abcd", "Left", "Left", "key Shift+Left", "key Ctrl+K"} << "a"
+        << 1;
+    QTest::newRow("a preedit replaces the selection")
+        << "" << QStringList{"setText \u0159", "key Ctrl+A", "preedit  "} << "" << 0;
+    QTest::newRow("a commit with a replacement replaces the selection first")
+        << "" << QStringList{"setText \U0001F44D", "key Ctrl+A", "commit \u0161 -2 0"} << "\u0161"
+        << 1;
+    QTest::newRow("an empty commit replacing before the cursor leaves the cursor after it")
+        << "" << QStringList{"setText abc", "commit '' -3 1"} << "bc" << 2;
+    QTest::newRow("an empty commit replacing the character before the cursor")
+        << "" << QStringList{"setText abc", "commit '' -1 1"} << "ab" << 2;
+    QTest::newRow("a commit replacing after the cursor leaves the cursor after it")
+        << "" << QStringList{"setText abc", "Home", "commit x 1 1"} << "axc" << 2;
+    QTest::newRow("a commit with a replacement reaching before the start of the text")
+        << "" << QStringList{"setText abc", "Home", "Right", "commit x -3 2"} << "xc" << 1;
 }
 
 // Each row: both fields play the steps, and after each one show the same text, cursor,
@@ -814,7 +828,7 @@ void LineEditorDiffTest::undoFromTheMenuOffersTheRestoredSelection()
     if (!QGuiApplication::clipboard()->supportsSelection()) {
         QSKIP("this platform has no primary selection (the X11 run has one)");
     }
-    const QStringList steps{"setText 1 2 3", "Home",       "key Shift+Right", "key Shift+Right",
+    const QStringList steps{"setText 1 2 3",   "Home",       "key Shift+Right", "key Shift+Right",
                             "key Shift+Right", "key Delete", "key Shift+Right", "menu Undo"};
     prepare(QString(), QApplication::font(), 121);
     ResetClipboard();

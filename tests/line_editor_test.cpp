@@ -599,7 +599,8 @@ void LineEditorTest::editsAndUndoAsQLineEdit_data()
     QTest::newRow("undo of a run of deletes brings back every character in order")
         << "1 2 3 4" << QStringList{"Home", "Delete", "Delete", "Delete", "Ctrl+Z"} << "1 2 3 4";
     QTest::newRow("undo of deletes in the middle")
-        << "10 20 30" << QStringList{"Home", "Right", "Right", "Delete", "Delete", "Delete", "Ctrl+Z"}
+        << "10 20 30"
+        << QStringList{"Home", "Right", "Right", "Delete", "Delete", "Delete", "Ctrl+Z"}
         << "10 20 30";
     QTest::newRow("undo of backspaces over multibyte letters")
         << "žluť kůň" << QStringList{"Backspace", "Backspace", "Backspace", "Backspace", "Ctrl+Z"}
@@ -627,8 +628,8 @@ void LineEditorTest::editsAndUndoAsQLineEdit_data()
         << "1 2 3" << QStringList{"Shift+Left", "Shift+Left", "Backspace", "Ctrl+Z", "type 9"}
         << "1 29";
     QTest::newRow("undo twice and redo twice at the end, then typing")
-        << "1" << QStringList{"type  2", "Left", "type 3", "Ctrl+Z", "Ctrl+Z", "Ctrl+Y", "Ctrl+Y",
-                              "type 4"}
+        << "1" << QStringList{"type  2", "Left",   "type 3", "Ctrl+Z",
+                              "Ctrl+Z",  "Ctrl+Y", "Ctrl+Y", "type 4"}
         << "1 342";
     QTest::newRow("undo and redo after typing in the middle, then typing")
         << "1 2" << QStringList{"Left", "type 5", "Ctrl+Z", "Ctrl+Y", "type 6"} << "1 562";
@@ -782,10 +783,9 @@ void LineEditorTest::longTextViewAsQLineEdit()
     const auto play = [](QWidget* field, const QString& step) {
         const QStringList words = step.split(' ');
         const auto mouse = [field](QEvent::Type type, int x) {
-            QMouseEvent event(type, QPointF(x, 10), QPointF(field->mapToGlobal(QPoint(x, 10))),
-                              Qt::LeftButton,
-                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                              Qt::NoModifier);
+            QMouseEvent event(
+                type, QPointF(x, 10), QPointF(field->mapToGlobal(QPoint(x, 10))), Qt::LeftButton,
+                type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(field, &event);
             field->repaint();
         };
@@ -825,13 +825,15 @@ void LineEditorTest::longTextViewAsQLineEdit()
             std::size_t(peer.hasSelectedText() ? peer.selectionStart() : peer.cursorPosition());
         const auto peerTo =
             std::size_t(peer.hasSelectedText() ? peer.selectionEnd() : peer.cursorPosition());
-        const auto near = [](std::size_t a, std::size_t b) { return std::max(a, b) - std::min(a, b) <= 1; };
-        const QString message = "after " + step + ": LineEditor " +
-                                seen(editor.cursorPosition(), editor.selectionStart(),
-                                     editor.selectionEnd(), actual.center().x()) +
-                                ", QLineEdit " +
-                                seen(std::size_t(peer.cursorPosition()), peerFrom, peerTo,
-                                     expected.center().x());
+        const auto near = [](std::size_t a, std::size_t b) {
+            return std::max(a, b) - std::min(a, b) <= 1;
+        };
+        const QString message =
+            "after " + step + ": LineEditor " +
+            seen(editor.cursorPosition(), editor.selectionStart(), editor.selectionEnd(),
+                 actual.center().x()) +
+            ", QLineEdit " +
+            seen(std::size_t(peer.cursorPosition()), peerFrom, peerTo, expected.center().x());
         QVERIFY2(near(editor.cursorPosition(), std::size_t(peer.cursorPosition())) &&
                      near(editor.selectionStart(), peerFrom) &&
                      near(editor.selectionEnd(), peerTo) &&
