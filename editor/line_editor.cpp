@@ -19,6 +19,7 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QInputMethod>
 #include <QStyleHints>
 
 using namespace line_editor_detail;
@@ -119,10 +120,12 @@ std::size_t LineEditor::cursorPosition() const
 
 void LineEditor::setCursorPosition(std::size_t position)
 {
-    keepOfferedSelection();
     const std::size_t oldCursor = d_->cursor;
     const bool hadSelection = d_->hasSelection();
     d_->cursor = d_->anchor = d_->snapBack(position);
+    if (d_->cursor != oldCursor) {
+        d_->history.separate(); // as a move by a key: typing after it is a change of its own
+    }
     changed(oldCursor, hadSelection);
 }
 
@@ -250,13 +253,14 @@ void LineEditor::keepOfferedSelection()
 
 void LineEditor::moveCursor(std::size_t position, bool mark)
 {
+    if (!d_->preedit.isEmpty()) {
+        QGuiApplication::inputMethod()->commit();
+        d_->dropPreedit();
+    }
     const std::size_t oldCursor = d_->cursor;
     const bool hadSelection = d_->hasSelection();
     if (position != d_->cursor) {
         d_->history.separate();
-    }
-    if (!mark || position == d_->anchor) {
-        keepOfferedSelection();
     }
     if (!mark) {
         d_->anchor = position;
@@ -392,7 +396,6 @@ void LineEditor::selectAll()
 
 void LineEditor::deselect()
 {
-    keepOfferedSelection();
     const bool hadSelection = d_->hasSelection();
     d_->anchor = d_->cursor;
     changed(d_->cursor, hadSelection);

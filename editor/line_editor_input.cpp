@@ -136,7 +136,6 @@ void LineEditor::keyPressEvent(QKeyEvent* event)
     } else if (event->matches(QKeySequence::Cut)) {
         cut();
     } else if (event->matches(QKeySequence::DeleteEndOfLine)) {
-        keepOfferedSelection();
         if (s.cursor < s.text.size()) {
             s.anchor = s.cursor;
             s.cursor = s.text.size();
@@ -146,7 +145,6 @@ void LineEditor::keyPressEvent(QKeyEvent* event)
             moveCursor(s.cursor, false); // nothing to delete: the selection goes
         }
     } else if (event->matches(QKeySequence::DeleteCompleteLine)) {
-        keepOfferedSelection();
         if (!s.text.empty()) {
             s.anchor = 0;
             s.cursor = s.text.size();
@@ -225,6 +223,9 @@ void LineEditor::mousePressEvent(QMouseEvent* event)
     State& s = *d_;
     if (!s.preedit.isEmpty()) {
         QGuiApplication::inputMethod()->commit();
+        if (s.dropPreedit()) {
+            update();
+        }
     }
     if (event->button() == Qt::RightButton) {
         return;

@@ -317,6 +317,20 @@ struct LineEditor::State {
         return end;
     }
 
+    // Ends a preedit that the input method did not take back when asked to commit it, as
+    // QLineEdit does before the cursor moves; whether there was one.
+    bool dropPreedit()
+    {
+        if (preedit.isEmpty()) {
+            return false;
+        }
+        preedit.clear();
+        preeditCursor = 0;
+        preeditFormats.clear();
+        scrollDirty = true;
+        return true;
+    }
+
     std::size_t selStart() const { return std::min(cursor, anchor); }
     std::size_t selEnd() const { return std::max(cursor, anchor); }
     bool hasSelection() const { return cursor != anchor; }

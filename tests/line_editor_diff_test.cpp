@@ -372,17 +372,19 @@ void ApplyScripted(QWidget* widget, const QString& step)
     Settle(widget);
 }
 
-// The field's state in QLineEdit's terms, for texts of any characters: positions in UTF-16.
+// The field's state in QLineEdit's terms, for texts of any characters: positions in UTF-16,
+// and where the cursor is drawn (after a preedit, when there is one).
 QString Described(const QLineEdit& edit)
 {
-    return QString("'%1' cursor %2 selection [%3, %4) undo %5 redo %6 primary '%7'")
+    return QString("'%1' cursor %2 selection [%3, %4) undo %5 redo %6 primary '%7' at x %8")
         .arg(edit.text())
         .arg(edit.cursorPosition())
         .arg(edit.hasSelectedText() ? edit.selectionStart() : edit.cursorPosition())
         .arg(edit.hasSelectedText() ? edit.selectionEnd() : edit.cursorPosition())
         .arg(edit.isUndoAvailable())
         .arg(edit.isRedoAvailable())
-        .arg(PrimarySelection());
+        .arg(PrimarySelection())
+        .arg(edit.inputMethodQuery(Qt::ImCursorRectangle).toRect().x());
 }
 
 QString Described(const LineEditor& edit)
@@ -391,21 +393,23 @@ QString Described(const LineEditor& edit)
     const auto units = [&](std::size_t byte) {
         return QString::fromUtf8(text.data(), qsizetype(byte)).size();
     };
-    return QString("'%1' cursor %2 selection [%3, %4) undo %5 redo %6 primary '%7'")
+    return QString("'%1' cursor %2 selection [%3, %4) undo %5 redo %6 primary '%7' at x %8")
         .arg(QString::fromStdString(text))
         .arg(units(edit.cursorPosition()))
         .arg(units(edit.selectionStart()))
         .arg(units(edit.selectionEnd()))
         .arg(edit.isUndoAvailable())
         .arg(edit.isRedoAvailable())
-        .arg(PrimarySelection());
+        .arg(PrimarySelection())
+        .arg(
+            static_cast<const QWidget&>(edit).inputMethodQuery(Qt::ImCursorRectangle).toRect().x());
 }
 
 // One step of a row of known differences, on either widget. Besides ApplyScripted's steps:
 // "key <sequence>" (QKeySequence's portable form), "keypad <modifiers> <digit>", "setText <t>",
 // "setCursorPosition <n>" (UTF-16), "clear", "preedit <t>", "commit <t> <from> <length>",
-// "triple click", "menu <action>" (the context menu's action of that text, triggered),
-// "right to left" (the widget's layout direction).
+// "click" (at the field's left end), "triple click", "menu <action>" (the context menu's action of
+// that text, triggered), "right to left" (the widget's layout direction).
 template <typename Field>
 void ApplyKnown(Field* field, const QString& step)
 {
@@ -446,6 +450,14 @@ void ApplyKnown(Field* field, const QString& step)
         event.setCommitString(parts[1] == "''" ? QString() : parts[1], parts[2].toInt(),
                               parts[3].toInt());
         QApplication::sendEvent(field, &event);
+    } else if (step == "click") {
+        const QPoint at(2, 10);
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, QPointF(at), QPointF(field->mapToGlobal(at)), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(field, &event);
+        }
     } else if (step == "triple click") {
         const QPoint at(10, 10);
         for (const QEvent::Type type :
@@ -786,6 +798,14 @@ void LineEditorDiffTest::knownDifferencesAgreeWithQLineEdit_data()
         << "" << QStringList{"setText abc", "Home", "commit x 1 1"} << "axc" << 2;
     QTest::newRow("a commit with a replacement reaching before the start of the text")
         << "" << QStringList{"setText abc", "Home", "Right", "commit x -3 2"} << "xc" << 1;
+    QTest::newRow("a triple click with no input method drops the preedit")
+        << "" << QStringList{"type 12", "preedit -", "triple click"} << "12" << 2;
+    QTest::newRow("setting the cursor separates typing for undo")
+        << "" << QStringList{"type 6", "setCursorPosition 0", "type x", "Undo"} << "6" << 0;
+    QTest::newRow("a click with no input method drops the preedit")
+        << "" << QStringList{"type 12", "preedit -", "click"} << "12" << 0;
+    QTest::newRow("a key that moves the cursor drops the preedit")
+        << "" << QStringList{"type 12", "preedit -", "Left"} << "12" << 1;
 }
 
 // Each row: both fields play the steps, and after each one show the same text, cursor,
