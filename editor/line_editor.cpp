@@ -497,8 +497,19 @@ void LineEditor::stepHistory(bool forward)
 
 void LineEditor::clear()
 {
-    // As QLineEdit::clear: undoable, and a change of its own.
-    selectAll();
+    // As QLineEdit::clear: undoable, and a change of its own, whose undo selects the text again
+    // with the cursor where it stood. A cursor inside the text goes to its end there, since a
+    // selection here runs from its anchor to the cursor.
+    State& s = *d_;
+    if (s.text.empty()) {
+        return;
+    }
+    const std::size_t oldCursor = s.cursor;
+    const bool hadSelection = s.hasSelection();
+    s.history.separate();
+    s.anchor = s.cursor == 0 ? s.text.size() : 0;
+    s.cursor = s.cursor == 0 ? 0 : s.text.size();
+    changed(oldCursor, hadSelection, true);
     del();
-    d_->history.separate();
+    s.history.separate();
 }

@@ -802,6 +802,10 @@ void LineEditorDiffTest::knownDifferencesAgreeWithQLineEdit_data()
         << "" << QStringList{"type 12", "preedit -", "triple click"} << "12" << 2;
     QTest::newRow("setting the cursor separates typing for undo")
         << "" << QStringList{"type 6", "setCursorPosition 0", "type x", "Undo"} << "6" << 0;
+    QTest::newRow("undo of clear puts the cursor back where it stood")
+        << "" << QStringList{"type 9", "Left", "clear", "Undo"} << "9" << 0;
+    QTest::newRow("undo of clear with the cursor at the end")
+        << "" << QStringList{"type 9", "clear", "Undo"} << "9" << 1;
     QTest::newRow("a click with no input method drops the preedit")
         << "" << QStringList{"type 12", "preedit -", "click"} << "12" << 0;
     QTest::newRow("a key that moves the cursor drops the preedit")
