@@ -438,9 +438,17 @@ void LineEditor::pasteFrom(int mode)
         emit outOfMemory();
         return;
     }
-    if (!bytes.isEmpty() || d_->hasSelection()) {
+    // A line copied from a terminal or a file brings its line break, which would end up in the
+    // last number of the tree text: a trailing run of CR and LF is dropped, every other
+    // character kept, line breaks inside included.
+    qsizetype end = bytes.size();
+    while (end > 0 && (bytes[end - 1] == '\n' || bytes[end - 1] == '\r')) {
+        --end;
+    }
+    const std::string_view pasted(bytes.constData(), static_cast<std::size_t>(end));
+    if (!pasted.empty() || d_->hasSelection()) {
         d_->history.separate();
-        insertBytes(std::string_view(bytes.constData(), std::size_t(bytes.size())), true);
+        insertBytes(pasted, true);
         d_->history.separate();
     }
 }
