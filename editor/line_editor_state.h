@@ -166,6 +166,30 @@ inline bool IsSpace(char32_t c)
     return QChar::isSpace(c);
 }
 
+// Whether QLineEdit lays `c` out as a space: it shows control characters other than the tab,
+// the line and paragraph separators and the object replacement character as spaces, and its
+// cursor moves over what it shows. The editor draws pictures for them but moves as it does.
+inline bool ShownAsSpace(char32_t c)
+{
+    return (c < 0x20 && c != '\t') || c == 0x2028 || c == 0x2029 || c == 0xFFFC;
+}
+
+inline bool IsSpaceInLayout(char32_t c)
+{
+    return IsSpace(c) || ShownAsSpace(c);
+}
+
+// `text` with the characters that QLineEdit shows as spaces replaced by spaces, unit for unit.
+inline QString AsLaidOut(QString text)
+{
+    for (QChar& c : text) {
+        if (ShownAsSpace(c.unicode())) {
+            c = u' ';
+        }
+    }
+    return text;
+}
+
 // The bytes [from, to) of a buffer as a QString, with the byte offset of each UTF-16 unit.
 struct Slice {
     std::size_t from = 0;
@@ -350,7 +374,8 @@ struct LineEditor::State {
         }
         const line_editor_detail::Slice slice(text, pos,
                                               snapForward(pos + line_editor_detail::kClusterBytes));
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, slice.text);
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme,
+                                   line_editor_detail::AsLaidOut(slice.text));
         finder.setPosition(0);
         const qsizetype next = finder.toNextBoundary();
         return next <= 0 ? nextCodePoint(pos) : slice.byteOf(int(next));
@@ -364,7 +389,8 @@ struct LineEditor::State {
                                      ? snapBack(pos - line_editor_detail::kClusterBytes)
                                      : 0;
         const line_editor_detail::Slice slice(text, from, pos);
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, slice.text);
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme,
+                                   line_editor_detail::AsLaidOut(slice.text));
         finder.setPosition(slice.text.size());
         const qsizetype previous = finder.toPreviousBoundary();
         return previous < 0 ? prevCodePoint(pos) : slice.byteOf(int(previous));
@@ -385,12 +411,12 @@ struct LineEditor::State {
                 pos += at(pos).second;
             }
         } else {
-            while (pos < n && !line_editor_detail::IsSpace(at(pos).first) &&
+            while (pos < n && !line_editor_detail::IsSpaceInLayout(at(pos).first) &&
                    !line_editor_detail::IsWordSeparator(at(pos).first)) {
                 pos += at(pos).second;
             }
         }
-        while (pos < n && line_editor_detail::IsSpace(at(pos).first)) {
+        while (pos < n && line_editor_detail::IsSpaceInLayout(at(pos).first)) {
             pos += at(pos).second;
         }
         return pos;
@@ -400,7 +426,7 @@ struct LineEditor::State {
         auto before = [&](std::size_t p) {
             return line_editor_detail::DecodeAt(text, prevCodePoint(p)).first;
         };
-        while (pos > 0 && line_editor_detail::IsSpace(before(pos))) {
+        while (pos > 0 && line_editor_detail::IsSpaceInLayout(before(pos))) {
             pos = prevCodePoint(pos);
         }
         if (pos > 0 && line_editor_detail::IsWordSeparator(before(pos))) {
@@ -409,7 +435,7 @@ struct LineEditor::State {
                 pos = prevCodePoint(pos);
             }
         } else {
-            while (pos > 0 && !line_editor_detail::IsSpace(before(pos)) &&
+            while (pos > 0 && !line_editor_detail::IsSpaceInLayout(before(pos)) &&
                    !line_editor_detail::IsWordSeparator(before(pos))) {
                 pos = prevCodePoint(pos);
             }

@@ -408,8 +408,9 @@ QString Described(const LineEditor& edit)
 // One step of a row of known differences, on either widget. Besides ApplyScripted's steps:
 // "key <sequence>" (QKeySequence's portable form), "keypad <modifiers> <digit>", "setText <t>",
 // "setCursorPosition <n>" (UTF-16), "clear", "preedit <t>", "commit <t> <from> <length>",
-// "click" (at the field's left end), "triple click", "menu <action>" (the context menu's action of
-// that text, triggered), "right to left" (the widget's layout direction).
+// "click" (at the field's left end), "double click" (on its first character), "triple click", "menu
+// <action>" (the context menu's action of that text, triggered), "right to left" (the widget's
+// layout direction).
 template <typename Field>
 void ApplyKnown(Field* field, const QString& step)
 {
@@ -453,6 +454,15 @@ void ApplyKnown(Field* field, const QString& step)
     } else if (step == "click") {
         const QPoint at(2, 10);
         for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, QPointF(at), QPointF(field->mapToGlobal(at)), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(field, &event);
+        }
+    } else if (step == "double click") {
+        const QPoint at(4, 10);
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                        QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
             QMouseEvent event(type, QPointF(at), QPointF(field->mapToGlobal(at)), Qt::LeftButton,
                               type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
                               Qt::NoModifier);
@@ -802,6 +812,37 @@ void LineEditorDiffTest::knownDifferencesAgreeWithQLineEdit_data()
         << "" << QStringList{"type 12", "preedit -", "triple click"} << "12" << 2;
     QTest::newRow("setting the cursor separates typing for undo")
         << "" << QStringList{"type 6", "setCursorPosition 0", "type x", "Undo"} << "6" << 0;
+    QTest::newRow("left over a carriage return and line feed steps one")
+        << "" << QStringList{"setText \r\n", "Left"} << "\r\n"
+        << 1;
+    QTest::newRow("left over a line feed with a combining mark steps over both")
+        << "" << QStringList{"setText \n\u0308", "Left"} << "\n\u0308" << 0;
+    QTest::newRow("a word move stops after a control character as after a space")
+        << ""
+        << QStringList{"setText a\x01"
+                       "b c",
+                       "Home", "key Ctrl+Right"}
+        << "a\x01"
+           "b c"
+        << 2;
+    QTest::newRow("delete before a carriage return and line feed takes the carriage return")
+        << "" << QStringList{"setText 1\r\n2", "Home", "Right", "key Delete"} << "1\n2" << 1;
+    QTest::newRow("a word move back stops before a run of control characters")
+        << ""
+        << QStringList{"setText ab\x02\x03"
+                       "cd",
+                       "key Ctrl+Left"}
+        << "ab\x02\x03"
+           "cd"
+        << 4;
+    QTest::newRow("a double click selects a word up to a control character")
+        << ""
+        << QStringList{"setText ab\x01"
+                       "cd",
+                       "Home", "double click"}
+        << "ab\x01"
+           "cd"
+        << 3;
     QTest::newRow("undo of clear puts the cursor back where it stood")
         << "" << QStringList{"type 9", "Left", "clear", "Undo"} << "9" << 0;
     QTest::newRow("undo of clear with the cursor at the end")
@@ -824,19 +865,25 @@ void LineEditorDiffTest::knownDifferencesAgreeWithQLineEdit()
     if ((bindings == "x11" && !x11) || (bindings == "windows" && x11)) {
         QSKIP(qPrintable("a row for the " + bindings + " key bindings"));
     }
+    // Control characters are drawn wider than QLineEdit's spaces: no cursor places then.
+    const bool pictures =
+        std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20; });
+    const auto shown = [pictures](const QString& described) {
+        return pictures ? described.section(" at x ", 0, 0) : described;
+    };
     prepare(QString(), QApplication::font(), 121);
     ResetClipboard();
     QStringList expected;
     for (const QString& step : steps) {
         ApplyKnown(peer_.get(), step);
-        expected << Described(*peer_);
+        expected << shown(Described(*peer_));
     }
     ResetClipboard();
     QStringList done;
     for (qsizetype i = 0; i < steps.size(); ++i) {
         done << steps[i];
         ApplyKnown(editor_.get(), steps[i]);
-        QCOMPARE(Described(*editor_) + " after " + done.join(", "),
+        QCOMPARE(shown(Described(*editor_)) + " after " + done.join(", "),
                  expected[i] + " after " + done.join(", "));
     }
     QCOMPARE(peer_->text(), text);
