@@ -451,32 +451,15 @@ void ApplyKnown(Field* field, const QString& step)
         event.setCommitString(parts[1] == "''" ? QString() : parts[1], parts[2].toInt(),
                               parts[3].toInt());
         QApplication::sendEvent(field, &event);
-    } else if (step == "click") {
-        const QPoint at(2, 10);
-        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent event(type, QPointF(at), QPointF(field->mapToGlobal(at)), Qt::LeftButton,
-                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                              Qt::NoModifier);
-            QApplication::sendEvent(field, &event);
-        }
-    } else if (step == "double click") {
-        const QPoint at(4, 10);
-        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
-                                        QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
-            QMouseEvent event(type, QPointF(at), QPointF(field->mapToGlobal(at)), Qt::LeftButton,
-                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                              Qt::NoModifier);
-            QApplication::sendEvent(field, &event);
-        }
-    } else if (step == "triple click") {
-        const QPoint at(10, 10);
-        for (const QEvent::Type type :
-             {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-              QEvent::MouseButtonRelease, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent event(type, QPointF(at), QPointF(field->mapToGlobal(at)), Qt::LeftButton,
-                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                              Qt::NoModifier);
-            QApplication::sendEvent(field, &event);
+    } else if (step == "click" || step == "double click" || step == "triple click") {
+        // At the field's left end, on its first character, a little further in.
+        const QPoint at(step == "click" ? 2 : step == "double click" ? 4 : 10, 10);
+        const int presses = step == "click" ? 1 : step == "double click" ? 2 : 3;
+        for (int press = 0; press < presses; ++press) {
+            SendMouse(field, press == 1 ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress,
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, at);
+            SendMouse(field, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier, at);
         }
     } else if (step.startsWith("menu ")) {
         const std::unique_ptr<QMenu> menu(field->createStandardContextMenu());

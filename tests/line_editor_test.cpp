@@ -751,29 +751,14 @@ void LineEditorTest::wordMovesOverPunctuationAsQLineEdit()
         }
     };
     const int words = static_cast<int>(text.size()) + 1;
-    both("Home", "Ctrl+Right", words);
-    if (QTest::currentTestFailed()) {
-        return;
-    }
-    both("End", "Ctrl+Left", words);
-    if (QTest::currentTestFailed()) {
-        return;
-    }
-    both("Home", "Ctrl+Shift+Right", words);
-    if (QTest::currentTestFailed()) {
-        return;
-    }
-    both("End", "Ctrl+Shift+Left", words);
-    if (QTest::currentTestFailed()) {
-        return;
-    }
-    both("End", "Ctrl+Backspace", words);
-    if (QTest::currentTestFailed()) {
-        return;
-    }
-    both("Home", "Ctrl+Delete", words);
-    if (QTest::currentTestFailed()) {
-        return;
+    const std::pair<const char*, const char*> walks[] = {
+        {"Home", "Ctrl+Right"},     {"End", "Ctrl+Left"},      {"Home", "Ctrl+Shift+Right"},
+        {"End", "Ctrl+Shift+Left"}, {"End", "Ctrl+Backspace"}, {"Home", "Ctrl+Delete"}};
+    for (const auto& [start, key] : walks) {
+        both(start, key, words);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
     }
     for (int from = 1; from < text.size(); from += 3) {
         // From inside the text: the first stop each way.
