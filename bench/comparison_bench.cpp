@@ -176,7 +176,7 @@ void FloorBench(benchmark::State& state, std::string_view shape)
 
 // RunComparisonWithPlaces, each call followed by one of RunComparison on the same texts, so
 // that both meet the same load: `request_ms` is RunComparison's mean, `ratio` the twin's time
-// over it.
+// over it. Two seconds of pairs at least, so that even the largest texts give a few.
 void WithPlacesBench(benchmark::State& state, std::string_view shape)
 {
     const auto nodes = static_cast<std::size_t>(state.range(0));
@@ -501,7 +501,8 @@ const bool kRegistered = [] {
                                          WithPlacesBench, shape)
                 ->Arg(size)
                 ->Unit(benchmark::kMillisecond)
-                ->UseManualTime();
+                ->UseManualTime()
+                ->MinTime(2.0);
             benchmark::RegisterBenchmark(("FirstCall/" + std::string(shape)).c_str(),
                                          FirstCallBench, shape)
                 ->Arg(size)

@@ -21,6 +21,17 @@ std::string TEdit::Text() const
     return edit_->text();
 }
 
+std::string_view TEdit::TextView(std::string& spare) const
+{
+    const TextBuffer& text = edit_->buffer();
+    const auto [before, after] = text.pieces(0, text.size());
+    if (after.empty()) {
+        return before;
+    }
+    spare = text.text();
+    return spare;
+}
+
 void TEdit::SetText(std::string_view text)
 {
     edit_->setText(text);

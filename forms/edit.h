@@ -18,6 +18,10 @@ public:
 
     // The field's text as UTF-8: one copy of its bytes.
     std::string Text() const;
+    // The same text without a copy where its bytes lie in one piece, as after a paste or
+    // typing at its end; otherwise copied once into `spare`. Valid until the text changes or
+    // `spare` does.
+    std::string_view TextView(std::string& spare) const;
     // Replaces the whole text; `text` is UTF-8 (invalid bytes become U+FFFD). One copy in.
     void SetText(std::string_view text);
 

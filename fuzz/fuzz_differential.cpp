@@ -51,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      second.c_str(), actual.c_str(), expected.c_str());
         std::abort();
     }
-    const std::string difference =
-        AnswerDifference(TwinAnswer(first, second), reference::RunComparisonWithPlaces(first, second));
+    const std::string difference = AnswerDifference(
+        TwinAnswer(first, second), reference::RunComparisonWithPlaces(first, second));
     if (!difference.empty()) {
         std::fprintf(stderr, "first [%s]\nsecond [%s]\n%s\n", first.c_str(), second.c_str(),
                      difference.c_str());

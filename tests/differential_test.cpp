@@ -96,7 +96,8 @@ TEST(Differential, AgreesWithTheReferenceOnTextsCutShort)
     };
     for (int k = 0; k < 4000; ++k) {
         std::string first = CutText(choose);
-        std::string second = choose(2) == 0 ? CutText(choose) : SmallTreeText(RandomTree(choose, 6));
+        std::string second =
+            choose(2) == 0 ? CutText(choose) : SmallTreeText(RandomTree(choose, 6));
         if (choose(2) == 0) {
             std::swap(first, second);
         }
@@ -186,9 +187,9 @@ std::string RandomText(const Choose& choose)
     return text;
 }
 
-// Several hundred bytes of decimals, in some texts signed, with one byte of 0x01 to 0xFF put in beside
-// a digit or a sign, or in place of one: so that every byte, those next to the digits in code
-// order ('/' and ':') among them, meets the fast conversions of whole windows as well as the
+// Several hundred bytes of decimals, in some texts signed, with one byte of 0x01 to 0xFF put in
+// beside a digit or a sign, or in place of one: so that every byte, those next to the digits in
+// code order ('/' and ':') among them, meets the fast conversions of whole windows as well as the
 // full conversion near the text's end.
 std::string StrayByteText(const Choose& choose)
 {

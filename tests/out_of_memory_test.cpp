@@ -117,10 +117,14 @@ void OutOfMemoryTest::keptBlocksGoBackWhenMemoryRunsOut()
     QVERIFY(timer != nullptr);
     timer->setInterval(3'600'000);
     form->Edit1.SetText(first);
+    // A space typed after the first number leaves the text in two pieces, so that the request
+    // copies it, as it does after any edit inside a text.
+    auto* edit1 = static_cast<LineEditor*>(form->Edit1.Handle());
+    edit1->setCursorPosition(1);
+    edit1->insert(" ");
     form->Edit2.SetText("5 0");
     // An earlier request leaves its blocks kept, far more than the room left.
-    QCOMPARE(RunComparison(ChainText(300'000), ChainText(300'000, true)),
-             std::string("1 -300001"));
+    QCOMPARE(RunComparison(ChainText(300'000), ChainText(300'000, true)), std::string("1 -300001"));
     QVERIFY(CachedBlockBytes() > 8 * kRoom);
     // Twice the room, and more with its undo record.
     const std::string pasted(2 * kRoom, '7');

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -40,6 +41,7 @@ private slots:
     void editClearsThatFieldsMarks();
     void placeNearTheEndOfALongTextIsInView();
     void markingLeavesTheFocusWhereItIs();
+    void textEditedInsideIsComparedAsItReads();
     void errorsShowTheReportAndKeepTheFields_data();
     void errorsShowTheReportAndKeepTheFields();
     void longMessageReportFitsTheScreen();
@@ -235,6 +237,10 @@ void WindowTest::clickMarksAndSaysWhereTheAnswerIs()
     QCOMPARE(Marks("Edit3"), QString());
     QCOMPARE(Field("Edit3")->toolTip(), sentence);
     QCOMPARE(Field("Edit3")->accessibleDescription(), sentence);
+    // What a screen reader is given.
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(Field("Edit3"));
+    QVERIFY(reader != nullptr);
+    QCOMPARE(reader->text(QAccessible::Description), sentence);
 }
 
 void WindowTest::errorIsMarkedOnceTheReportIsDismissed_data()
@@ -662,6 +668,22 @@ void WindowTest::qtTextsFollowTheLocale()
     QTest::mouseClick(Button(), Qt::LeftButton);
     InstallTranslations("stromy", "C");
     QCOMPARE(caption, details);
+}
+
+// An edit inside a text leaves it in two pieces in the field, which the click reads whole.
+void WindowTest::textEditedInsideIsComparedAsItReads()
+{
+    Field("Edit1")->insert("1 2 9 0 3 0");
+    Field("Edit1")->setCursorPosition(5);
+    QTest::keyClick(Field("Edit1"), Qt::Key_Backspace);
+    QTest::keyClick(Field("Edit1"), Qt::Key_2);
+    Field("Edit2")->insert("1 2 3 0 2 0");
+    Field("Edit2")->setCursorPosition(0);
+    QTest::keyClick(Field("Edit2"), Qt::Key_Space);
+    QTest::mouseClick(Button(), Qt::LeftButton);
+    QCOMPARE(Text("Edit3"), QString("1 2 3"));
+    QCOMPARE(Marks("Edit1"), QString("4-5 place;"));
+    QCOMPARE(Marks("Edit2"), QString("5-6 place;"));
 }
 
 QTEST_MAIN(WindowTest)

@@ -11,9 +11,7 @@ struct NoPlaces {
     void Refused(const tPole&, int) {}
     void RangeFailed(RangeError&, const tPole&, int) {}
     void Unbalanced(const tStrom&) {}
-    void Compared(const tStrom&, const tStrom&, const ComparisonState&, const DifferenceFinding&)
-    {
-    }
+    void Compared(const tStrom&, const tStrom&, const ComparisonState&, const DifferenceFinding&) {}
 };
 
 } // namespace

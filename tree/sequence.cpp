@@ -364,8 +364,8 @@ std::shared_ptr<const std::string> ConversionMessage(std::string_view token)
 // The message is kept once, in message_, which what() reads too: the base's own copy would
 // double a long token.
 ConversionError::ConversionError(std::string_view token)
-    : std::runtime_error(std::string()), message_(ConversionMessage(token)),
-      tokenAt_(token.data()), tokenSize_(token.size())
+    : std::runtime_error(std::string()), message_(ConversionMessage(token)), tokenAt_(token.data()),
+      tokenSize_(token.size())
 {
 }
 

@@ -16,18 +16,18 @@
 
 #include "tree/where.h"
 
-#include "tree/comparison.h"
 #include "tree/request.h"
 
 #include <algorithm>
 #include <array>
-#include <optional>
-#include <utility>
-#include <vector>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <new>
-#include <span>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -35,6 +35,14 @@ namespace {
 std::size_t LabelToken(std::size_t number)
 {
     return 2 * (number - 1);
+}
+
+// The preorder number of a node's child `k`, the node's number being `number`.
+std::size_t ChildNumber(std::size_t number, const ChildNodes& children, std::size_t k)
+{
+    return number + 1 + k +
+           static_cast<std::size_t>(children[k].children.begin() -
+                                    children.front().children.begin());
 }
 
 // The preorder number, from 1, of `node` in the tree whose root is `root`.
@@ -64,10 +72,7 @@ std::size_t PreorderNumber(const tUzel& root, const tUzel& node)
                                      }) -
                     1;
         }
-        const auto k = static_cast<std::size_t>(child - children.begin());
-        number += 1 + k +
-                  static_cast<std::size_t>(child->children.begin() -
-                                           children.front().children.begin());
+        number = ChildNumber(number, children, static_cast<std::size_t>(child - children.begin()));
         p = child;
     }
     return number;
@@ -150,6 +155,21 @@ ChildHeights HeightsOfChildren(const std::uint32_t* heights, std::size_t count)
     return result;
 }
 
+// Follows `p` down through nodes with one child each, counting them into its preorder `number`.
+// Along a chain the only child is the next slot; stepping there when it is lets the walk run
+// ahead of its loads.
+void PassOnlyChildren(const tUzel*& p, std::size_t& number)
+{
+    while (p->children.size() == 1) {
+        if (p->children.begin() == p + 1) {
+            ++p;
+        } else {
+            p = p->children.begin();
+        }
+        ++number;
+    }
+}
+
 bool OutOfBalance(const ChildHeights& children, std::size_t count)
 {
     return count > 1 && children.tallest - children.shortest > 1;
@@ -222,42 +242,49 @@ public:
 
     void Unbalanced(const tStrom& firstTree)
     {
-        const BlockVector<tUzel>& nodes = firstTree.nodes;
-        const tUzel* const base = nodes.data();
-        // Children stand after their parents, so a pass from the last slot meets every child's
-        // height before its parent's.
-        BlockVector<std::uint32_t> heights(nodes.size());
-        for (std::size_t slot = nodes.size(); slot-- > 0;) {
-            const ChildNodes& children = nodes[slot].children;
-            const ChildHeights below = HeightsOfChildren(
-                heights.data() + (children.begin() - base), children.size());
-            heights[slot] = (below.tallest + 1) |
-                            (below.flagged || OutOfBalance(below, children.size())
-                                 ? kUnbalancedBelow
-                                 : 0);
-        }
-        // Down from the root, into the first child whose subtree holds such a node, to the
-        // first node in preorder that is not balanced itself.
-        const tUzel* p = &nodes.front();
+        // A node with one child is balanced, so the first node in preorder that is not lies
+        // below the root's chain of only children; the heights are needed below it only.
+        const tUzel* p = &firstTree.nodes.front();
         std::size_t number = 1;
+        PassOnlyChildren(p, number);
+        // Its descendants are one run of slots, every child after its parent, so a pass from the
+        // run's end meets every child's height before its parent's.
+        const tUzel* last = p;
+        while (!last->children.empty()) {
+            last = &last->children.back();
+        }
+        const tUzel* const run = p->children.begin();
+        BlockVector<std::uint32_t> heights(static_cast<std::size_t>(last->children.begin() - run));
+        for (std::size_t slot = heights.size(); slot-- > 0;) {
+            const ChildNodes& children = run[slot].children;
+            const std::uint32_t* const childHeights = heights.data() + (children.begin() - run);
+            // An only child passes its flag up: one more than its height never reaches the
+            // flag's bit.
+            if (children.size() <= 1) {
+                heights[slot] = children.empty() ? 1 : childHeights[0] + 1;
+                continue;
+            }
+            const ChildHeights below = HeightsOfChildren(childHeights, children.size());
+            heights[slot] =
+                (below.tallest + 1) |
+                (below.flagged || OutOfBalance(below, children.size()) ? kUnbalancedBelow : 0);
+        }
+        // Down into the first child whose subtree holds such a node, to the first node in
+        // preorder that is not balanced itself.
         while (true) {
+            PassOnlyChildren(p, number);
             const ChildNodes& children = p->children;
-            const std::uint32_t* const childHeights = heights.data() + (children.begin() - base);
+            const std::uint32_t* const childHeights = heights.data() + (children.begin() - run);
             const ChildHeights below = HeightsOfChildren(childHeights, children.size());
             if (OutOfBalance(below, children.size())) {
-                const auto childNumber = [&](std::size_t k) {
-                    return number + 1 + k +
-                           static_cast<std::size_t>(children[k].children.begin() -
-                                                    children.front().children.begin());
-                };
                 places.kind = AnswerKind::NotBalanced;
                 places.node = number;
                 places.firstNumber = below.tallest;
                 places.secondNumber = below.shortest;
-                const std::vector<TextSpan> labels =
-                    TokenSpans(texts_[0], {LabelToken(number),
-                                           LabelToken(childNumber(below.tallestAt)),
-                                           LabelToken(childNumber(below.shortestAt))});
+                const std::vector<TextSpan> labels = TokenSpans(
+                    texts_[0],
+                    {LabelToken(number), LabelToken(ChildNumber(number, children, below.tallestAt)),
+                     LabelToken(ChildNumber(number, children, below.shortestAt))});
                 places.firstAt = labels[0].begin;
                 places.firstMarks = {{labels[0], MarkRole::Place},
                                      {labels[1], MarkRole::Context},
@@ -268,9 +295,7 @@ public:
             while ((childHeights[k] & kUnbalancedBelow) == 0) {
                 ++k;
             }
-            number += 1 + k +
-                      static_cast<std::size_t>(children[k].children.begin() -
-                                               children.front().children.begin());
+            number = ChildNumber(number, children, k);
             p = &children[k];
         }
     }
@@ -297,8 +322,9 @@ public:
                 state.leafFirst->children.size() > state.leafSecond->children.size();
             const std::size_t leafNumber =
                 PreorderNumber(inFirst ? firstRoot : secondRoot, *state.leafNode);
-            const std::size_t lackingNumber = inFirst ? PreorderNumber(secondRoot, *state.leafSecond)
-                                                      : PreorderNumber(firstRoot, *state.leafFirst);
+            const std::size_t lackingNumber = inFirst
+                                                  ? PreorderNumber(secondRoot, *state.leafSecond)
+                                                  : PreorderNumber(firstRoot, *state.leafFirst);
             wanted[inFirst ? 0 : 1].push_back({leafNumber, true, role});
             wanted[inFirst ? 1 : 0].push_back({lackingNumber, true, role});
             return inFirst ? 1 : 2;
@@ -356,8 +382,14 @@ public:
 private:
     static std::size_t Slot(int text) { return text == 1 ? 0 : 1; }
     std::string_view Text(int text) const { return texts_[Slot(text)]; }
-    std::optional<std::size_t>& At(int text) { return text == 1 ? places.firstAt : places.secondAt; }
-    std::vector<Mark>& Marks(int text) { return text == 1 ? places.firstMarks : places.secondMarks; }
+    std::optional<std::size_t>& At(int text)
+    {
+        return text == 1 ? places.firstAt : places.secondAt;
+    }
+    std::vector<Mark>& Marks(int text)
+    {
+        return text == 1 ? places.firstMarks : places.secondMarks;
+    }
 
     std::array<std::string_view, 2> texts_;
 };

@@ -100,8 +100,11 @@ void TForm1::Button1Click(TControl& /*sender*/)
 {
     // Started before the request too, so that the wait runs also when an error leaves it.
     Timer1.Start();
-    const std::string first = Edit1.Text();
-    const std::string second = Edit2.Text();
+    // Read in place: the fields do not change while the request runs.
+    std::string firstCopy;
+    std::string secondCopy;
+    const std::string_view first = Edit1.TextView(firstCopy);
+    const std::string_view second = Edit2.TextView(secondCopy);
     // An error leaves this handler for the report; the bad token is marked once it is gone.
     AfterErrorReport([this](const std::exception& error) { MarkError(error, Edit1, Edit2); });
     const Answer answer = RunComparisonWithPlaces(first, second);

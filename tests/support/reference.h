@@ -21,9 +21,9 @@ std::string RunComparison(std::string_view first, std::string_view second);
 // One request, with where its answer is, found on the model's own road: every node keeps its
 // preorder number and its tokens' bytes, and each step notes where it decided as it goes.
 struct Answer {
-    std::string outcome;  // the result line, or "error: " and the error's message
-    AnswerPlaces places;  // when a line
-    int errorText = 0;    // when an error: the text (1 or 2) and the bytes of the token at fault
+    std::string outcome; // the result line, or "error: " and the error's message
+    AnswerPlaces places; // when a line
+    int errorText = 0;   // when an error: the text (1 or 2) and the bytes of the token at fault
     TextSpan errorSpan;
 };
 Answer RunComparisonWithPlaces(std::string_view first, std::string_view second);
