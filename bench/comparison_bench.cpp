@@ -203,21 +203,6 @@ void WithPlacesBench(benchmark::State& state, std::string_view shape)
     state.counters["ratio"] = twin / request;
 }
 
-// The result line of a finding, as RunComparison writes it.
-std::string ResultLine(const DifferenceFinding& finding)
-{
-    switch (finding.kind) {
-    case DifferenceKind::LabelExchange:
-        return "1 " + std::to_string(finding.firstNumber) + " " +
-               std::to_string(finding.secondNumber);
-    case DifferenceKind::LeafDifference:
-        return "1 " + std::to_string(finding.firstNumber);
-    case DifferenceKind::NoFinding:
-        break;
-    }
-    return "1";
-}
-
 // The root of a built tree, taken as RunComparison takes it.
 const tUzel& Root(const tStrom& tree)
 {

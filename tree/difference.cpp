@@ -13,6 +13,7 @@
 #include "tree/difference.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -151,4 +152,18 @@ DifferenceFinding ClassifyDifference(const tUzel& first, const tUzel& second,
         return {DifferenceKind::LeafDifference, -static_cast<std::int64_t>(state.leafLabel), 0};
     }
     return {};
+}
+
+std::string ResultLine(const DifferenceFinding& finding)
+{
+    switch (finding.kind) {
+    case DifferenceKind::LabelExchange:
+        return "1 " + std::to_string(finding.firstNumber) + " " +
+               std::to_string(finding.secondNumber);
+    case DifferenceKind::LeafDifference:
+        return "1 " + std::to_string(finding.firstNumber);
+    case DifferenceKind::NoFinding:
+        break;
+    }
+    return "1";
 }

@@ -6,6 +6,7 @@
 #include "tree/tree.h"
 
 #include <cstdint>
+#include <string>
 
 enum class DifferenceKind : std::uint8_t {
     NoFinding = 0,      // nothing found, or more than one change
@@ -55,3 +56,7 @@ DifferenceFinding ClassifyDifference(const tUzel& first, const tUzel& second);
 // The same, with the findings left in `state`, which must be fresh.
 DifferenceFinding ClassifyDifference(const tUzel& first, const tUzel& second,
                                      ComparisonState& state);
+
+// The result line of a balanced first tree's comparison: "1 a b" for an exchange, "1 c" for a
+// leaf (c its label negated), "1" for no finding. O(1).
+std::string ResultLine(const DifferenceFinding& finding);

@@ -94,14 +94,5 @@ std::string RunRequest(std::string_view first, std::string_view second, Observer
     const DifferenceFinding finding =
         ClassifyDifference(firstTree.nodes.front(), secondTree.nodes.front(), state);
     observer.Compared(firstTree, secondTree, state, finding);
-    switch (finding.kind) {
-    case DifferenceKind::LabelExchange:
-        return "1 " + std::to_string(finding.firstNumber) + " " +
-               std::to_string(finding.secondNumber);
-    case DifferenceKind::LeafDifference:
-        return "1 " + std::to_string(finding.firstNumber);
-    case DifferenceKind::NoFinding:
-        break;
-    }
-    return "1";
+    return ResultLine(finding);
 }
