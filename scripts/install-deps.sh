@@ -6,12 +6,8 @@
 #                            file, which CPack's DEB generator runs on every packaged file
 #   install-deps.sh test     that, and what the whole suite needs besides: GoogleTest, Google
 #                            Benchmark, clang 14 with libFuzzer and the sanitizer run-times, the
-<<<<<<< HEAD
-#                            desktop-file and AppStream validators, and Xvfb with a session
-#                            bus and AT-SPI for the tests on the X11 platform
-=======
-#                            desktop-file and AppStream validators, lintian
->>>>>>> 35f007f75ef3dc92e305b0319957f3e88a6a1a2e
+#                            desktop-file and AppStream validators, lintian, and Xvfb with a
+#                            session bus and AT-SPI for the tests on the X11 platform
 # Without an argument it installs the test set. Uses apt-get as root, or through sudo otherwise.
 # Where neither can be had it prints the apt-get command to run as root and fails.
 # The fonts: Liberation Sans for the window's text, Symbola for the pictures that the fields
@@ -26,12 +22,8 @@ package_packages=(dpkg-dev file)
 test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev
-<<<<<<< HEAD
-    desktop-file-utils appstream
-    xvfb dbus-daemon at-spi2-core
-=======
     desktop-file-utils appstream lintian
->>>>>>> 35f007f75ef3dc92e305b0319957f3e88a6a1a2e
+    xvfb dbus-daemon at-spi2-core
 )
 
 case ${1:-} in

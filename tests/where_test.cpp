@@ -111,6 +111,8 @@ const PlaceRow kPlaceRows[] = {
     {"first node in preorder that is not balanced",
      "0 2 [1] 2 {2} 1 3 1 4 0 {5} 0 6 2 7 1 8 1 9 0 10 0", "5 0", "0", AnswerKind::NotBalanced, 1,
      2, 0, 3, 1, kNamed, kUnnamed},
+    {"not balanced below a chain of only children", "1 1 2 1 [3] 2 {4} 1 5 1 6 0 {7} 0", "1 0", "0",
+     AnswerKind::NotBalanced, 1, 3, 0, 3, 1, kNamed, kUnnamed},
     {"shortest child before the tallest", "[1] 2 {2} 0 {3} 1 4 1 5 0", "1 0", "0",
      AnswerKind::NotBalanced, 1, 1, 0, 3, 1, kNamed, kUnnamed},
     {"heights differing by two among three children", "[1] 3 {2} 0 3 1 4 0 {5} 1 6 1 7 0", "1 0",

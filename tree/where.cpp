@@ -155,6 +155,21 @@ ChildHeights HeightsOfChildren(const std::uint32_t* heights, std::size_t count)
     return result;
 }
 
+// Follows `p` down through nodes with one child each, counting them into its preorder `number`.
+// Along a chain the only child is the next slot; stepping there when it is lets the walk run
+// ahead of its loads.
+void PassOnlyChildren(const tUzel*& p, std::size_t& number)
+{
+    while (p->children.size() == 1) {
+        if (p->children.begin() == p + 1) {
+            ++p;
+        } else {
+            p = p->children.begin();
+        }
+        ++number;
+    }
+}
+
 bool OutOfBalance(const ChildHeights& children, std::size_t count)
 {
     return count > 1 && children.tallest - children.shortest > 1;
@@ -227,26 +242,39 @@ public:
 
     void Unbalanced(const tStrom& firstTree)
     {
-        const BlockVector<tUzel>& nodes = firstTree.nodes;
-        const tUzel* const base = nodes.data();
-        // Children stand after their parents, so a pass from the last slot meets every child's
-        // height before its parent's.
-        BlockVector<std::uint32_t> heights(nodes.size());
-        for (std::size_t slot = nodes.size(); slot-- > 0;) {
-            const ChildNodes& children = nodes[slot].children;
-            const ChildHeights below =
-                HeightsOfChildren(heights.data() + (children.begin() - base), children.size());
+        // A node with one child is balanced, so the first node in preorder that is not lies
+        // below the root's chain of only children; the heights are needed below it only.
+        const tUzel* p = &firstTree.nodes.front();
+        std::size_t number = 1;
+        PassOnlyChildren(p, number);
+        // Its descendants are one run of slots, every child after its parent, so a pass from the
+        // run's end meets every child's height before its parent's.
+        const tUzel* last = p;
+        while (!last->children.empty()) {
+            last = &last->children.back();
+        }
+        const tUzel* const run = p->children.begin();
+        BlockVector<std::uint32_t> heights(static_cast<std::size_t>(last->children.begin() - run));
+        for (std::size_t slot = heights.size(); slot-- > 0;) {
+            const ChildNodes& children = run[slot].children;
+            const std::uint32_t* const childHeights = heights.data() + (children.begin() - run);
+            // An only child passes its flag up: one more than its height never reaches the
+            // flag's bit.
+            if (children.size() <= 1) {
+                heights[slot] = children.empty() ? 1 : childHeights[0] + 1;
+                continue;
+            }
+            const ChildHeights below = HeightsOfChildren(childHeights, children.size());
             heights[slot] =
                 (below.tallest + 1) |
                 (below.flagged || OutOfBalance(below, children.size()) ? kUnbalancedBelow : 0);
         }
-        // Down from the root, into the first child whose subtree holds such a node, to the
-        // first node in preorder that is not balanced itself.
-        const tUzel* p = &nodes.front();
-        std::size_t number = 1;
+        // Down into the first child whose subtree holds such a node, to the first node in
+        // preorder that is not balanced itself.
         while (true) {
+            PassOnlyChildren(p, number);
             const ChildNodes& children = p->children;
-            const std::uint32_t* const childHeights = heights.data() + (children.begin() - base);
+            const std::uint32_t* const childHeights = heights.data() + (children.begin() - run);
             const ChildHeights below = HeightsOfChildren(childHeights, children.size());
             if (OutOfBalance(below, children.size())) {
                 places.kind = AnswerKind::NotBalanced;

@@ -56,10 +56,11 @@ struct Mark {
 //                      firstNumber: the leaf's label (not negated); firstAt or secondAt (the
 //                      one of `tree`): the leaf's label; marks: the leaf's pair in its text and
 //                      the pair of the node that lacks it in the other (both Place).
-//   MoreThanOneChange  node, secondNode: the pair where the comparison met the change it could
-//                      not accept; firstAt, secondAt: their labels; marks in each text: that
-//                      node's label when the labels were refused, its pair when the child
-//                      counts were (Place), then the change recorded before it, if any, as
+//   MoreThanOneChange  node, secondNode: the numbers in tree 1 and tree 2 of the pair where
+//                      the comparison met the change it could not accept; firstAt, secondAt:
+//                      their labels; marks in each text: that node's label when the labels
+//                      were refused, its pair when the child counts were (Place), then the
+//                      change recorded before the walk reached that pair, if any, as
 //                      LabelExchange or ExtraLeaf would mark it (Context).
 //   NotBalanced        node: the first node of tree 1 in preorder whose children's heights
 //                      differ by more than one; firstNumber, secondNumber: the heights of its
@@ -105,5 +106,6 @@ struct Answer {
 // 0). Like RunComparison, throws std::bad_alloc when memory runs out otherwise.
 // O(length of both texts): beyond RunComparison's work, at most one pass over each text up to
 // its last named token, a descent from the root to each named node, and for NotBalanced one
-// pass over tree 1's nodes with a scratch of 4 bytes per node.
+// pass over the nodes of tree 1 below its root's chain of only children, with a scratch of 4
+// bytes per node.
 Answer RunComparisonWithPlaces(std::string_view first, std::string_view second);
