@@ -24,8 +24,8 @@ void EditHistory::clear() noexcept
     separated_ = false;
 }
 
-void EditHistory::record(Kind kind, std::size_t position, std::string&& removed, std::size_t added,
-                         Caret before, bool endsGroup)
+std::string_view EditHistory::record(Kind kind, std::size_t position, std::string&& removed,
+                                     std::size_t added, Caret before, bool endsGroup)
 {
     const Kind groupsAs = kind == Kind::Selection && added > 0 ? Kind::Typing : kind;
     // A separation that an undo or a redo left standing between the applied groups and the
@@ -38,25 +38,31 @@ void EditHistory::record(Kind kind, std::size_t position, std::string&& removed,
         Group& group = groups_[done_ - 1];
         Edit& last = group.edits.back();
         const bool lastSameKind = group.last == kind;
+        std::string_view kept;
         if (lastSameKind && kind == Kind::Typing && last.removed.empty() &&
             last.position + last.addedSize == position) {
             last.addedSize += added;
         } else if (lastSameKind && kind == Kind::Backspace && last.addedSize == 0 &&
                    position + removed.size() == last.position) {
+            const std::size_t size = removed.size();
             removed += last.removed; // may throw; nothing changed yet
             last.removed = std::move(removed);
             last.position = position;
+            kept = std::string_view(last.removed).substr(0, size);
         } else if (lastSameKind && kind == Kind::Delete && last.addedSize == 0 &&
                    position == last.position) {
+            const std::size_t size = last.removed.size();
             last.removed += removed;
+            kept = std::string_view(last.removed).substr(size);
         } else {
             group.edits.reserve(group.edits.size() + 1); // the only step that can fail
             group.edits.push_back(Edit{position, std::move(removed), added, {}});
+            kept = group.edits.back().removed;
         }
         group.last = groupsAs;
         groups_.erase(groups_.begin() + static_cast<std::ptrdiff_t>(done_), groups_.end());
         separated_ = endsGroup;
-        return;
+        return kept;
     }
     // Everything that can fail comes before `removed` is taken and the redo tail dropped.
     if (groups_.size() == groups_.capacity()) {
@@ -85,6 +91,7 @@ void EditHistory::record(Kind kind, std::size_t position, std::string&& removed,
     groups_.push_back(std::move(group));
     done_ = groups_.size();
     separated_ = endsGroup;
+    return groups_.back().edits.back().removed;
 }
 
 namespace {
@@ -118,18 +125,13 @@ EditHistory::Span SpanOf(std::size_t lo, std::size_t hi, std::ptrdiff_t growth)
     return {lo, static_cast<std::size_t>(static_cast<std::ptrdiff_t>(added) - growth), added};
 }
 
-} // namespace
-
-namespace {
-
 // One edit taken back: its added bytes kept, its removed ones put back. Either done or, when
 // memory cannot be had, not begun.
 template <class Edit>
 void TakeBack(TextBuffer& text, Edit& edit)
 {
     std::string added = text.read(edit.position, edit.position + edit.addedSize);
-    text.insert(edit.position + edit.addedSize, edit.removed);
-    text.erase(edit.position, edit.position + edit.addedSize);
+    text.replace(edit.position, edit.position + edit.addedSize, edit.removed);
     edit.added = std::move(added);
 }
 
@@ -137,25 +139,28 @@ void TakeBack(TextBuffer& text, Edit& edit)
 template <class Edit>
 void DoAgain(TextBuffer& text, Edit& edit)
 {
-    text.insert(edit.position + edit.removed.size(), edit.added);
-    text.erase(edit.position, edit.position + edit.removed.size());
+    text.replace(edit.position, edit.position + edit.removed.size(), edit.added);
     edit.added = std::string();
 }
 
 } // namespace
 
-EditHistory::Caret EditHistory::undo(TextBuffer& text, Span& span)
+EditHistory::Caret EditHistory::undo(TextBuffer& text, Span& span, std::string& removed)
 {
     Group& group = groups_[done_ - 1];
     bool any = false;
     std::size_t lo = 0;
     std::size_t hi = 0;
     std::ptrdiff_t growth = 0;
+    for (auto edit = group.edits.rbegin(); edit != group.edits.rend(); ++edit) {
+        Cover(any, lo, hi, growth, edit->position, edit->addedSize, edit->removed.size());
+    }
+    span = SpanOf(lo, hi, growth);
+    removed = text.read(span.position, span.position + span.removed);
     auto edit = group.edits.rbegin();
     try {
         for (; edit != group.edits.rend(); ++edit) {
             TakeBack(text, *edit);
-            Cover(any, lo, hi, growth, edit->position, edit->addedSize, edit->removed.size());
         }
     } catch (const std::bad_alloc&) {
         // Make again what this undo took back, so that text and history are as they were.
@@ -170,22 +175,25 @@ EditHistory::Caret EditHistory::undo(TextBuffer& text, Span& span)
         throw;
     }
     --done_;
-    span = SpanOf(lo, hi, growth);
     return group.before;
 }
 
-EditHistory::Caret EditHistory::redo(TextBuffer& text, Span& span)
+EditHistory::Caret EditHistory::redo(TextBuffer& text, Span& span, std::string& removed)
 {
     Group& group = groups_[done_];
     bool any = false;
     std::size_t lo = 0;
     std::size_t hi = 0;
     std::ptrdiff_t growth = 0;
+    for (const Edit& edit : group.edits) {
+        Cover(any, lo, hi, growth, edit.position, edit.removed.size(), edit.addedSize);
+    }
+    span = SpanOf(lo, hi, growth);
+    removed = text.read(span.position, span.position + span.removed);
     auto edit = group.edits.begin();
     try {
         for (; edit != group.edits.end(); ++edit) {
             DoAgain(text, *edit);
-            Cover(any, lo, hi, growth, edit->position, edit->removed.size(), edit->addedSize);
         }
     } catch (const std::bad_alloc&) {
         try {
@@ -199,7 +207,6 @@ EditHistory::Caret EditHistory::redo(TextBuffer& text, Span& span)
         throw;
     }
     ++done_;
-    span = SpanOf(lo, hi, growth);
     if (done_ < groups_.size() && groups_[done_].separatedBefore) {
         const Group& next = groups_[done_];
         if (!next.redoneStepsOver) {

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class EditHistory {
@@ -36,19 +37,23 @@ public:
     // Records that the bytes [position, position + removed.size()) were replaced by `added`
     // bytes, with the cursor and selection as `before` until then. Drops what could be redone.
     // A selection replaced by bytes groups on as typing does. `endsGroup` separates after the
-    // change (a paste). Throws std::bad_alloc and is unchanged, `removed` too, when memory
+    // change (a paste). Returns the removed bytes where the history keeps them, valid until
+    // its next change. Throws std::bad_alloc and is unchanged, `removed` too, when memory
     // cannot be had.
-    void record(Kind kind, std::size_t position, std::string&& removed, std::size_t added,
-                Caret before, bool endsGroup);
+    std::string_view record(Kind kind, std::size_t position, std::string&& removed,
+                            std::size_t added, Caret before, bool endsGroup);
 
     bool canUndo() const noexcept { return done_ > 0; }
     bool canRedo() const noexcept { return done_ < groups_.size(); }
 
     // Takes back the last group on `text`, which must be the text the history was recorded
     // on; returns where cursor and selection go. Costs the bytes of the group's changes.
+    // `removed` is set to the bytes of the text before in that span. Both are set before the
+    // text changes.
     // Throws std::bad_alloc when memory cannot be had, with text and history as they were; or,
     // in the rare case that even putting the group's first steps back fails, with the text
-    // partly stepped and the history cleared (neither undo nor redo available).
+    // partly stepped inside the span and the history cleared (neither undo nor redo
+    // available).
     // `span` is set to the smallest range that covers every change of the group: the bytes
     // [position, position + removed) of the text before were replaced by `added` bytes.
     struct Span {
@@ -56,9 +61,9 @@ public:
         std::size_t removed = 0;
         std::size_t added = 0;
     };
-    Caret undo(TextBuffer& text, Span& span);
+    Caret undo(TextBuffer& text, Span& span, std::string& removed);
     // Does the last undone group again.
-    Caret redo(TextBuffer& text, Span& span);
+    Caret redo(TextBuffer& text, Span& span, std::string& removed);
 
 private:
     // Layout and invariant are described in edit_history.cpp.

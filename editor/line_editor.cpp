@@ -1,10 +1,12 @@
-// The line editor's text and its changes (layout and invariant in editor/line_editor_state.h).
-// Every edit a person makes goes through replace(), which records it for undo; undo and redo
-// go through the history; and every change of text, cursor or selection ends in changed(),
-// which marks the view for scrolling and sends the signals. An edit that cannot get memory
-// asks the process's memory relief to give some back and tries once more (Attempt); when that
-// fails too it leaves text, cursor, selection and history as they were and emits
-// outOfMemory(). The view itself (editor/line_editor_view.cpp) and the input
+// The line editor's model and its changes: it owns EditorModel (text, history, cursor,
+// anchor, marks; editor/line_editor_state.h). Every edit a person makes goes through
+// State::replace(), which records it for undo; undo and redo go through the history; and every
+// change of text, cursor or selection ends in State::finishChange(), the one place that
+// decides what follows, in Qt's order: textChanged with the removed bytes (and the marks
+// cleared), the view marked for placing, the repaint, then the cursor and selection signals.
+// An edit that cannot get memory asks the process's memory relief to give some back and tries
+// once more (Attempt); when that fails too it leaves text, cursor, selection and history as
+// they were and emits outOfMemory(). The view (editor/line_editor_view.cpp) and the input
 // (editor/line_editor_input.cpp) are apart.
 
 #include "editor/line_editor.h"
@@ -15,6 +17,7 @@
 
 #include <functional>
 #include <new>
+#include <utility>
 
 #include <QAccessible>
 #include <QClipboard>
@@ -62,7 +65,7 @@ void LineEditor::setMemoryRelief(std::function<void()> relief)
     MemoryRelief() = std::move(relief);
 }
 
-LineEditor::LineEditor(QWidget* parent) : QWidget(parent), d_(std::make_unique<State>())
+LineEditor::LineEditor(QWidget* parent) : QWidget(parent), d_(std::make_unique<State>(*this))
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
@@ -75,221 +78,228 @@ LineEditor::LineEditor(QWidget* parent) : QWidget(parent), d_(std::make_unique<S
 
 LineEditor::~LineEditor()
 {
-    keepOfferedSelection();
+    d_->keepOfferedSelection();
 }
 
 const TextBuffer& LineEditor::buffer() const
 {
-    return d_->text;
+    return d_->model.text;
 }
 
 std::string LineEditor::text() const
 {
-    return d_->text.text();
+    return d_->model.text.text();
 }
 
 void LineEditor::setText(std::string_view utf8)
 {
-    keepOfferedSelection();
-    const std::size_t oldSize = d_->text.size();
-    const std::size_t oldCursor = d_->cursor;
-    const bool hadSelection = d_->hasSelection();
+    d_->keepOfferedSelection();
+    const std::size_t oldCursor = d_->model.cursor;
+    const bool hadSelection = d_->model.hasSelection();
+    TextBuffer replaced; // the text before, kept until its removal is told
     const bool assigned = Attempt([&] {
+        TextBuffer next;
         if (IsValidUtf8(utf8)) {
-            d_->text.assign(utf8);
+            next.assign(utf8);
         } else {
             const QByteArray clean = FromUtf8(utf8).toUtf8();
-            d_->text.assign(std::string_view(clean.constData(), std::size_t(clean.size())));
+            next.assign(std::string_view(clean.constData(), std::size_t(clean.size())));
         }
+        replaced = std::exchange(d_->model.text, std::move(next));
     });
     if (!assigned) {
         emit outOfMemory();
         return;
     }
-    d_->history.clear();
-    d_->cursor = d_->anchor = d_->text.size();
-    changed(oldCursor, hadSelection);
-    textWasChanged(0, oldSize, d_->text.size());
+    d_->model.history.clear();
+    d_->model.cursor = d_->model.anchor = d_->model.text.size();
+    const State::TextChange change{0, replaced.contiguous(), d_->model.text.size()};
+    d_->finishChange(oldCursor, hadSelection, false, &change);
 }
 
 std::size_t LineEditor::cursorPosition() const
 {
-    return d_->cursor;
+    return d_->model.cursor;
 }
 
 void LineEditor::setCursorPosition(std::size_t position)
 {
-    keepOfferedSelection();
-    const std::size_t oldCursor = d_->cursor;
-    const bool hadSelection = d_->hasSelection();
-    d_->cursor = d_->anchor = d_->snapBack(position);
-    changed(oldCursor, hadSelection);
+    d_->keepOfferedSelection();
+    const std::size_t oldCursor = d_->model.cursor;
+    const bool hadSelection = d_->model.hasSelection();
+    d_->model.cursor = d_->model.anchor = d_->model.snapBack(position);
+    d_->finishChange(oldCursor, hadSelection);
 }
 
 bool LineEditor::hasSelectedText() const
 {
-    return d_->hasSelection();
+    return d_->model.hasSelection();
 }
 
 std::size_t LineEditor::selectionStart() const
 {
-    return d_->selStart();
+    return d_->model.selStart();
 }
 
 std::size_t LineEditor::selectionEnd() const
 {
-    return d_->selEnd();
+    return d_->model.selEnd();
 }
 
 std::string LineEditor::selectedText() const
 {
-    return d_->text.read(d_->selStart(), d_->selEnd());
+    return d_->model.text.read(d_->model.selStart(), d_->model.selEnd());
 }
 
 void LineEditor::setSelection(std::size_t anchor, std::size_t cursor)
 {
-    const std::size_t oldCursor = d_->cursor;
-    const bool hadSelection = d_->hasSelection();
-    d_->anchor = d_->snapBack(anchor);
-    d_->cursor = d_->snapBack(cursor);
-    changed(oldCursor, hadSelection, true);
+    const std::size_t oldCursor = d_->model.cursor;
+    const bool hadSelection = d_->model.hasSelection();
+    d_->model.anchor = d_->model.snapBack(anchor);
+    d_->model.cursor = d_->model.snapBack(cursor);
+    d_->finishChange(oldCursor, hadSelection, true);
 }
 
 void LineEditor::setMarks(std::vector<TextMark> marks)
 {
     for (TextMark& mark : marks) {
-        const std::size_t begin = d_->snapBack(std::min(mark.begin, mark.end));
-        mark.end = std::max(begin, d_->snapForward(std::max(mark.begin, mark.end)));
+        const std::size_t begin = d_->model.snapBack(std::min(mark.begin, mark.end));
+        mark.end = std::max(begin, d_->model.snapForward(std::max(mark.begin, mark.end)));
         mark.begin = begin;
     }
-    d_->marks = std::move(marks);
-    marksChanged();
+    d_->model.marks = std::move(marks);
+    d_->marksChanged();
 }
 
 const std::vector<TextMark>& LineEditor::marks() const
 {
-    return d_->marks;
+    return d_->model.marks;
 }
 
-void LineEditor::marksChanged()
+void LineEditor::State::marksChanged()
 {
-    update();
+    q.update();
     if (QAccessible::isActive()) {
-        QAccessibleEvent event(this, QAccessible::TextAttributeChanged);
+        QAccessibleEvent event(&q, QAccessible::TextAttributeChanged);
         QAccessible::updateAccessibility(&event);
     }
 }
 
-void LineEditor::textWasChanged(std::size_t position, std::size_t removed, std::size_t added)
-{
-    if (!d_->marks.empty()) {
-        d_->marks.clear();
-        marksChanged();
-    }
-    emit textChanged(position, removed, added);
-}
-
 bool LineEditor::isUndoAvailable() const
 {
-    return d_->history.canUndo();
+    return d_->model.history.canUndo();
 }
 
 bool LineEditor::isRedoAvailable() const
 {
-    return d_->history.canRedo();
+    return d_->model.history.canRedo();
 }
 
-void LineEditor::changed(std::size_t oldCursor, bool hadSelection, bool selectionMoved)
+void LineEditor::State::finishChange(std::size_t oldCursor, bool hadSelection, bool selectionMoved,
+                                     const TextChange* text)
 {
+    // Qt's order: the text's change first, with what it removed, then cursor and selection.
+    if (text != nullptr) {
+        ++model.textVersion;
+        if (!model.marks.empty()) {
+            model.marks.clear();
+            marksChanged();
+        }
+        emit q.textChanged(text->position, text->removed, text->added);
+    }
     // The view follows at the next paint, as QLineEdit's does: a double click that moves the
     // cursor twice scrolls once, from where the view was.
-    d_->viewAnchor = d_->snapBack(std::min(d_->viewAnchor, d_->text.size()));
-    d_->scrollDirty = true;
-    d_->cursorOn = true;
-    if (d_->blinkTimer.isActive()) {
-        d_->blinkTimer.start(QGuiApplication::styleHints()->cursorFlashTime() / 2, this);
+    view.follow(model);
+    input.cursorOn = true;
+    if (input.blinkTimer.isActive()) {
+        input.blinkTimer.start(QGuiApplication::styleHints()->cursorFlashTime() / 2, &q);
     }
-    update();
-    updateMicroFocus();
-    if (d_->cursor != oldCursor) {
-        emit cursorPositionChanged(oldCursor, d_->cursor);
+    q.update();
+    q.updateMicroFocus();
+    if (model.cursor != oldCursor) {
+        emit q.cursorPositionChanged(oldCursor, model.cursor);
     }
-    if (hadSelection || d_->hasSelection() || selectionMoved) {
-        if (hadSelection != d_->hasSelection() || d_->hasSelection()) {
-            emit selectionChanged();
+    if (hadSelection || model.hasSelection() || selectionMoved) {
+        if (hadSelection != model.hasSelection() || model.hasSelection()) {
+            emit q.selectionChanged();
         }
     }
-    if (d_->hasSelection() && !hadSelection) {
+    if (model.hasSelection() && !hadSelection) {
         offerSelection();
     }
 }
 
-void LineEditor::offerSelection()
+void LineEditor::State::offerSelection()
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (clipboard->supportsSelection() && d_->hasSelection()) {
-        auto* offered = new SelectionMimeData(this);
+    if (clipboard->supportsSelection() && model.hasSelection()) {
+        auto* offered = new SelectionMimeData(&q);
         clipboard->setMimeData(offered, QClipboard::Selection);
-        d_->offered = offered;
+        input.offered = offered;
     }
 }
 
-void LineEditor::keepOfferedSelection()
+void LineEditor::State::keepOfferedSelection()
 {
-    if (d_->offered.isNull() || !d_->offered->live()) {
+    if (input.offered.isNull() || !input.offered->live()) {
         return;
     }
     try {
-        d_->offered->keep(d_->hasSelection() ? selectedText() : std::string());
+        input.offered->keep(model.hasSelection() ? q.selectedText() : std::string());
     } catch (const std::bad_alloc&) {
-        d_->offered->keep({});
+        input.offered->keep({});
     }
 }
 
-void LineEditor::moveCursor(std::size_t position, bool mark)
+void LineEditor::State::moveCursor(std::size_t position, bool mark)
 {
-    const std::size_t oldCursor = d_->cursor;
-    const bool hadSelection = d_->hasSelection();
-    if (position != d_->cursor) {
-        d_->history.separate();
+    const std::size_t oldCursor = model.cursor;
+    const bool hadSelection = model.hasSelection();
+    if (position != model.cursor) {
+        model.history.separate();
     }
-    if (!mark || position == d_->anchor) {
+    if (!mark || position == model.anchor) {
         keepOfferedSelection();
     }
     if (!mark) {
-        d_->anchor = position;
+        model.anchor = position;
     }
-    d_->cursor = position;
-    changed(oldCursor, hadSelection, mark);
+    model.cursor = position;
+    finishChange(oldCursor, hadSelection, mark);
 }
 
-bool LineEditor::replace(std::size_t from, std::size_t to, std::string_view bytes, int kind,
-                         bool endsGroup)
+void LineEditor::State::selectForEdit(std::size_t anchor, std::size_t cursor)
 {
-    State& s = *d_;
+    model.anchor = model.snapBack(anchor);
+    model.cursor = model.snapBack(cursor);
+}
+
+bool LineEditor::State::replace(std::size_t from, std::size_t to, std::string_view bytes,
+                                EditHistory::Kind kind, bool endsGroup)
+{
+    State& s = *this;
     keepOfferedSelection();
-    const std::size_t oldCursor = s.cursor;
-    const bool hadSelection = s.hasSelection();
+    const std::size_t oldCursor = s.model.cursor;
+    const bool hadSelection = s.model.hasSelection();
     bool textBroken = false; // the text changed and could not be put back
+    std::string removed;
+    std::string_view removedView; // where the history keeps `removed`
     const bool done = Attempt([&] {
         if (textBroken) {
             throw std::bad_alloc();
         }
-        std::string removed = s.text.read(from, to);
-        const EditHistory::Caret before{s.anchor, s.cursor};
-        // Insert after the removed bytes first, so that a failed insert changes nothing.
-        s.text.insert(to, bytes);
-        s.text.erase(from, to);
+        removed = s.model.text.read(from, to);
+        const EditHistory::Caret before{s.model.anchor, s.model.cursor};
+        s.model.text.replace(from, to, bytes);
         try {
-            s.history.record(static_cast<EditHistory::Kind>(kind), from, std::move(removed),
-                             bytes.size(), before, endsGroup);
+            removedView = s.model.history.record(kind, from, std::move(removed), bytes.size(),
+                                                 before, endsGroup);
         } catch (const std::bad_alloc&) {
             // The history keeps `removed` when it fails; put the text back as it was.
             try {
-                s.text.insert(from, removed);
-                s.text.erase(from + removed.size(), from + removed.size() + bytes.size());
+                s.model.text.replace(from, from + bytes.size(), removed);
             } catch (const std::bad_alloc&) {
-                s.history.clear();
+                s.model.history.clear();
                 textBroken = true;
             }
             throw;
@@ -298,16 +308,16 @@ bool LineEditor::replace(std::size_t from, std::size_t to, std::string_view byte
     if (!done) {
         if (textBroken) {
             // Rare: the edit stands, without its history.
-            s.cursor = s.anchor = from + bytes.size();
-            changed(oldCursor, hadSelection);
-            textWasChanged(from, to - from, bytes.size());
+            s.model.cursor = s.model.anchor = from + bytes.size();
+            const State::TextChange change{from, removed, bytes.size()};
+            finishChange(oldCursor, hadSelection, false, &change);
         }
-        emit outOfMemory();
+        emit q.outOfMemory();
         return false;
     }
-    s.cursor = s.anchor = from + bytes.size();
-    changed(oldCursor, hadSelection);
-    textWasChanged(from, to - from, bytes.size());
+    s.model.cursor = s.model.anchor = from + bytes.size();
+    const State::TextChange change{from, removedView, bytes.size()};
+    finishChange(oldCursor, hadSelection, false, &change);
     return true;
 }
 
@@ -318,87 +328,85 @@ void LineEditor::insert(const QString& text)
         emit outOfMemory();
         return;
     }
-    insertBytes(std::string_view(bytes.constData(), std::size_t(bytes.size())), false);
+    d_->insertBytes(std::string_view(bytes.constData(), std::size_t(bytes.size())), false);
 }
 
 void LineEditor::insertUtf8(std::string_view utf8)
 {
     if (IsValidUtf8(utf8)) {
-        insertBytes(utf8, false);
+        d_->insertBytes(utf8, false);
     } else {
         insert(FromUtf8(utf8));
     }
 }
 
-void LineEditor::insertBytes(std::string_view bytes, bool endsGroup)
+void LineEditor::State::insertBytes(std::string_view bytes, bool endsGroup)
 {
-    State& s = *d_;
-    if (s.hasSelection()) {
-        s.history.separate();
-        replace(s.selStart(), s.selEnd(), bytes, int(EditHistory::Kind::Selection), endsGroup);
+    State& s = *this;
+    if (s.model.hasSelection()) {
+        s.model.history.separate();
+        replace(s.model.selStart(), s.model.selEnd(), bytes, EditHistory::Kind::Selection,
+                endsGroup);
     } else if (!bytes.empty()) {
-        replace(s.cursor, s.cursor, bytes, int(EditHistory::Kind::Typing), endsGroup);
+        replace(s.model.cursor, s.model.cursor, bytes, EditHistory::Kind::Typing, endsGroup);
     }
 }
 
-void LineEditor::removeSelection(bool endsGroup)
+void LineEditor::State::removeSelection(bool endsGroup)
 {
-    State& s = *d_;
-    s.history.separate();
-    const std::size_t from = s.selStart();
-    const std::size_t to = s.selEnd();
-    if (replace(from, to, {}, int(EditHistory::Kind::Selection), endsGroup)) {
-        s.cursor = s.anchor = from;
-    }
+    State& s = *this;
+    s.model.history.separate();
+    const std::size_t from = s.model.selStart();
+    const std::size_t to = s.model.selEnd();
+    replace(from, to, {}, EditHistory::Kind::Selection, endsGroup);
 }
 
 void LineEditor::backspace()
 {
     State& s = *d_;
-    if (s.hasSelection()) {
-        removeSelection(false);
-    } else if (s.cursor > 0) {
+    if (s.model.hasSelection()) {
+        d_->removeSelection(false);
+    } else if (s.model.cursor > 0) {
         // QLineEdit takes back one code point, so a combining mark goes on its own.
-        replace(s.prevCodePoint(s.cursor), s.cursor, {}, int(EditHistory::Kind::Backspace), false);
+        d_->replace(PreviousCodePoint(s.model.text, s.model.cursor), s.model.cursor, {},
+                    EditHistory::Kind::Backspace, false);
     }
 }
 
 void LineEditor::del()
 {
     State& s = *d_;
-    if (s.hasSelection()) {
-        removeSelection(false);
-    } else if (s.cursor < s.text.size()) {
-        const std::size_t cursor = s.cursor;
-        if (replace(cursor, s.nextGrapheme(cursor), {}, int(EditHistory::Kind::Delete), false)) {
-            s.cursor = s.anchor = cursor;
-        }
+    if (s.model.hasSelection()) {
+        d_->removeSelection(false);
+    } else if (s.model.cursor < s.model.text.size()) {
+        d_->replace(s.model.cursor, NextGrapheme(s.model.text, s.model.cursor), {},
+                    EditHistory::Kind::Delete, false);
     }
 }
 
 void LineEditor::selectAll()
 {
-    const std::size_t oldCursor = d_->cursor;
-    const bool hadSelection = d_->hasSelection();
-    if (!d_->text.empty()) {
-        d_->history.separate();
+    const std::size_t oldCursor = d_->model.cursor;
+    const bool hadSelection = d_->model.hasSelection();
+    if (!d_->model.text.empty()) {
+        d_->model.history.separate();
     }
-    d_->anchor = 0;
-    d_->cursor = d_->text.size();
-    changed(oldCursor, hadSelection, true);
+    d_->model.anchor = 0;
+    d_->model.cursor = d_->model.text.size();
+    d_->finishChange(oldCursor, hadSelection, true);
 }
 
 void LineEditor::deselect()
 {
-    keepOfferedSelection();
-    const bool hadSelection = d_->hasSelection();
-    d_->anchor = d_->cursor;
-    changed(d_->cursor, hadSelection);
+    d_->keepOfferedSelection();
+    const bool hadSelection = d_->model.hasSelection();
+    d_->model.anchor = d_->model.cursor;
+    d_->finishChange(d_->model.cursor, hadSelection);
 }
 
 void LineEditor::cut()
 {
-    if (d_->hasSelection()) {
+    if (d_->model.hasSelection()) {
         copy();
         del();
     }
@@ -406,7 +414,7 @@ void LineEditor::cut()
 
 void LineEditor::copy() const
 {
-    if (!d_->hasSelection()) {
+    if (!d_->model.hasSelection()) {
         return;
     }
     const bool copied = Attempt([&] {
@@ -420,71 +428,73 @@ void LineEditor::copy() const
 
 void LineEditor::paste()
 {
-    pasteFrom(QClipboard::Clipboard);
+    d_->pasteFrom(QClipboard::Clipboard);
 }
 
-void LineEditor::pasteFrom(int mode)
+void LineEditor::State::pasteFrom(QClipboard::Mode mode)
 {
     QByteArray bytes;
     const bool read = Attempt([&] {
         bytes = QGuiApplication::clipboard()->text(static_cast<QClipboard::Mode>(mode)).toUtf8();
     });
     if (!read) {
-        emit outOfMemory();
+        emit q.outOfMemory();
         return;
     }
-    if (!bytes.isEmpty() || d_->hasSelection()) {
-        d_->history.separate();
+    if (!bytes.isEmpty() || model.hasSelection()) {
+        model.history.separate();
         insertBytes(std::string_view(bytes.constData(), std::size_t(bytes.size())), true);
-        d_->history.separate();
+        model.history.separate();
     }
 }
 
 void LineEditor::undo()
 {
-    if (d_->history.canUndo()) {
-        stepHistory(false);
+    if (d_->model.history.canUndo()) {
+        d_->stepHistory(false);
     }
 }
 
 void LineEditor::redo()
 {
-    if (d_->history.canRedo()) {
-        stepHistory(true);
+    if (d_->model.history.canRedo()) {
+        d_->stepHistory(true);
     }
 }
 
-void LineEditor::stepHistory(bool forward)
+void LineEditor::State::stepHistory(bool forward)
 {
-    State& s = *d_;
+    State& s = *this;
     keepOfferedSelection();
-    const std::size_t oldCursor = s.cursor;
-    const bool hadSelection = s.hasSelection();
-    const std::size_t oldSize = s.text.size();
+    const std::size_t oldCursor = s.model.cursor;
+    const bool hadSelection = s.model.hasSelection();
+    const std::size_t oldSize = s.model.text.size();
     EditHistory::Span span;
+    std::string removed;
     EditHistory::Caret caret;
     const bool stepped = Attempt([&] {
         // A try whose group could not be put back dropped the history: nothing to try again.
-        if (!(forward ? s.history.canRedo() : s.history.canUndo())) {
+        if (!(forward ? s.model.history.canRedo() : s.model.history.canUndo())) {
             throw std::bad_alloc();
         }
-        caret = forward ? s.history.redo(s.text, span) : s.history.undo(s.text, span);
+        caret = forward ? s.model.history.redo(s.model.text, span, removed)
+                        : s.model.history.undo(s.model.text, span, removed);
     });
     if (stepped) {
-        s.anchor = std::min(caret.anchor, s.text.size());
-        s.cursor = std::min(caret.cursor, s.text.size());
-    } else if (s.history.canUndo() || s.history.canRedo()) {
-        emit outOfMemory(); // text and history as they were
+        s.model.anchor = std::min(caret.anchor, s.model.text.size());
+        s.model.cursor = std::min(caret.cursor, s.model.text.size());
+    } else if (s.model.history.canUndo() || s.model.history.canRedo()) {
+        emit q.outOfMemory(); // text and history as they were
         return;
     } else {
-        // Part of the group is applied and could not be taken back.
-        s.cursor = s.anchor = std::min(s.cursor, s.text.size());
-        span = {0, oldSize, s.text.size()};
+        // Part of the group is applied and could not be taken back; it lies inside the span.
+        s.model.cursor = s.model.anchor = std::min(s.model.cursor, s.model.text.size());
+        span.added = span.removed + s.model.text.size() - oldSize;
     }
-    changed(oldCursor, hadSelection);
-    textWasChanged(span.position, span.removed, span.added);
+    const State::TextChange change{span.position, removed, span.added};
+    finishChange(oldCursor, hadSelection, false, &change);
     if (!stepped) {
-        emit outOfMemory();
+        emit q.outOfMemory();
     }
 }
 
@@ -493,5 +503,5 @@ void LineEditor::clear()
     // As QLineEdit::clear: undoable, and a change of its own.
     selectAll();
     del();
-    d_->history.separate();
+    d_->model.history.separate();
 }

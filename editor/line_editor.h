@@ -36,6 +36,10 @@ public:
     // default: the edit fails at once. Called on the editors' thread only.
     static void setMemoryRelief(std::function<void()> relief);
 
+    // How many times the editors of the process have laid out text (shaped a slice with
+    // QTextLayout) so far: for benchmarks and tests of the view's cost.
+    static std::size_t layoutsMade();
+
     // The text, read only; for readers that want a range without a copy of the whole.
     const TextBuffer& buffer() const;
 
@@ -98,8 +102,10 @@ public slots:
     void clear();
 
 signals:
-    // The bytes [position, position + removed) were replaced by `added` bytes.
-    void textChanged(std::size_t position, std::size_t removed, std::size_t added);
+    // The bytes `removed` at [position, position + removed.size()) were replaced by `added`
+    // bytes, now at [position, position + added). Sent first, before the cursor and selection
+    // signals of the same change; `removed` is valid during the signal only.
+    void textChanged(std::size_t position, std::string_view removed, std::size_t added);
     void cursorPositionChanged(std::size_t oldPosition, std::size_t newPosition);
     void selectionChanged();
     // An edit, a paste, an undo or a copy could not get memory, even after the memory relief;
@@ -127,26 +133,7 @@ protected:
     void initStyleOption(QStyleOptionFrame* option) const;
 
 private:
-    QRect lineRect() const;
-    QRect cursorRectangle() const;
-    std::size_t sliceEnd() const;
-    void updateScroll();
-    void changed(std::size_t oldCursor, bool hadSelection, bool selectionMoved = false);
-    void textWasChanged(std::size_t position, std::size_t removed, std::size_t added);
-    void marksChanged();
-    void offerSelection();
-    void keepOfferedSelection();
-    void moveCursor(std::size_t position, bool mark);
-    bool replace(std::size_t from, std::size_t to, std::string_view bytes, int kind,
-                 bool endsGroup);
-    void insertBytes(std::string_view bytes, bool endsGroup);
-    void removeSelection(bool endsGroup);
-    void pasteFrom(int mode);
-    void stepHistory(bool forward);
-    bool handlesKey(QKeyEvent* event) const;
-    static bool acceptsText(QKeyEvent* event);
-    std::pair<std::size_t, std::size_t> surroundingWindow() const;
-
+    // Everything else lives behind the pointer (editor/line_editor_state.h).
     struct State;
     std::unique_ptr<State> d_;
 };

@@ -7,15 +7,10 @@
 // or sentence longer than the window is cut at its edge. Lines end at line feeds, as
 // for QLineEdit; a line is read whole when asked for, as it is the answer.
 //
-// Announcements: the editor reports a change after it is made, with the byte counts removed
-// and added, and its cursor and selection signals come before that report. An assistive
-// technology wants the removed text and wants the text events before the caret event, so
-// while one listens an Announcer keeps a copy of the bytes around the cursor and selection
-// (`window`, at most kSelectionBytes + 2 * kWindowBytes), recognises a pending change by the
-// size or those bytes having changed, and holds the caret events back until the change is
-// reported. A removal outside the copy (a selection longer than kSelectionBytes, a whole text
-// replaced by setText) is announced with its exact length in U+FFFD characters, as its
-// content is gone; the length follows from the UTF-16 size before and after the change.
+// Announcements: the editor sends each change of its text before the cursor and selection
+// signals of that change, with the bytes it removed, so each removal is announced with its
+// real text wherever it lies, and the text events come before the caret event; the announcer
+// keeps no copy of the text.
 
 #include "editor/line_editor_accessible.h"
 
@@ -37,9 +32,8 @@
 
 namespace {
 
-constexpr std::size_t kWindowBytes = 2048;     // text read on each side of an offset
-constexpr std::size_t kSelectionBytes = 65536; // longest selection kept for announcements
-constexpr std::size_t kValueBytes = 65536;     // longest text given whole as the value
+constexpr std::size_t kWindowBytes = 2048; // text read on each side of an offset
+constexpr std::size_t kValueBytes = 65536; // longest text given whole as the value
 
 int ToOffset(std::size_t units)
 {
@@ -458,129 +452,52 @@ QAccessibleInterface* CreateAccessible(const QString& /*key*/, QObject* object)
     return nullptr;
 }
 
-// Tells a listening assistive technology what the editor did; see the top of this file.
+// Tells a listening assistive technology what the editor did, as it does it: the editor sends
+// each change of its text first, with the bytes it removed, and its cursor and selection after
+// it, which is the order assistive technologies expect. Nothing is kept between changes.
 class Announcer : public QObject {
 public:
     explicit Announcer(LineEditor& editor) : QObject(&editor), editor_(editor)
     {
         connect(&editor, &LineEditor::textChanged, this,
-                [this](std::size_t position, std::size_t removed, std::size_t added) {
+                [this](std::size_t position, std::string_view removed, std::size_t added) {
                     Guarded([&] { TextChanged(position, removed, added); });
                 });
         connect(&editor, &LineEditor::cursorPositionChanged, this,
-                [this] { Guarded([this] { CaretMoved(caretPending_); }); });
+                [this] { Guarded([this] { AnnounceCursor(); }); });
         connect(&editor, &LineEditor::selectionChanged, this,
-                [this] { Guarded([this] { CaretMoved(selectionPending_); }); });
-        editor.installEventFilter(this);
-        if (QAccessible::isActive()) {
-            Remember();
-        }
-    }
-
-protected:
-    // Focus comes between changes, so what it finds is the text as it stands.
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::FocusIn && QAccessible::isActive() && !known_) {
-            Guarded([this] { Remember(); });
-        }
-        return QObject::eventFilter(watched, event);
+                [this] { Guarded([this] { AnnounceSelection(); }); });
     }
 
 private:
     const TextBuffer& Text() const { return editor_.buffer(); }
 
-    // An announcement that cannot get memory is dropped, and the copy with it: the editor
-    // goes on as if nobody listened.
+    // An announcement that cannot get memory is dropped: the editor goes on as if nobody
+    // listened. Nothing is announced while nobody listens.
     template <typename Action>
     void Guarded(const Action& action)
     {
+        if (!QAccessible::isActive()) {
+            return;
+        }
         try {
             action();
         } catch (const std::bad_alloc&) {
-            known_ = caretPending_ = selectionPending_ = false;
-            window_ = std::string();
         }
     }
 
-    // Whether the text differs from the copy, so that its change is still to be reported.
-    bool ChangePending() const
+    void TextChanged(std::size_t position, std::string_view removed, std::size_t added)
     {
-        if (!known_) {
-            return false;
-        }
-        if (Text().size() != size_ || windowFrom_ + window_.size() > size_) {
-            return true;
-        }
-        const auto [first, second] = Text().pieces(windowFrom_, windowFrom_ + window_.size());
-        return std::string_view(window_).substr(0, first.size()) != first ||
-               std::string_view(window_).substr(first.size()) != second;
-    }
-
-    void CaretMoved(bool& pending)
-    {
-        if (!QAccessible::isActive()) {
-            known_ = false;
-            return;
-        }
-        if (ChangePending()) {
-            pending = true;
-            return;
-        }
-        if (&pending == &caretPending_) {
-            AnnounceCursor();
-        } else {
-            AnnounceSelection();
-        }
-        if (known_) {
-            Remember(true); // a move leaves the text as it was
-        }
-    }
-
-    void TextChanged(std::size_t position, std::size_t removed, std::size_t added)
-    {
-        if (!QAccessible::isActive()) {
-            known_ = false;
-            caretPending_ = selectionPending_ = false;
-            return;
-        }
         const TextBuffer& text = Text();
         const int at = ToOffset(text.toUtf16(position));
-        const QString inserted = added > 0 ? Read(text, position, position + added) : QString();
-        const auto addedUnits = static_cast<std::size_t>(inserted.size());
-        bool unitsKnown = known_ && size_ - removed + added == text.size();
-        if (removed > 0 && unitsKnown) {
-            QString gone;
-            if (position >= windowFrom_ && position + removed <= windowFrom_ + window_.size()) {
-                gone = FromUtf8(std::string_view(window_).substr(position - windowFrom_, removed));
-                units_ = units_ - static_cast<std::size_t>(gone.size()) + addedUnits;
-            } else if (const std::size_t after = text.utf16Size(); units_ + addedUnits > after) {
-                gone = QString(static_cast<qsizetype>(units_ + addedUnits - after),
-                               QChar::ReplacementCharacter);
-                units_ = after;
-            } else {
-                unitsKnown = false;
-            }
-            if (!gone.isEmpty()) {
-                QAccessibleTextRemoveEvent event(&editor_, at, gone);
-                QAccessible::updateAccessibility(&event);
-            }
-        }
-        if (added > 0) {
-            QAccessibleTextInsertEvent event(&editor_, at, inserted);
+        if (!removed.empty()) {
+            QAccessibleTextRemoveEvent event(&editor_, at, FromUtf8(removed));
             QAccessible::updateAccessibility(&event);
         }
-        if (caretPending_) {
-            AnnounceCursor();
+        if (added > 0) {
+            QAccessibleTextInsertEvent event(&editor_, at, Read(text, position, position + added));
+            QAccessible::updateAccessibility(&event);
         }
-        if (selectionPending_) {
-            AnnounceSelection();
-        }
-        if (removed == 0 && unitsKnown) {
-            units_ += addedUnits;
-        }
-        caretPending_ = selectionPending_ = false;
-        Remember(unitsKnown);
     }
 
     void AnnounceCursor()
@@ -599,36 +516,7 @@ private:
         QAccessible::updateAccessibility(&event);
     }
 
-    // Copies the bytes around the cursor and the selection (when it is not too long), and
-    // counts the text's UTF-16 units unless `unitsKnown`.
-    void Remember(bool unitsKnown = false)
-    {
-        const TextBuffer& text = Text();
-        const std::size_t cursor = editor_.cursorPosition();
-        std::size_t from = std::min(cursor, editor_.selectionStart());
-        std::size_t to = std::max(cursor, editor_.selectionEnd());
-        if (to - from > kSelectionBytes) {
-            from = to = cursor;
-        }
-        from = from > kWindowBytes ? text.snapBack(from - kWindowBytes) : 0;
-        to = text.snapForward(to + kWindowBytes);
-        windowFrom_ = from;
-        window_ = text.read(from, to);
-        size_ = text.size();
-        if (!unitsKnown) {
-            units_ = text.utf16Size();
-        }
-        known_ = true;
-    }
-
     LineEditor& editor_;
-    bool known_ = false; // window_, size_ and units_ describe the text before the next change
-    std::size_t windowFrom_ = 0;
-    std::string window_;
-    std::size_t size_ = 0;
-    std::size_t units_ = 0;
-    bool caretPending_ = false;
-    bool selectionPending_ = false;
 };
 
 } // namespace

@@ -1,10 +1,15 @@
-// The line editor's input: keys by QKeySequence's standard keys, mouse, focus, the blinking
-// cursor's timer, the context menu and input methods, each as QLineEdit handles it on this
-// platform. Input methods see only a window of text around the cursor, never the whole text;
-// no timer runs without the focus.
+// The line editor's input: keys through one table of QKeySequence's standard keys, mouse,
+// focus, the blinking cursor's timer, the context menu and input methods, each as QLineEdit
+// handles it on this platform. It owns EditorInput (timers, mouse, the offered primary
+// selection); of the model it sets only the preedit an input method sends, and changes the
+// rest through the editor's edits, State::moveCursor() and State::selectForEdit(). Input
+// methods see only a window of text around the cursor, never the whole text; no timer runs
+// without the focus.
 
 #include "editor/line_editor.h"
 #include "editor/line_editor_state.h"
+
+#include <optional>
 
 #include <QAction>
 #include <QApplication>
@@ -22,51 +27,99 @@
 
 using namespace line_editor_detail;
 
-bool LineEditor::handlesKey(QKeyEvent* event) const
+namespace {
+
+// What a key does in the editor.
+enum class KeyAction {
+    Undo,
+    Redo,
+    SelectAll,
+    Copy,
+    Paste,
+    Cut,
+    DeleteEndOfLine,
+    DeleteCompleteLine,
+    MoveToStart,
+    MoveToEnd,
+    SelectToStart,
+    SelectToEnd,
+    MoveToNextChar,
+    MoveToPreviousChar,
+    SelectNextChar,
+    SelectPreviousChar,
+    MoveToNextWord,
+    MoveToPreviousWord,
+    SelectNextWord,
+    SelectPreviousWord,
+    Delete,
+    DeleteEndOfWord,
+    DeleteStartOfWord,
+    Backspace,
+};
+
+struct KeyBinding {
+    QKeySequence::StandardKey key;
+    KeyAction action;
+};
+
+// The platform's standard keys that the editor handles, in the order QLineEdit tries them:
+// the first that matches a key press decides. The same table answers the shortcut check, so a
+// key the editor acts on is never taken by a shortcut.
+constexpr KeyBinding kKeys[] = {
+    {QKeySequence::Undo, KeyAction::Undo},
+    {QKeySequence::Redo, KeyAction::Redo},
+    {QKeySequence::SelectAll, KeyAction::SelectAll},
+    {QKeySequence::Copy, KeyAction::Copy},
+    {QKeySequence::Paste, KeyAction::Paste},
+    {QKeySequence::Cut, KeyAction::Cut},
+    {QKeySequence::DeleteEndOfLine, KeyAction::DeleteEndOfLine},
+    {QKeySequence::DeleteCompleteLine, KeyAction::DeleteCompleteLine},
+    {QKeySequence::MoveToStartOfLine, KeyAction::MoveToStart},
+    {QKeySequence::MoveToStartOfBlock, KeyAction::MoveToStart},
+    {QKeySequence::MoveToEndOfLine, KeyAction::MoveToEnd},
+    {QKeySequence::MoveToEndOfBlock, KeyAction::MoveToEnd},
+    {QKeySequence::SelectStartOfLine, KeyAction::SelectToStart},
+    {QKeySequence::SelectStartOfBlock, KeyAction::SelectToStart},
+    {QKeySequence::SelectEndOfLine, KeyAction::SelectToEnd},
+    {QKeySequence::SelectEndOfBlock, KeyAction::SelectToEnd},
+    {QKeySequence::MoveToNextChar, KeyAction::MoveToNextChar},
+    {QKeySequence::SelectNextChar, KeyAction::SelectNextChar},
+    {QKeySequence::MoveToPreviousChar, KeyAction::MoveToPreviousChar},
+    {QKeySequence::SelectPreviousChar, KeyAction::SelectPreviousChar},
+    {QKeySequence::MoveToNextWord, KeyAction::MoveToNextWord},
+    {QKeySequence::MoveToPreviousWord, KeyAction::MoveToPreviousWord},
+    {QKeySequence::SelectNextWord, KeyAction::SelectNextWord},
+    {QKeySequence::SelectPreviousWord, KeyAction::SelectPreviousWord},
+    {QKeySequence::Delete, KeyAction::Delete},
+    {QKeySequence::DeleteEndOfWord, KeyAction::DeleteEndOfWord},
+    {QKeySequence::DeleteStartOfWord, KeyAction::DeleteStartOfWord},
+    {QKeySequence::Backspace, KeyAction::Backspace},
+};
+
+// The action of a key press, when the editor has one: the table's, or Backspace for the
+// Backspace key alone or with Shift, which not every platform binds.
+std::optional<KeyAction> ActionOf(const QKeyEvent* event)
 {
-    static const QKeySequence::StandardKey keys[] = {
-        QKeySequence::Undo,
-        QKeySequence::Redo,
-        QKeySequence::SelectAll,
-        QKeySequence::Copy,
-        QKeySequence::Paste,
-        QKeySequence::Cut,
-        QKeySequence::DeleteEndOfLine,
-        QKeySequence::DeleteCompleteLine,
-        QKeySequence::MoveToStartOfLine,
-        QKeySequence::MoveToStartOfBlock,
-        QKeySequence::MoveToEndOfLine,
-        QKeySequence::MoveToEndOfBlock,
-        QKeySequence::SelectStartOfLine,
-        QKeySequence::SelectStartOfBlock,
-        QKeySequence::SelectEndOfLine,
-        QKeySequence::SelectEndOfBlock,
-        QKeySequence::MoveToNextChar,
-        QKeySequence::MoveToPreviousChar,
-        QKeySequence::SelectNextChar,
-        QKeySequence::SelectPreviousChar,
-        QKeySequence::MoveToNextWord,
-        QKeySequence::MoveToPreviousWord,
-        QKeySequence::SelectNextWord,
-        QKeySequence::SelectPreviousWord,
-        QKeySequence::Delete,
-        QKeySequence::DeleteEndOfWord,
-        QKeySequence::DeleteStartOfWord,
-        QKeySequence::Backspace,
-    };
-    for (QKeySequence::StandardKey key : keys) {
-        if (event->matches(key)) {
-            return true;
+    for (const KeyBinding& binding : kKeys) {
+        if (event->matches(binding.key)) {
+            return binding.action;
         }
     }
     if (event->key() == Qt::Key_Backspace &&
         !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))) {
-        return true;
+        return KeyAction::Backspace;
     }
-    return acceptsText(event);
+    return std::nullopt;
 }
 
-bool LineEditor::acceptsText(QKeyEvent* event)
+} // namespace
+
+bool LineEditor::State::handlesKey(QKeyEvent* event) const
+{
+    return ActionOf(event).has_value() || acceptsText(event);
+}
+
+bool LineEditor::State::acceptsText(QKeyEvent* event)
 {
     const QString text = event->text();
     if (text.isEmpty()) {
@@ -91,7 +144,7 @@ bool LineEditor::event(QEvent* event)
 {
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (handlesKey(key)) {
+        if (d_->handlesKey(key)) {
             key->accept();
             return true;
         }
@@ -106,108 +159,150 @@ void LineEditor::keyPressEvent(QKeyEvent* event)
     event->accept();
     if (event->key() == Qt::Key_Enter || event->key() == Qt::Key_Return) {
         event->ignore(); // no default action here: the form's buttons are not defaults
-    } else if (event->matches(QKeySequence::Undo)) {
+        return;
+    }
+    const std::optional<KeyAction> action = ActionOf(event);
+    if (!action) {
+        if (d_->acceptsText(event)) {
+            insert(event->text());
+        } else {
+            event->ignore();
+        }
+        return;
+    }
+    // Character moves step from the cursor, even with a selection, as QLineEdit moves outside
+    // macOS; in a right-to-left layout the arrows swap.
+    const auto forward = [&] {
+        return ltr ? NextGrapheme(s.model.text, s.model.cursor)
+                   : PreviousGrapheme(s.model.text, s.model.cursor);
+    };
+    const auto backward = [&] {
+        return ltr ? PreviousGrapheme(s.model.text, s.model.cursor)
+                   : NextGrapheme(s.model.text, s.model.cursor);
+    };
+    const auto wordForward = [&] {
+        return ltr ? NextWord(s.model.text, s.model.cursor)
+                   : PreviousWord(s.model.text, s.model.cursor);
+    };
+    const auto wordBackward = [&] {
+        return ltr ? PreviousWord(s.model.text, s.model.cursor)
+                   : NextWord(s.model.text, s.model.cursor);
+    };
+    switch (*action) {
+    case KeyAction::Undo:
         undo();
-    } else if (event->matches(QKeySequence::Redo)) {
+        break;
+    case KeyAction::Redo:
         redo();
-    } else if (event->matches(QKeySequence::SelectAll)) {
+        break;
+    case KeyAction::SelectAll:
         selectAll();
-    } else if (event->matches(QKeySequence::Copy)) {
+        break;
+    case KeyAction::Copy:
         copy();
-    } else if (event->matches(QKeySequence::Paste)) {
+        break;
+    case KeyAction::Paste: {
         const bool primary = QGuiApplication::clipboard()->supportsSelection() &&
                              event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier) &&
                              event->key() == Qt::Key_Insert;
-        pasteFrom(primary ? QClipboard::Selection : QClipboard::Clipboard);
-    } else if (event->matches(QKeySequence::Cut)) {
+        d_->pasteFrom(primary ? QClipboard::Selection : QClipboard::Clipboard);
+        break;
+    }
+    case KeyAction::Cut:
         cut();
-    } else if (event->matches(QKeySequence::DeleteEndOfLine)) {
-        keepOfferedSelection();
-        if (s.cursor < s.text.size()) {
-            s.anchor = s.cursor;
-            s.cursor = s.text.size();
+        break;
+    case KeyAction::DeleteEndOfLine:
+        d_->keepOfferedSelection();
+        if (s.model.cursor < s.model.text.size()) {
+            s.selectForEdit(s.model.cursor, s.model.text.size());
             copy();
             del();
         }
-    } else if (event->matches(QKeySequence::DeleteCompleteLine)) {
-        keepOfferedSelection();
-        if (!s.text.empty()) {
-            s.anchor = 0;
-            s.cursor = s.text.size();
+        break;
+    case KeyAction::DeleteCompleteLine:
+        d_->keepOfferedSelection();
+        if (!s.model.text.empty()) {
+            s.selectForEdit(0, s.model.text.size());
             copy();
             del();
         }
-    } else if (event->matches(QKeySequence::MoveToStartOfLine) ||
-               event->matches(QKeySequence::MoveToStartOfBlock)) {
-        moveCursor(0, false);
-    } else if (event->matches(QKeySequence::MoveToEndOfLine) ||
-               event->matches(QKeySequence::MoveToEndOfBlock)) {
-        moveCursor(s.text.size(), false);
-    } else if (event->matches(QKeySequence::SelectStartOfLine) ||
-               event->matches(QKeySequence::SelectStartOfBlock)) {
-        moveCursor(0, true);
-    } else if (event->matches(QKeySequence::SelectEndOfLine) ||
-               event->matches(QKeySequence::SelectEndOfBlock)) {
-        moveCursor(s.text.size(), true);
-    } else if (event->matches(QKeySequence::MoveToNextChar)) {
-        // From the cursor, even with a selection, as QLineEdit moves outside macOS.
-        moveCursor(ltr ? s.nextGrapheme(s.cursor) : s.prevGrapheme(s.cursor), false);
-    } else if (event->matches(QKeySequence::SelectNextChar)) {
-        moveCursor(ltr ? s.nextGrapheme(s.cursor) : s.prevGrapheme(s.cursor), true);
-    } else if (event->matches(QKeySequence::MoveToPreviousChar)) {
-        moveCursor(ltr ? s.prevGrapheme(s.cursor) : s.nextGrapheme(s.cursor), false);
-    } else if (event->matches(QKeySequence::SelectPreviousChar)) {
-        moveCursor(ltr ? s.prevGrapheme(s.cursor) : s.nextGrapheme(s.cursor), true);
-    } else if (event->matches(QKeySequence::MoveToNextWord)) {
-        moveCursor(ltr ? s.nextWord(s.cursor) : s.prevWord(s.cursor), false);
-    } else if (event->matches(QKeySequence::MoveToPreviousWord)) {
-        moveCursor(ltr ? s.prevWord(s.cursor) : s.nextWord(s.cursor), false);
-    } else if (event->matches(QKeySequence::SelectNextWord)) {
-        moveCursor(ltr ? s.nextWord(s.cursor) : s.prevWord(s.cursor), true);
-    } else if (event->matches(QKeySequence::SelectPreviousWord)) {
-        moveCursor(ltr ? s.prevWord(s.cursor) : s.nextWord(s.cursor), true);
-    } else if (event->matches(QKeySequence::Delete)) {
+        break;
+    case KeyAction::MoveToStart:
+        d_->moveCursor(0, false);
+        break;
+    case KeyAction::MoveToEnd:
+        d_->moveCursor(s.model.text.size(), false);
+        break;
+    case KeyAction::SelectToStart:
+        d_->moveCursor(0, true);
+        break;
+    case KeyAction::SelectToEnd:
+        d_->moveCursor(s.model.text.size(), true);
+        break;
+    case KeyAction::MoveToNextChar:
+        d_->moveCursor(forward(), false);
+        break;
+    case KeyAction::SelectNextChar:
+        d_->moveCursor(forward(), true);
+        break;
+    case KeyAction::MoveToPreviousChar:
+        d_->moveCursor(backward(), false);
+        break;
+    case KeyAction::SelectPreviousChar:
+        d_->moveCursor(backward(), true);
+        break;
+    case KeyAction::MoveToNextWord:
+        d_->moveCursor(wordForward(), false);
+        break;
+    case KeyAction::MoveToPreviousWord:
+        d_->moveCursor(wordBackward(), false);
+        break;
+    case KeyAction::SelectNextWord:
+        d_->moveCursor(wordForward(), true);
+        break;
+    case KeyAction::SelectPreviousWord:
+        d_->moveCursor(wordBackward(), true);
+        break;
+    case KeyAction::Delete:
         del();
-    } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
+        break;
+    case KeyAction::DeleteEndOfWord:
         // As QLineEdit: the selection is extended from the cursor, not deleted as it is; when
         // that leaves nothing selected, the next character goes.
-        moveCursor(s.nextWord(s.cursor), true);
+        d_->moveCursor(NextWord(s.model.text, s.model.cursor), true);
         del();
-    } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
+        break;
+    case KeyAction::DeleteStartOfWord:
         // As QLineEdit: the selection is extended from the cursor, not deleted as it is.
-        moveCursor(s.prevWord(s.cursor), true);
-        if (s.hasSelection()) {
+        d_->moveCursor(PreviousWord(s.model.text, s.model.cursor), true);
+        if (s.model.hasSelection()) {
             del();
         }
-    } else if (event->matches(QKeySequence::Backspace) ||
-               (event->key() == Qt::Key_Backspace &&
-                !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)))) {
+        break;
+    case KeyAction::Backspace:
         backspace();
-    } else if (acceptsText(event)) {
-        insert(event->text());
-    } else {
-        event->ignore();
+        break;
     }
 }
 
 void LineEditor::mousePressEvent(QMouseEvent* event)
 {
     State& s = *d_;
-    if (!s.preedit.isEmpty()) {
+    if (!s.model.preedit.isEmpty()) {
         QGuiApplication::inputMethod()->commit();
     }
     if (event->button() == Qt::RightButton) {
         return;
     }
     const QPoint pos = event->position().toPoint();
-    if (s.tripleClickTimer.isActive() &&
-        (pos - s.tripleClickPos).manhattanLength() < QApplication::startDragDistance()) {
+    if (s.input.tripleClickTimer.isActive() &&
+        (pos - s.input.tripleClickPos).manhattanLength() < QApplication::startDragDistance()) {
         selectAll();
         return;
     }
     const bool mark = event->modifiers() & Qt::ShiftModifier;
-    moveCursor(positionAt(pos), mark);
-    s.mouseSelecting = event->button() == Qt::LeftButton;
+    d_->moveCursor(positionAt(pos), mark);
+    s.input.mouseSelecting = event->button() == Qt::LeftButton;
 }
 
 void LineEditor::mouseMoveEvent(QMouseEvent* event)
@@ -217,31 +312,31 @@ void LineEditor::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     const QPoint pos = event->position().toPoint();
-    moveCursor(positionAt(pos), true);
+    d_->moveCursor(positionAt(pos), true);
     // Past an edge the view keeps scrolling while the pointer stays there.
-    const QRect line = lineRect();
-    s.autoScrollDirection = pos.x() < line.left() ? -1 : pos.x() > line.right() ? 1 : 0;
-    if (s.autoScrollDirection != 0 && s.mouseSelecting) {
-        if (!s.autoScrollTimer.isActive()) {
-            s.autoScrollTimer.start(100, this);
+    const QRect line = d_->lineRect();
+    s.input.autoScrollDirection = pos.x() < line.left() ? -1 : pos.x() > line.right() ? 1 : 0;
+    if (s.input.autoScrollDirection != 0 && s.input.mouseSelecting) {
+        if (!s.input.autoScrollTimer.isActive()) {
+            s.input.autoScrollTimer.start(100, this);
         }
     } else {
-        s.autoScrollTimer.stop();
+        s.input.autoScrollTimer.stop();
     }
 }
 
 void LineEditor::mouseReleaseEvent(QMouseEvent* event)
 {
     State& s = *d_;
-    s.autoScrollTimer.stop();
-    s.mouseSelecting = false;
+    s.input.autoScrollTimer.stop();
+    s.input.mouseSelecting = false;
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (clipboard->supportsSelection()) {
         if (event->button() == Qt::LeftButton) {
-            offerSelection();
+            d_->offerSelection();
         } else if (event->button() == Qt::MiddleButton) {
             deselect();
-            pasteFrom(QClipboard::Selection);
+            d_->pasteFrom(QClipboard::Selection);
         }
     }
 }
@@ -256,16 +351,17 @@ void LineEditor::mouseDoubleClickEvent(QMouseEvent* event)
     const std::size_t position = positionAt(pos);
     // As QLineEdit: the word (or run of separators) around the position, without the spaces
     // after it.
-    std::size_t next = s.nextCodePoint(position);
-    const std::size_t start = s.prevWord(next);
-    moveCursor(start, false);
-    std::size_t end = s.nextWord(start);
-    while (end > position && end > 0 && IsSpace(DecodeAt(s.text, s.prevCodePoint(end)).first)) {
-        end = s.prevCodePoint(end);
+    std::size_t next = NextCodePoint(s.model.text, position);
+    const std::size_t start = PreviousWord(s.model.text, next);
+    d_->moveCursor(start, false);
+    std::size_t end = NextWord(s.model.text, start);
+    while (end > position && end > 0 &&
+           IsSpace(DecodeAt(s.model.text, PreviousCodePoint(s.model.text, end)).first)) {
+        end = PreviousCodePoint(s.model.text, end);
     }
-    moveCursor(end, true);
-    s.tripleClickTimer.start(QApplication::doubleClickInterval(), this);
-    s.tripleClickPos = pos;
+    d_->moveCursor(end, true);
+    s.input.tripleClickTimer.start(QApplication::doubleClickInterval(), this);
+    s.input.tripleClickPos = pos;
 }
 
 void LineEditor::focusInEvent(QFocusEvent* event)
@@ -273,14 +369,14 @@ void LineEditor::focusInEvent(QFocusEvent* event)
     const Qt::FocusReason reason = event->reason();
     // Marks hold the cursor and the view at what they show, so a Tab into the field keeps them.
     const bool byTab = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
-    if ((byTab || reason == Qt::ShortcutFocusReason) && !d_->hasSelection() &&
-        !(byTab && !d_->marks.empty())) {
+    if ((byTab || reason == Qt::ShortcutFocusReason) && !d_->model.hasSelection() &&
+        !(byTab && !d_->model.marks.empty())) {
         selectAll();
     }
     const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
-    d_->cursorOn = true;
+    d_->input.cursorOn = true;
     if (flashTime >= 2) {
-        d_->blinkTimer.start(flashTime / 2, this);
+        d_->input.blinkTimer.start(flashTime / 2, this);
     }
     update();
     QWidget::focusInEvent(event);
@@ -292,9 +388,9 @@ void LineEditor::focusOutEvent(QFocusEvent* event)
     if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
         deselect();
     }
-    d_->blinkTimer.stop();
-    d_->autoScrollTimer.stop();
-    d_->cursorOn = false;
+    d_->input.blinkTimer.stop();
+    d_->input.autoScrollTimer.stop();
+    d_->input.cursorOn = false;
     update();
     QWidget::focusOutEvent(event);
 }
@@ -302,16 +398,16 @@ void LineEditor::focusOutEvent(QFocusEvent* event)
 void LineEditor::timerEvent(QTimerEvent* event)
 {
     State& s = *d_;
-    if (event->timerId() == s.blinkTimer.timerId()) {
-        s.cursorOn = !s.cursorOn;
-        update(cursorRectangle());
-    } else if (event->timerId() == s.tripleClickTimer.timerId()) {
-        s.tripleClickTimer.stop();
-    } else if (event->timerId() == s.autoScrollTimer.timerId()) {
-        if (s.autoScrollDirection > 0) {
-            moveCursor(s.nextGrapheme(s.cursor), true);
-        } else if (s.autoScrollDirection < 0) {
-            moveCursor(s.prevGrapheme(s.cursor), true);
+    if (event->timerId() == s.input.blinkTimer.timerId()) {
+        s.input.cursorOn = !s.input.cursorOn;
+        update(d_->cursorRectangle());
+    } else if (event->timerId() == s.input.tripleClickTimer.timerId()) {
+        s.input.tripleClickTimer.stop();
+    } else if (event->timerId() == s.input.autoScrollTimer.timerId()) {
+        if (s.input.autoScrollDirection > 0) {
+            d_->moveCursor(NextGrapheme(s.model.text, s.model.cursor), true);
+        } else if (s.input.autoScrollDirection < 0) {
+            d_->moveCursor(PreviousGrapheme(s.model.text, s.model.cursor), true);
         }
     } else {
         QWidget::timerEvent(event);
@@ -341,78 +437,81 @@ QMenu* LineEditor::createStandardContextMenu()
         return result;
     };
     QAction* action = menu->addAction(label("&Undo", QKeySequence::Undo), this, &LineEditor::undo);
-    action->setEnabled(s.history.canUndo());
+    action->setEnabled(s.model.history.canUndo());
     action->setIcon(QIcon::fromTheme(QStringLiteral("edit-undo")));
     action = menu->addAction(label("&Redo", QKeySequence::Redo), this, &LineEditor::redo);
-    action->setEnabled(s.history.canRedo());
+    action->setEnabled(s.model.history.canRedo());
     action->setIcon(QIcon::fromTheme(QStringLiteral("edit-redo")));
     menu->addSeparator();
     action = menu->addAction(label("Cu&t", QKeySequence::Cut), this, &LineEditor::cut);
-    action->setEnabled(s.hasSelection());
+    action->setEnabled(s.model.hasSelection());
     action->setIcon(QIcon::fromTheme(QStringLiteral("edit-cut")));
     action = menu->addAction(label("&Copy", QKeySequence::Copy), this, &LineEditor::copy);
-    action->setEnabled(s.hasSelection());
+    action->setEnabled(s.model.hasSelection());
     action->setIcon(QIcon::fromTheme(QStringLiteral("edit-copy")));
     action = menu->addAction(label("&Paste", QKeySequence::Paste), this, &LineEditor::paste);
     action->setEnabled(!QGuiApplication::clipboard()->text().isEmpty());
     action->setIcon(QIcon::fromTheme(QStringLiteral("edit-paste")));
     action = menu->addAction(label("Delete", QKeySequence::UnknownKey), this, [this] {
-        if (d_->hasSelection()) {
-            removeSelection(true);
+        if (d_->model.hasSelection()) {
+            d_->removeSelection(true);
         }
     });
-    action->setEnabled(s.hasSelection());
+    action->setEnabled(s.model.hasSelection());
     action->setIcon(QIcon::fromTheme(QStringLiteral("edit-delete")));
     menu->addSeparator();
     action =
         menu->addAction(label("Select All", QKeySequence::SelectAll), this, &LineEditor::selectAll);
-    action->setEnabled(!s.text.empty() && !(s.selStart() == 0 && s.selEnd() == s.text.size()));
+    action->setEnabled(!s.model.text.empty() &&
+                       !(s.model.selStart() == 0 && s.model.selEnd() == s.model.text.size()));
     action->setIcon(QIcon::fromTheme(QStringLiteral("edit-select-all")));
     menu->setObjectName(QStringLiteral("qt_edit_menu"));
     return menu;
 }
 
 // The window of text offered to input methods: about kSurroundBytes on each side of the cursor.
-std::pair<std::size_t, std::size_t> LineEditor::surroundingWindow() const
+std::pair<std::size_t, std::size_t> LineEditor::State::surroundingWindow() const
 {
-    const State& s = *d_;
-    const std::size_t from = s.cursor > kSurroundBytes ? s.snapBack(s.cursor - kSurroundBytes) : 0;
-    const std::size_t to = s.snapForward(std::min(s.text.size(), s.cursor + kSurroundBytes));
+    const State& s = *this;
+    const std::size_t from =
+        s.model.cursor > kSurroundBytes ? s.model.snapBack(s.model.cursor - kSurroundBytes) : 0;
+    const std::size_t to =
+        s.model.snapForward(std::min(s.model.text.size(), s.model.cursor + kSurroundBytes));
     return {from, to};
 }
 
 void LineEditor::inputMethodEvent(QInputMethodEvent* event)
 {
     State& s = *d_;
-    const auto [from, to] = surroundingWindow();
-    const Slice window(s.text, from, to);
+    const auto [from, to] = d_->surroundingWindow();
+    const Slice window(s.model.text, from, to);
     if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
         if (event->replacementLength() > 0 || event->replacementStart() != 0) {
-            const int start = window.unitOf(s.cursor) + event->replacementStart();
+            const int start = window.unitOf(s.model.cursor) + event->replacementStart();
             const std::size_t a = window.byteOf(start);
             const std::size_t b = window.byteOf(start + event->replacementLength());
-            s.anchor = a;
-            s.cursor = b;
+            s.selectForEdit(a, b);
         }
         insert(event->commitString());
     }
-    s.preedit = event->preeditString();
-    s.preeditCursor = int(s.preedit.size());
-    s.preeditCursorVisible = true;
-    s.preeditFormats.clear();
-    s.scrollDirty = true; // the preedit text takes room in the view
+    s.model.preedit = event->preeditString();
+    s.model.preeditCursor = int(s.model.preedit.size());
+    s.model.preeditCursorVisible = true;
+    s.model.preeditFormats.clear();
+    s.view.scrollDirty = true; // the preedit text takes room in the view
     for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
         if (attribute.type == QInputMethodEvent::Cursor) {
-            s.preeditCursor = attribute.start;
-            s.preeditCursorVisible = attribute.length != 0;
+            s.model.preeditCursor = attribute.start;
+            s.model.preeditCursorVisible = attribute.length != 0;
         } else if (attribute.type == QInputMethodEvent::TextFormat) {
             const QTextCharFormat format =
                 qvariant_cast<QTextFormat>(attribute.value).toCharFormat();
             if (format.isValid()) {
-                s.preeditFormats.append({attribute.start, attribute.length, format});
+                s.model.preeditFormats.append({attribute.start, attribute.length, format});
             }
-        } else if (attribute.type == QInputMethodEvent::Selection && s.preedit.isEmpty()) {
-            const Slice current(s.text, surroundingWindow().first, surroundingWindow().second);
+        } else if (attribute.type == QInputMethodEvent::Selection && s.model.preedit.isEmpty()) {
+            const Slice current(s.model.text, d_->surroundingWindow().first,
+                                d_->surroundingWindow().second);
             setSelection(current.byteOf(attribute.start),
                          current.byteOf(attribute.start + attribute.length));
         }
@@ -428,9 +527,9 @@ QVariant LineEditor::inputMethodQuery(Qt::InputMethodQuery query) const
     case Qt::ImEnabled:
         return true;
     case Qt::ImCursorRectangle:
-        return QRectF(cursorRectangle());
+        return QRectF(d_->cursorRectangle());
     case Qt::ImAnchorRectangle:
-        return QRectF(characterRect(s.anchor));
+        return QRectF(characterRect(s.model.anchor));
     case Qt::ImFont:
         return font();
     case Qt::ImHints:
@@ -442,23 +541,23 @@ QVariant LineEditor::inputMethodQuery(Qt::InputMethodQuery query) const
     default:
         break;
     }
-    const auto [from, to] = surroundingWindow();
-    const Slice window(s.text, from, to);
+    const auto [from, to] = d_->surroundingWindow();
+    const Slice window(s.model.text, from, to);
     switch (query) {
     case Qt::ImSurroundingText:
         return window.text;
     case Qt::ImCursorPosition:
-        return window.unitOf(s.cursor);
+        return window.unitOf(s.model.cursor);
     case Qt::ImAnchorPosition:
-        return window.unitOf(std::clamp(s.anchor, from, to));
+        return window.unitOf(std::clamp(s.model.anchor, from, to));
     case Qt::ImCurrentSelection:
-        return window.text.mid(window.unitOf(std::clamp(s.selStart(), from, to)),
-                               window.unitOf(std::clamp(s.selEnd(), from, to)) -
-                                   window.unitOf(std::clamp(s.selStart(), from, to)));
+        return window.text.mid(window.unitOf(std::clamp(s.model.selStart(), from, to)),
+                               window.unitOf(std::clamp(s.model.selEnd(), from, to)) -
+                                   window.unitOf(std::clamp(s.model.selStart(), from, to)));
     case Qt::ImTextBeforeCursor:
-        return window.text.left(window.unitOf(s.cursor));
+        return window.text.left(window.unitOf(s.model.cursor));
     case Qt::ImTextAfterCursor:
-        return window.text.mid(window.unitOf(s.cursor));
+        return window.text.mid(window.unitOf(s.model.cursor));
     default:
         return QWidget::inputMethodQuery(query);
     }

@@ -1,39 +1,43 @@
 #pragma once
 
-// What the line editor's files share: its state and the helpers over its text. Private to
-// editor/line_editor*.cpp.
+// What the line editor's files share, split by owner: the model (text, history, cursor,
+// anchor, preedit, marks), the view (its anchor, scroll and layout) and the input (timers,
+// mouse, the offered selection), with the helpers over them. Private to editor/line_editor*.cpp.
 //
-// State: the text (a gap buffer of UTF-8), the cursor and the selection's anchor (byte
-// offsets on character boundaries; the selection is [min, max) of the two), the undo history,
-// and the view: `viewAnchor` is the first byte laid out, and `hscroll` the pixels of the text
-// from there that lie left of the visible line. Nothing before viewAnchor is ever measured.
+// The view: `view.anchor` is the first byte laid out, and `hscroll` the pixels of the text
+// from there that lie left of the visible line. Nothing before the anchor is ever measured.
 //
-// Invariant: viewAnchor is a character boundary within the text; at every paint the cursor is
-// in view, placed by QLineEdit's own scrolling rules (scrollDirty says they must run). A text
-// of up to kWholeBytes is laid out whole (viewAnchor 0, hscroll in whole pixels as QLineEdit
-// keeps it); a longer one only from viewAnchor, which follows the view so that hscroll stays
-// below kMaxScroll. A cursor that leaves the laid-out slice (End, Home, a paste, a click after
-// scrolling) re-anchors the view around itself. A cursor at the start of a mark shows as much
-// of the mark as fits to its right.
+// Invariant: the view's anchor is a character boundary within the text; at every paint the
+// cursor is in view, placed by QLineEdit's own scrolling rules (scrollDirty says they must
+// run). A text of up to kWholeBytes is laid out whole (anchor 0, hscroll in whole pixels as
+// QLineEdit keeps it); a longer one only from the anchor, which follows the view so that
+// hscroll stays below kMaxScroll. A cursor that leaves the laid-out slice (End, Home, a paste,
+// a click after scrolling) re-anchors the view around itself. A cursor at the start of a mark
+// shows as much of the mark as fits to its right.
 
 #include "editor/control_pictures.h"
 #include "editor/edit_history.h"
 #include "editor/line_editor.h"
 #include "editor/text_buffer.h"
+#include "editor/text_units.h"
 #include "editor/utf8.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include <QBasicTimer>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QList>
 #include <QMimeData>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
@@ -42,178 +46,25 @@ namespace line_editor_detail {
 
 inline constexpr std::size_t kWholeBytes = 2048;   // a text this short is laid out whole
 inline constexpr std::size_t kNearBytes = 2048;    // farther than this from the view is a far jump
-inline constexpr std::size_t kClusterBytes = 64;   // window for grapheme cluster boundaries
 inline constexpr std::size_t kSurroundBytes = 512; // text offered to input methods on each side
 inline constexpr qreal kMaxScroll = 256;           // pixels of hscroll before the view re-anchors
 inline constexpr int kVerticalMargin = 1;          // as QLineEdit's
 inline constexpr int kHorizontalMargin = 2;
 
-inline bool IsContinuation(char c)
-{
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-// The length of the UTF-8 sequence that `lead` starts.
-inline std::size_t Utf8LengthOf(char lead)
-{
-    const auto c = static_cast<unsigned char>(lead);
-    return c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-}
-
-// Whether `bytes` is well-formed UTF-8 (no overlongs, surrogates or values past U+10FFFF).
-inline bool IsValidUtf8(std::string_view bytes)
-{
-    std::size_t i = 0;
-    const std::size_t n = bytes.size();
-    while (i < n) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            low = c == 0xE0 ? 0xA0 : 0x80;
-            high = c == 0xED ? 0x9F : 0xBF;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            low = c == 0xF0 ? 0x90 : 0x80;
-            high = c == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            return false;
-        }
-        if (n - i < length) {
-            return false;
-        }
-        const auto second = static_cast<unsigned char>(bytes[i + 1]);
-        if (second < low || second > high) {
-            return false;
-        }
-        for (std::size_t k = 2; k < length; ++k) {
-            if (!IsContinuation(bytes[i + k])) {
-                return false;
-            }
-        }
-        i += length;
-    }
-    return true;
-}
-
-// The code point that starts at `pos` and its length in bytes; the buffer holds valid UTF-8.
-inline std::pair<char32_t, std::size_t> DecodeAt(const TextBuffer& text, std::size_t pos)
-{
-    const auto c = static_cast<unsigned char>(text.at(pos));
-    std::size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    length = std::min(length, text.size() - pos);
-    char32_t value = length == 1   ? c
-                     : length == 2 ? (c & 0x1F)
-                     : length == 3 ? (c & 0x0F)
-                                   : (c & 0x07);
-    for (std::size_t k = 1; k < length; ++k) {
-        value = (value << 6) | (static_cast<unsigned char>(text.at(pos + k)) & 0x3F);
-    }
-    return {value, length};
-}
-
-// Characters at which QLineEdit's word moves stop, as its text layout defines them.
-inline bool IsWordSeparator(char32_t c)
-{
-    switch (c) {
-    case '.':
-    case ',':
-    case '?':
-    case '!':
-    case '@':
-    case '#':
-    case '$':
-    case ':':
-    case ';':
-    case '-':
-    case '<':
-    case '>':
-    case '[':
-    case ']':
-    case '(':
-    case ')':
-    case '{':
-    case '}':
-    case '=':
-    case '/':
-    case '+':
-    case '%':
-    case '&':
-    case '^':
-    case '*':
-    case '\'':
-    case '"':
-    case '`':
-    case '~':
-    case '|':
-    case '\\':
-        return true;
-    default:
-        return false;
-    }
-}
-
-inline bool IsSpace(char32_t c)
-{
-    return QChar::isSpace(c);
-}
-
-// The bytes [from, to) of a buffer as a QString, with the byte offset of each UTF-16 unit.
-struct Slice {
-    std::size_t from = 0;
-    std::size_t to = 0;
-    QString text;
-    std::vector<std::size_t> byteOfUnit; // one per unit, and `to` at the end
-
-    Slice(const TextBuffer& buffer, std::size_t first, std::size_t last) : from(first), to(last)
-    {
-        const std::string bytes = buffer.read(first, last);
-        text = FromUtf8(bytes);
-        byteOfUnit.reserve(static_cast<std::size_t>(text.size()) + 1);
-        for (std::size_t i = first; i < last; ++i) {
-            const char c = bytes[i - first];
-            if (IsContinuation(c)) {
-                continue;
-            }
-            byteOfUnit.push_back(i);
-            if (static_cast<unsigned char>(c) >= 0xF0) {
-                byteOfUnit.push_back(i);
-            }
-        }
-        byteOfUnit.push_back(last);
-        // Only valid UTF-8 is ever stored, so the units match; stay in range regardless.
-        byteOfUnit.resize(static_cast<std::size_t>(text.size()) + 1, last);
-    }
-
-    int unitOf(std::size_t byte) const
-    {
-        const auto it =
-            std::lower_bound(byteOfUnit.begin(), byteOfUnit.end(), std::clamp(byte, from, to));
-        return static_cast<int>(it - byteOfUnit.begin());
-    }
-    std::size_t byteOf(int unit) const
-    {
-        return byteOfUnit[static_cast<std::size_t>(std::clamp(unit, 0, int(text.size())))];
-    }
-};
-
 // A one-line layout of `text` as QLineEdit lays out its text, with `preedit` shown at the unit
 // `preeditAt` when there is one.
+inline std::size_t layoutsMade = 0; // every LayOut() of the process
+
 inline void LayOut(QTextLayout& layout, const QString& text, const QFont& font,
                    Qt::LayoutDirection direction, int preeditAt = -1,
                    const QString& preedit = QString())
 {
+    ++layoutsMade;
     layout.setText(WithControlPictures(text));
     if (preeditAt >= 0 && !preedit.isEmpty()) {
         layout.setPreeditArea(preeditAt, preedit);
+    } else {
+        layout.setPreeditArea(-1, QString());
     }
     layout.setFont(font);
     QTextOption option = layout.textOption();
@@ -267,31 +118,29 @@ private:
 
 } // namespace line_editor_detail
 
-struct LineEditor::State {
+// The model: the text and everything placed in it. Only line_editor.cpp changes it, and every
+// change ends in LineEditor::finishChange(), the one place that decides what to emit and repaint.
+// Invariant: cursor, anchor and the marks' ends are character boundaries within the text (the
+// selection is [min, max) of cursor and anchor); textVersion changes with every change of the
+// text; the marks are cleared by it.
+struct EditorModel {
     TextBuffer text;
+    std::uint64_t textVersion = 0;
     EditHistory history;
     std::size_t cursor = 0;
     std::size_t anchor = 0;
-    std::size_t viewAnchor = 0;
-    qreal hscroll = 0;
-    bool scrollDirty = false; // the cursor or text changed since the view was placed
+    std::vector<TextMark> marks;
 
-    std::vector<TextMark> marks; // snapped into the text; cleared by every change of it
-
-    QString preedit;
+    QString preedit; // an input method's text being composed, shown at the cursor
     int preeditCursor = 0;
     bool preeditCursorVisible = true;
     QList<QTextLayout::FormatRange> preeditFormats;
 
-    QPointer<line_editor_detail::SelectionMimeData>
-        offered; // the primary selection, while the clipboard has it
-    QBasicTimer blinkTimer;
-    bool cursorOn = false; // the blink phase
-    QBasicTimer tripleClickTimer;
-    QPoint tripleClickPos;
-    QBasicTimer autoScrollTimer;
-    int autoScrollDirection = 0;
-    bool mouseSelecting = false;
+    std::size_t selStart() const { return std::min(cursor, anchor); }
+    std::size_t selEnd() const { return std::max(cursor, anchor); }
+    bool hasSelection() const { return cursor != anchor; }
+    std::size_t snapBack(std::size_t pos) const { return text.snapBack(pos); }
+    std::size_t snapForward(std::size_t pos) const { return text.snapForward(pos); }
 
     // The end of the longest mark that starts at `pos`, or `pos` when none does.
     std::size_t markedUpTo(std::size_t pos) const
@@ -304,90 +153,106 @@ struct LineEditor::State {
         }
         return end;
     }
+};
 
-    std::size_t selStart() const { return std::min(cursor, anchor); }
-    std::size_t selEnd() const { return std::max(cursor, anchor); }
-    bool hasSelection() const { return cursor != anchor; }
+// The view: where the visible line starts in the text and its one layout. Only
+// line_editor_view.cpp changes it; the model's changes only mark it for placing (follow()).
+// Invariant: see the top of this file and of line_editor_view.cpp.
+struct EditorView {
+    // The slice [from, to) of the text as it was at `textVersion`, with `preedit` at
+    // `preeditAt` when there is one, in the font of the last layout; `valid` is cleared when
+    // the font changes.
+    struct LaidOut {
+        bool valid = false;
+        std::size_t from = 0;
+        std::size_t to = 0;
+        std::uint64_t textVersion = 0;
+        QString preedit;
+        std::size_t preeditAt = 0;
+        line_editor_detail::Slice slice;
+        QTextLayout layout;
+    };
 
-    std::size_t snapBack(std::size_t pos) const { return text.snapBack(pos); }
-    std::size_t snapForward(std::size_t pos) const { return text.snapForward(pos); }
-    std::size_t prevCodePoint(std::size_t pos) const { return pos == 0 ? 0 : snapBack(pos - 1); }
-    std::size_t nextCodePoint(std::size_t pos) const
-    {
-        return pos >= text.size() ? text.size() : snapForward(pos + 1);
-    }
+    std::size_t anchor = 0;   // the first byte laid out
+    qreal hscroll = 0;        // pixels of the laid-out text left of the visible line
+    bool scrollDirty = false; // the cursor or text changed since the view was placed
+    LaidOut laidOut;
 
-    std::size_t nextGrapheme(std::size_t pos) const
+    // After a change of the model: the anchor kept within the text, the view to be placed at
+    // the next paint.
+    void follow(const EditorModel& model)
     {
-        if (pos >= text.size()) {
-            return text.size();
-        }
-        const line_editor_detail::Slice slice(text, pos,
-                                              snapForward(pos + line_editor_detail::kClusterBytes));
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, slice.text);
-        finder.setPosition(0);
-        const qsizetype next = finder.toNextBoundary();
-        return next <= 0 ? nextCodePoint(pos) : slice.byteOf(int(next));
+        anchor = model.snapBack(std::min(anchor, model.text.size()));
+        scrollDirty = true;
     }
-    std::size_t prevGrapheme(std::size_t pos) const
-    {
-        if (pos == 0) {
-            return 0;
-        }
-        const std::size_t from = pos > line_editor_detail::kClusterBytes
-                                     ? snapBack(pos - line_editor_detail::kClusterBytes)
-                                     : 0;
-        const line_editor_detail::Slice slice(text, from, pos);
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, slice.text);
-        finder.setPosition(slice.text.size());
-        const qsizetype previous = finder.toPreviousBoundary();
-        return previous < 0 ? prevCodePoint(pos) : slice.byteOf(int(previous));
-    }
+    // The end of the slice the view lays out: the whole of a short text; otherwise from the
+    // anchor far enough for a line `width` pixels wide and for the cursor.
+    std::size_t layoutEnd(const EditorModel& model, int width) const;
+    // The view's layout, made again only when the slice, the text, the font or the preedit
+    // has changed; `withPreedit` shows the preedit at the cursor (the view and the cursor do,
+    // character rectangles and clicks do not).
+    const LaidOut& layoutOf(const EditorModel& model, const QWidget& widget, bool withPreedit);
+};
 
-    // QLineEdit's word moves: over a run of separators or of other non-space characters,
-    // then over the spaces that follow (or, backwards, first over the spaces before).
-    std::size_t nextWord(std::size_t pos) const
-    {
-        const std::size_t n = text.size();
-        if (pos >= n) {
-            return pos;
-        }
-        auto at = [&](std::size_t p) { return line_editor_detail::DecodeAt(text, p); };
-        if (line_editor_detail::IsWordSeparator(at(pos).first)) {
-            pos += at(pos).second;
-            while (pos < n && line_editor_detail::IsWordSeparator(at(pos).first)) {
-                pos += at(pos).second;
-            }
-        } else {
-            while (pos < n && !line_editor_detail::IsSpace(at(pos).first) &&
-                   !line_editor_detail::IsWordSeparator(at(pos).first)) {
-                pos += at(pos).second;
-            }
-        }
-        while (pos < n && line_editor_detail::IsSpace(at(pos).first)) {
-            pos += at(pos).second;
-        }
-        return pos;
-    }
-    std::size_t prevWord(std::size_t pos) const
-    {
-        auto before = [&](std::size_t p) {
-            return line_editor_detail::DecodeAt(text, prevCodePoint(p)).first;
-        };
-        while (pos > 0 && line_editor_detail::IsSpace(before(pos))) {
-            pos = prevCodePoint(pos);
-        }
-        if (pos > 0 && line_editor_detail::IsWordSeparator(before(pos))) {
-            pos = prevCodePoint(pos);
-            while (pos > 0 && line_editor_detail::IsWordSeparator(before(pos))) {
-                pos = prevCodePoint(pos);
-            }
-        } else {
-            while (pos > 0 && !line_editor_detail::IsSpace(before(pos)) &&
-                   !line_editor_detail::IsWordSeparator(before(pos))) {
-                pos = prevCodePoint(pos);
-            }
-        }
-        return pos;
-    }
+// The input's own state: what the clipboard was offered, the timers, the mouse. Only
+// line_editor_input.cpp uses it, and line_editor.cpp restarts the blink after a change.
+// Invariant: no timer runs without the focus.
+struct EditorInput {
+    QPointer<line_editor_detail::SelectionMimeData>
+        offered; // the primary selection, while the clipboard has it
+    QBasicTimer blinkTimer;
+    bool cursorOn = false; // the blink phase
+    QBasicTimer tripleClickTimer;
+    QPoint tripleClickPos;
+    QBasicTimer autoScrollTimer;
+    int autoScrollDirection = 0;
+    bool mouseSelecting = false;
+};
+
+// The editor's state and the helpers that work on it for the widget `q`, each defined in the
+// file that owns what it changes.
+struct LineEditor::State {
+    explicit State(LineEditor& editor) : q(editor) {}
+
+    LineEditor& q;
+    EditorModel model;
+    EditorView view;
+    EditorInput input;
+
+    // line_editor.cpp: the model's changes.
+    struct TextChange {
+        std::size_t position;
+        std::string_view removed;
+        std::size_t added;
+    };
+    // The one funnel of every change: the text's change first (the marks cleared,
+    // textChanged), then the view marked for placing, the blink restarted, the repaint, and
+    // the cursor and selection signals.
+    void finishChange(std::size_t oldCursor, bool hadSelection, bool selectionMoved = false,
+                      const TextChange* text = nullptr);
+    void marksChanged();
+    void offerSelection();
+    void keepOfferedSelection();
+    void moveCursor(std::size_t position, bool mark);
+    // Selects [anchor, cursor) without a signal, for the edit that follows at once and whose
+    // finishChange() tells the outcome (a word or line deleted, an input method's replacement).
+    void selectForEdit(std::size_t anchor, std::size_t cursor);
+    // The user's edit of [from, to) into `bytes`, recorded for undo; false when it could not
+    // get memory (and outOfMemory() was emitted).
+    bool replace(std::size_t from, std::size_t to, std::string_view bytes, EditHistory::Kind kind,
+                 bool endsGroup);
+    void insertBytes(std::string_view bytes, bool endsGroup);
+    void removeSelection(bool endsGroup);
+    void pasteFrom(QClipboard::Mode mode);
+    void stepHistory(bool forward);
+
+    // line_editor_view.cpp: the view's geometry and placing.
+    QRect lineRect() const;
+    QRect cursorRectangle(); // lays the slice out when it must
+    void updateScroll();
+
+    // line_editor_input.cpp.
+    bool handlesKey(QKeyEvent* event) const;
+    static bool acceptsText(QKeyEvent* event);
+    std::pair<std::size_t, std::size_t> surroundingWindow() const;
 };

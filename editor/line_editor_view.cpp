@@ -1,7 +1,11 @@
 // The line editor's view: geometry as a QLineEdit's (frame, margins, size hints), scrolling
-// by QLineEdit's rules on a slice of the text, and painting. Everything here lays out only the
-// slice from the view's anchor that the visible line can show, so its cost does not depend on
-// the length of the text; the blinking cursor repaints only its own rectangle.
+// by QLineEdit's rules on a slice of the text, and painting. It owns viewAnchor, hscroll,
+// scrollDirty and the one layout of its slice (State::laidOut).
+//
+// Invariant: the slice is [viewAnchor, layoutEnd()) and does not depend on the length of the
+// text; the layout is made again only when the slice, the text, the font or the preedit has
+// changed, so the scrolling rules, the paint, the cursor's rectangle and the input method's
+// queries after one key share one layout. The blinking cursor repaints only its own rectangle.
 
 #include "editor/line_editor.h"
 #include "editor/line_editor_state.h"
@@ -15,12 +19,17 @@
 
 using namespace line_editor_detail;
 
-QRect LineEditor::lineRect() const
+std::size_t LineEditor::layoutsMade()
+{
+    return line_editor_detail::layoutsMade;
+}
+
+QRect LineEditor::State::lineRect() const
 {
     QStyleOptionFrame panel;
-    initStyleOption(&panel);
-    const QRect r = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this);
-    const QFontMetrics fm = fontMetrics();
+    q.initStyleOption(&panel);
+    const QRect r = q.style()->subElementRect(QStyle::SE_LineEditContents, &panel, &q);
+    const QFontMetrics fm = q.fontMetrics();
     const int height = fm.height();
     const int top = r.y() + (r.height() - height + 1) / 2;
     return QRect(r.x() + kHorizontalMargin, top, r.width() - 2 * kHorizontalMargin, height);
@@ -36,38 +45,73 @@ void LineEditor::initStyleOption(QStyleOptionFrame* option) const
     option->features = QStyleOptionFrame::None;
 }
 
-std::size_t LineEditor::sliceEnd() const
+std::size_t EditorView::layoutEnd(const EditorModel& model, int width) const
 {
-    const std::size_t n = d_->text.size();
+    const std::size_t n = model.text.size();
     if (n <= kWholeBytes) {
         return n;
     }
-    // Two bytes for each pixel to fill is more than any font needs: no character is narrower
-    // than half a pixel per byte of its UTF-8.
-    const auto pixels = static_cast<std::size_t>(d_->hscroll + width() + 64);
-    return d_->snapForward(std::min(n, d_->viewAnchor + std::max<std::size_t>(256, 2 * pixels)));
+    // Far enough for the visible line and its scroll (below kMaxScroll once the view is
+    // placed), at two bytes for each pixel, which is more than any font needs: no character is
+    // narrower than half a pixel per byte of its UTF-8. And past the cursor, which the
+    // scrolling rules place. It changes with the scroll only beyond kMaxScroll, so the view's
+    // placing and its paint share one layout.
+    const qreal scroll = std::max(kMaxScroll, hscroll);
+    const auto pixels = static_cast<std::size_t>(scroll + std::max(width, 0) + 64);
+    const std::size_t reach =
+        std::max(anchor + std::max<std::size_t>(256, 2 * pixels), model.cursor + kClusterBytes);
+    return model.snapForward(std::min(n, reach));
 }
 
-void LineEditor::updateScroll()
+const EditorView::LaidOut& EditorView::layoutOf(const EditorModel& model, const QWidget& widget,
+                                                bool withPreedit)
+{
+    const std::size_t to = layoutEnd(model, widget.width());
+    const bool preeditShown =
+        withPreedit && !model.preedit.isEmpty() && model.cursor >= anchor && model.cursor <= to;
+    const QString& shown = preeditShown ? model.preedit : QString();
+    const std::size_t at = preeditShown ? model.cursor : 0;
+    LaidOut& l = laidOut;
+    if (l.valid && l.from == anchor && l.to == to && l.textVersion == model.textVersion &&
+        l.preedit == shown && l.preeditAt == at) {
+        return l;
+    }
+    l.valid = false;
+    l.slice = Slice(model.text, anchor, to);
+    LayOut(l.layout, l.slice.text, widget.font(), widget.layoutDirection(),
+           preeditShown ? l.slice.unitOf(model.cursor) : -1, shown);
+    l.from = anchor;
+    l.to = to;
+    l.textVersion = model.textVersion;
+    l.preedit = shown;
+    l.preeditAt = at;
+    l.valid = true;
+    return l;
+}
+
+void LineEditor::State::updateScroll()
 {
     // QLineEdit applies its rules once at every paint, and one rule's result can call for
     // another at the next paint (bringing the cursor into view can leave the text's end short
     // of the right edge); the view a person sees once the cursor has blinked is where the
     // rules come to rest, after at most three rounds.
-    State& s = *d_;
+    State& s = *this;
     const int lineWidth = lineRect().width();
-    const std::size_t n = s.text.size();
-    const int preeditCursor = s.preedit.isEmpty() ? 0 : s.preeditCursor; // a preedit takes room
+    const std::size_t n = s.model.text.size();
+    const int preeditCursor =
+        s.model.preedit.isEmpty() ? 0 : s.model.preeditCursor; // a preedit takes room
     if (n <= kWholeBytes) {
         // On the whole text, in whole pixels, exactly as QLineEdit.
-        const Slice slice(s.text, 0, n);
-        QTextLayout layout;
-        LayOut(layout, slice.text, font(), layoutDirection(), slice.unitOf(s.cursor), s.preedit);
-        const QTextLine line = layout.lineAt(0);
-        const int cix = qRound(line.cursorToX(slice.unitOf(s.cursor) + preeditCursor));
+        const std::size_t oldAnchor = s.view.anchor; // where a text that was long was viewed
+        s.view.anchor = 0;
+        const EditorView::LaidOut& laidOut = s.view.layoutOf(s.model, q, true);
+        const Slice& slice = laidOut.slice;
+        const QTextLine line = laidOut.layout.lineAt(0);
+        const int cix = qRound(line.cursorToX(slice.unitOf(s.model.cursor) + preeditCursor));
         const int widthUsed = qRound(line.naturalTextWidth()) + 1;
-        int hscroll = qRound(
-            s.viewAnchor == 0 ? s.hscroll : line.cursorToX(slice.unitOf(s.viewAnchor)) + s.hscroll);
+        int hscroll =
+            qRound(oldAnchor == 0 ? s.view.hscroll
+                                  : line.cursorToX(slice.unitOf(oldAnchor)) + s.view.hscroll);
         for (int pass = 0; pass < 4; ++pass) {
             const int before = hscroll;
             if (widthUsed <= lineWidth) {
@@ -85,35 +129,33 @@ void LineEditor::updateScroll()
                 break;
             }
         }
-        const std::size_t markEnd = s.markedUpTo(s.cursor);
-        if (markEnd > s.cursor) {
+        const std::size_t markEnd = s.model.markedUpTo(s.model.cursor);
+        if (markEnd > s.model.cursor) {
             const int endX = qRound(line.cursorToX(slice.unitOf(markEnd)));
             if (endX - hscroll >= lineWidth) {
                 hscroll = std::min(cix, endX - lineWidth + 1);
             }
         }
-        s.viewAnchor = 0;
-        s.hscroll = hscroll;
+        s.view.hscroll = hscroll;
         return;
     }
-    if (s.cursor < s.viewAnchor) {
+    if (s.model.cursor < s.view.anchor) {
         // Left of the laid-out slice: lay out from the cursor.
-        s.viewAnchor = s.cursor;
-        s.hscroll = 0;
-    } else if (s.cursor - s.viewAnchor > kNearBytes) {
+        s.view.anchor = s.model.cursor;
+        s.view.hscroll = 0;
+    } else if (s.model.cursor - s.view.anchor > kNearBytes) {
         // A far jump to the right: lay out from a little before the cursor.
         const std::size_t back = 4 * static_cast<std::size_t>(std::max(lineWidth, 16));
-        s.viewAnchor = s.cursor > back ? s.snapBack(s.cursor - back) : 0;
-        s.hscroll = 0;
+        s.view.anchor = s.model.cursor > back ? s.model.snapBack(s.model.cursor - back) : 0;
+        s.view.hscroll = 0;
     }
-    const std::size_t end = s.snapForward(std::min(n, s.cursor + kNearBytes));
-    const Slice slice(s.text, s.viewAnchor, end);
-    QTextLayout layout;
-    LayOut(layout, slice.text, font(), layoutDirection(), slice.unitOf(s.cursor), s.preedit);
-    const QTextLine line = layout.lineAt(0);
-    const qreal cix = std::round(line.cursorToX(slice.unitOf(s.cursor) + preeditCursor));
+    const EditorView::LaidOut& laidOut = s.view.layoutOf(s.model, q, true);
+    const Slice& slice = laidOut.slice;
+    const std::size_t end = slice.to;
+    const QTextLine line = laidOut.layout.lineAt(0);
+    const qreal cix = std::round(line.cursorToX(slice.unitOf(s.model.cursor) + preeditCursor));
     const qreal widthUsed = std::round(line.naturalTextWidth()) + 1; // counts only at the end
-    qreal hscroll = s.hscroll;
+    qreal hscroll = s.view.hscroll;
     for (int pass = 0; pass < 4; ++pass) {
         const qreal before = hscroll;
         if (cix - hscroll >= lineWidth) {
@@ -128,8 +170,8 @@ void LineEditor::updateScroll()
             break;
         }
     }
-    const std::size_t markEnd = std::min(s.markedUpTo(s.cursor), end);
-    if (markEnd > s.cursor) {
+    const std::size_t markEnd = std::min(s.model.markedUpTo(s.model.cursor), end);
+    if (markEnd > s.model.cursor) {
         const qreal endX = std::round(line.cursorToX(slice.unitOf(markEnd)));
         if (endX - hscroll >= lineWidth) {
             hscroll = std::min(cix, endX - lineWidth + 1);
@@ -138,52 +180,49 @@ void LineEditor::updateScroll()
     if (hscroll > kMaxScroll) {
         // Move the anchor up to the character at the view's left edge.
         const int unit = line.xToCursor(hscroll - kMaxScroll / 2, QTextLine::CursorOnCharacter);
-        const std::size_t newAnchor = s.snapBack(slice.byteOf(unit));
-        if (newAnchor > s.viewAnchor) {
+        const std::size_t newAnchor = s.model.snapBack(slice.byteOf(unit));
+        if (newAnchor > s.view.anchor) {
             hscroll -= line.cursorToX(slice.unitOf(newAnchor));
-            s.viewAnchor = newAnchor;
+            s.view.anchor = newAnchor;
         }
     }
     // Whole pixels, as QLineEdit scrolls, so that glyphs keep their places on the pixel grid.
-    s.hscroll = std::max<qreal>(0, std::round(hscroll));
+    s.view.hscroll = std::max<qreal>(0, std::round(hscroll));
 }
 
-QRect LineEditor::cursorRectangle() const
+QRect LineEditor::State::cursorRectangle()
 {
     // The rectangle QLineEdit gives for its cursor, a few pixels around it.
-    const State& s = *d_;
+    State& s = *this;
     const QRect line = lineRect();
-    const std::size_t end = sliceEnd();
-    if (s.cursor < s.viewAnchor || s.cursor > end) {
+    if (s.model.cursor < s.view.anchor || s.model.cursor > s.view.layoutEnd(s.model, q.width())) {
         return {};
     }
-    const Slice slice(s.text, s.viewAnchor, end);
-    QTextLayout layout;
-    LayOut(layout, slice.text, font(), layoutDirection(), slice.unitOf(s.cursor), s.preedit);
-    const QTextLine textLine = layout.lineAt(0);
-    const int unit = slice.unitOf(s.cursor) + (s.preedit.isEmpty() ? 0 : s.preeditCursor);
-    const int cix = qRound(textLine.cursorToX(unit)) - qRound(s.hscroll);
-    const int cursorWidth = style()->pixelMetric(QStyle::PM_TextCursorWidth);
-    const int top = line.y() - qRound(textLine.ascent()) + fontMetrics().ascent();
+    const EditorView::LaidOut& laidOut = s.view.layoutOf(s.model, q, true);
+    const QTextLine textLine = laidOut.layout.lineAt(0);
+    const int unit = laidOut.slice.unitOf(s.model.cursor) +
+                     (laidOut.preedit.isEmpty() ? 0 : s.model.preeditCursor);
+    const int cix = qRound(textLine.cursorToX(unit)) - qRound(s.view.hscroll);
+    const int cursorWidth = q.style()->pixelMetric(QStyle::PM_TextCursorWidth);
+    const int top = line.y() - qRound(textLine.ascent()) + q.fontMetrics().ascent();
     return QRect(line.x() + cix - 5, top, cursorWidth + 9, int(textLine.height() + 1));
 }
 
 QRect LineEditor::characterRect(std::size_t position) const
 {
-    const QRect line = lineRect();
-    const std::size_t end = sliceEnd();
-    if (position < d_->viewAnchor || position > end) {
+    State& s = *d_;
+    const QRect line = d_->lineRect();
+    if (position < s.view.anchor || position > s.view.layoutEnd(s.model, width())) {
         return {};
     }
-    const Slice slice(d_->text, d_->viewAnchor, end);
-    QTextLayout layout;
-    LayOut(layout, slice.text, font(), layoutDirection());
-    const QTextLine textLine = layout.lineAt(0);
-    const int unit = slice.unitOf(position);
-    const qreal x0 = textLine.cursorToX(unit) - d_->hscroll;
+    const EditorView::LaidOut& laidOut = s.view.layoutOf(s.model, *this, false);
+    const QTextLine textLine = laidOut.layout.lineAt(0);
+    const int unit = laidOut.slice.unitOf(position);
+    const qreal x0 = textLine.cursorToX(unit) - s.view.hscroll;
     const qreal x1 =
-        position < d_->text.size()
-            ? textLine.cursorToX(slice.unitOf(d_->nextCodePoint(position))) - d_->hscroll
+        position < s.model.text.size()
+            ? textLine.cursorToX(laidOut.slice.unitOf(NextCodePoint(s.model.text, position))) -
+                  s.view.hscroll
             : x0 + 1;
     QRect rect(line.x() + qRound(std::min(x0, x1)), line.y(),
                std::max(1, qRound(std::abs(x1 - x0))), line.height());
@@ -192,14 +231,12 @@ QRect LineEditor::characterRect(std::size_t position) const
 
 std::size_t LineEditor::positionAt(QPoint point) const
 {
-    const QRect line = lineRect();
-    const std::size_t end = sliceEnd();
-    const Slice slice(d_->text, d_->viewAnchor, end);
-    QTextLayout layout;
-    LayOut(layout, slice.text, font(), layoutDirection());
-    const qreal x = point.x() - line.x() + d_->hscroll;
-    const int unit = layout.lineAt(0).xToCursor(x, QTextLine::CursorBetweenCharacters);
-    return slice.byteOf(unit);
+    State& s = *d_;
+    const QRect line = d_->lineRect();
+    const EditorView::LaidOut& laidOut = s.view.layoutOf(s.model, *this, false);
+    const qreal x = point.x() - line.x() + s.view.hscroll;
+    const int unit = laidOut.layout.lineAt(0).xToCursor(x, QTextLine::CursorBetweenCharacters);
+    return laidOut.slice.byteOf(unit);
 }
 
 QSize LineEditor::sizeHint() const
@@ -231,7 +268,8 @@ void LineEditor::changeEvent(QEvent* event)
     case QEvent::FontChange:
     case QEvent::StyleChange:
     case QEvent::LayoutDirectionChange:
-        d_->scrollDirty = true;
+        d_->view.laidOut.valid = false;
+        d_->view.scrollDirty = true;
         updateGeometry();
         update();
         break;
@@ -248,7 +286,7 @@ void LineEditor::changeEvent(QEvent* event)
 
 void LineEditor::resizeEvent(QResizeEvent* event)
 {
-    d_->scrollDirty = true;
+    d_->view.scrollDirty = true;
     QWidget::resizeEvent(event);
 }
 
@@ -262,27 +300,23 @@ void LineEditor::paintEvent(QPaintEvent* /*event*/)
     const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this);
     painter.setClipRect(contents);
 
-    if (s.scrollDirty) {
-        updateScroll();
-        s.scrollDirty = false;
+    if (s.view.scrollDirty) {
+        d_->updateScroll();
+        s.view.scrollDirty = false;
     }
-    const QRect line = lineRect();
-    const std::size_t end = sliceEnd();
-    const Slice slice(s.text, s.viewAnchor, end);
-    QTextLayout layout;
-    const bool preeditShown =
-        !s.preedit.isEmpty() && s.cursor >= slice.from && s.cursor <= slice.to;
-    LayOut(layout, slice.text, font(), layoutDirection(),
-           preeditShown ? slice.unitOf(s.cursor) : -1, s.preedit);
+    const QRect line = d_->lineRect();
+    const EditorView::LaidOut& laidOut = s.view.layoutOf(s.model, *this, true);
+    const Slice& slice = laidOut.slice;
+    const QTextLayout& layout = laidOut.layout;
     const QFontMetrics fm = fontMetrics();
     const QTextLine textLine = layout.lineAt(0);
-    const QPointF topLeft(line.x() - s.hscroll,
+    const QPointF topLeft(line.x() - s.view.hscroll,
                           line.y() - (qRound(textLine.ascent()) - fm.ascent()));
 
     QList<QTextLayout::FormatRange> selections;
     // Marks in view first, the lighter ones below, so that the selection is drawn over them.
     for (const TextMarkRole role : {TextMarkRole::Context, TextMarkRole::Place}) {
-        for (const TextMark& mark : s.marks) {
+        for (const TextMark& mark : s.model.marks) {
             if (mark.role != role || mark.end <= slice.from || mark.begin >= slice.to ||
                 mark.begin == mark.end) {
                 continue;
@@ -294,25 +328,25 @@ void LineEditor::paintEvent(QPaintEvent* /*event*/)
             selections.append(range);
         }
     }
-    if (s.hasSelection() && s.selEnd() > slice.from && s.selStart() < slice.to) {
+    if (s.model.hasSelection() && s.model.selEnd() > slice.from && s.model.selStart() < slice.to) {
         QTextLayout::FormatRange range;
-        range.start = slice.unitOf(std::max(s.selStart(), slice.from));
-        range.length = slice.unitOf(std::min(s.selEnd(), slice.to)) - range.start;
+        range.start = slice.unitOf(std::max(s.model.selStart(), slice.from));
+        range.length = slice.unitOf(std::min(s.model.selEnd(), slice.to)) - range.start;
         const QPalette& pal = palette();
         range.format.setBackground(pal.brush(QPalette::Highlight));
         range.format.setForeground(pal.brush(QPalette::HighlightedText));
         selections.append(range);
     }
-    if (!s.preedit.isEmpty()) {
-        const int base = slice.unitOf(s.cursor);
-        if (s.preeditFormats.isEmpty()) {
+    if (!s.model.preedit.isEmpty()) {
+        const int base = slice.unitOf(s.model.cursor);
+        if (s.model.preeditFormats.isEmpty()) {
             QTextLayout::FormatRange range;
             range.start = base;
-            range.length = int(s.preedit.size());
+            range.length = int(s.model.preedit.size());
             range.format.setFontUnderline(true);
             selections.append(range);
         }
-        for (QTextLayout::FormatRange range : s.preeditFormats) {
+        for (QTextLayout::FormatRange range : s.model.preeditFormats) {
             range.start += base;
             selections.append(range);
         }
@@ -321,11 +355,13 @@ void LineEditor::paintEvent(QPaintEvent* /*event*/)
     layout.draw(&painter, topLeft, selections, contents);
 
     const bool showCursor =
-        hasFocus() && s.cursorOn && (s.preedit.isEmpty() || s.preeditCursorVisible) &&
-        (!s.hasSelection() ||
+        hasFocus() && s.input.cursorOn &&
+        (s.model.preedit.isEmpty() || s.model.preeditCursorVisible) &&
+        (!s.model.hasSelection() ||
          style()->styleHint(QStyle::SH_BlinkCursorWhenTextSelected, &panel, this));
-    if (showCursor && s.cursor >= slice.from && s.cursor <= slice.to) {
-        const int unit = slice.unitOf(s.cursor) + (s.preedit.isEmpty() ? 0 : s.preeditCursor);
+    if (showCursor && s.model.cursor >= slice.from && s.model.cursor <= slice.to) {
+        const int unit =
+            slice.unitOf(s.model.cursor) + (s.model.preedit.isEmpty() ? 0 : s.model.preeditCursor);
         layout.drawCursor(&painter, topLeft, unit,
                           style()->pixelMetric(QStyle::PM_TextCursorWidth, &panel));
     }

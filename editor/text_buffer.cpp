@@ -9,14 +9,17 @@
 // nonAsciiBytes_ counts the text's bytes >= 0x80 (so offsets in UTF-16 units equal byte
 // offsets while it is zero). After every change the capacity is below twice the size plus
 // kSlack: a grown block gets half the size again as gap, and a block that falls below half full
-// is given back. Moving the gap costs the bytes between its old and new place, so typing at
-// one place is O(1) amortised.
+// is given back. Every change goes through replace(), which moves the gap with moveGapTo();
+// moving it costs the bytes between its old and new place, so typing at one place is O(1)
+// amortised.
 
 #include "editor/text_buffer.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <new>
+#include <utility>
 
 namespace {
 
@@ -53,6 +56,26 @@ std::size_t CapacityFor(std::size_t size) noexcept
 TextBuffer::TextBuffer(std::string_view text)
 {
     assign(text);
+}
+
+TextBuffer::TextBuffer(TextBuffer&& other) noexcept
+    : data_(std::move(other.data_)), capacity_(std::exchange(other.capacity_, 0)),
+      gapStart_(std::exchange(other.gapStart_, 0)), gapEnd_(std::exchange(other.gapEnd_, 0)),
+      nonAsciiBytes_(std::exchange(other.nonAsciiBytes_, 0))
+{
+}
+
+TextBuffer& TextBuffer::operator=(TextBuffer&& other) noexcept
+{
+    if (this == &other) {
+        return *this;
+    }
+    data_ = std::move(other.data_);
+    capacity_ = std::exchange(other.capacity_, 0);
+    gapStart_ = std::exchange(other.gapStart_, 0);
+    gapEnd_ = std::exchange(other.gapEnd_, 0);
+    nonAsciiBytes_ = std::exchange(other.nonAsciiBytes_, 0);
+    return *this;
 }
 
 std::size_t TextBuffer::size() const noexcept
@@ -105,29 +128,58 @@ void TextBuffer::assign(std::string_view text)
     nonAsciiBytes_ = CountNonAscii(text);
 }
 
-void TextBuffer::insert(std::size_t at, std::string_view bytes)
+void TextBuffer::moveGapTo(std::size_t at) noexcept
 {
-    assert(at <= size());
-    if (bytes.empty()) {
+    char* base = data_.get();
+    if (at < gapStart_) {
+        const std::size_t moved = gapStart_ - at;
+        std::memmove(base + gapEnd_ - moved, base + at, moved);
+        gapStart_ = at;
+        gapEnd_ -= moved;
+    } else if (at > gapStart_) {
+        const std::size_t moved = at - gapStart_;
+        std::memmove(base + gapStart_, base + gapEnd_, moved);
+        gapStart_ += moved;
+        gapEnd_ += moved;
+    }
+}
+
+std::string_view TextBuffer::contiguous() noexcept
+{
+    if (data_ == nullptr) {
+        return {};
+    }
+    moveGapTo(size());
+    return {data_.get(), size()};
+}
+
+void TextBuffer::replace(std::size_t from, std::size_t to, std::string_view bytes)
+{
+    assert(from <= to && to <= size());
+    if (from == to && bytes.empty()) {
         return;
     }
     const std::size_t oldSize = size();
-    if (bytes.size() > gapEnd_ - gapStart_) {
-        // Everything that can fail comes first: a new block, the text copied around the new
-        // bytes. The old block is replaced only when nothing more can throw.
-        const std::size_t newSize = oldSize + bytes.size();
-        const std::size_t capacity = CapacityFor(newSize);
+    const std::size_t removed = to - from;
+    std::size_t removedNonAscii = 0;
+    for (std::size_t i = from; i < to; ++i) {
+        removedNonAscii += static_cast<unsigned char>(at(i)) >= 0x80 ? std::size_t{1} : 0;
+    }
+    if (bytes.size() > removed + (gapEnd_ - gapStart_)) {
+        // Everything that can fail comes first: a new block, the text copied around the gap
+        // at `from`. The old block is replaced only when nothing more can throw.
+        const std::size_t capacity = CapacityFor(oldSize - removed + bytes.size());
         auto data = std::make_unique_for_overwrite<char[]>(capacity);
-        const auto [before1, before2] = pieces(0, at);
-        const auto [after1, after2] = pieces(at, oldSize);
+        const auto [before1, before2] = pieces(0, from);
+        const auto [after1, after2] = pieces(to, oldSize);
         char* out = data.get();
-        for (std::string_view piece : {before1, before2, bytes}) {
+        for (std::string_view piece : {before1, before2}) {
             if (!piece.empty()) {
                 std::memcpy(out, piece.data(), piece.size());
             }
             out += piece.size();
         }
-        const std::size_t gapEnd = capacity - (oldSize - at);
+        const std::size_t gapEnd = capacity - (oldSize - to);
         out = data.get() + gapEnd;
         for (std::string_view piece : {after1, after2}) {
             if (!piece.empty()) {
@@ -137,74 +189,46 @@ void TextBuffer::insert(std::size_t at, std::string_view bytes)
         }
         data_ = std::move(data);
         capacity_ = capacity;
-        gapStart_ = at + bytes.size();
+        gapStart_ = from;
         gapEnd_ = gapEnd;
     } else {
-        // Move the gap to `at`, then fill its start.
-        char* base = data_.get();
-        if (at < gapStart_) {
-            const std::size_t moved = gapStart_ - at;
-            std::memmove(base + gapEnd_ - moved, base + at, moved);
-            gapStart_ = at;
-            gapEnd_ -= moved;
-        } else if (at > gapStart_) {
-            const std::size_t moved = at - gapStart_;
-            std::memmove(base + gapStart_, base + gapEnd_, moved);
-            gapStart_ += moved;
-            gapEnd_ += moved;
-        }
-        std::memcpy(base + gapStart_, bytes.data(), bytes.size());
+        // The gap to `from`, widened over the removed bytes that now follow it.
+        moveGapTo(from);
+        gapEnd_ += removed;
+    }
+    if (!bytes.empty()) {
+        std::memcpy(data_.get() + gapStart_, bytes.data(), bytes.size());
         gapStart_ += bytes.size();
     }
-    nonAsciiBytes_ += CountNonAscii(bytes);
+    nonAsciiBytes_ = nonAsciiBytes_ - removedNonAscii + CountNonAscii(bytes);
+    if (bytes.size() < removed) {
+        giveBackIfSparse();
+    }
 }
 
-void TextBuffer::erase(std::size_t from, std::size_t to)
+void TextBuffer::giveBackIfSparse() noexcept
 {
-    assert(from <= to && to <= size());
-    if (from == to) {
+    const std::size_t newSize = size();
+    if (capacity_ < 2 * newSize + 2 * kSlack) {
         return;
     }
-    for (std::size_t i = from; i < to; ++i) {
-        if (static_cast<unsigned char>(at(i)) >= 0x80) {
-            --nonAsciiBytes_;
+    // When even the smaller block cannot be had, the larger one stays, which is still a valid
+    // buffer.
+    try {
+        const std::size_t capacity = CapacityFor(newSize);
+        auto data = std::make_unique_for_overwrite<char[]>(capacity);
+        const auto [first, second] = pieces(0, newSize);
+        if (!first.empty()) {
+            std::memcpy(data.get(), first.data(), first.size());
         }
-    }
-    char* base = data_.get();
-    const std::size_t gap = gapEnd_ - gapStart_;
-    // Bring the gap to `from` and widen it over [from, to).
-    if (from < gapStart_) {
-        const std::size_t keep = gapStart_ > to ? gapStart_ - to : 0; // text in [to, gapStart_)
-        std::memmove(base + gapEnd_ - keep, base + gapStart_ - keep, keep);
-        const std::size_t removedAfterGap = to > gapStart_ ? to - gapStart_ : 0;
-        gapEnd_ = gapEnd_ - keep + removedAfterGap;
-        gapStart_ = from;
-    } else {
-        const std::size_t moved = from - gapStart_; // text in [gapStart_, from)
-        std::memmove(base + gapStart_, base + gapEnd_, moved);
-        gapStart_ += moved;
-        gapEnd_ = gapStart_ + gap + (to - from);
-    }
-    const std::size_t newSize = size();
-    if (capacity_ >= 2 * newSize + 2 * kSlack) {
-        // Give the memory back; when even the smaller block cannot be had, the larger one
-        // stays, which is still a valid buffer.
-        try {
-            const std::size_t capacity = CapacityFor(newSize);
-            auto data = std::make_unique_for_overwrite<char[]>(capacity);
-            const auto [first, second] = pieces(0, newSize);
-            if (!first.empty()) {
-                std::memcpy(data.get(), first.data(), first.size());
-            }
-            if (!second.empty()) {
-                std::memcpy(data.get() + first.size(), second.data(), second.size());
-            }
-            data_ = std::move(data);
-            capacity_ = capacity;
-            gapStart_ = newSize;
-            gapEnd_ = capacity;
-        } catch (const std::bad_alloc&) {
+        if (!second.empty()) {
+            std::memcpy(data.get() + first.size(), second.data(), second.size());
         }
+        data_ = std::move(data);
+        capacity_ = capacity;
+        gapStart_ = newSize;
+        gapEnd_ = capacity;
+    } catch (const std::bad_alloc&) {
     }
 }
 

@@ -18,6 +18,9 @@ class TextBuffer {
 public:
     TextBuffer() = default;
     explicit TextBuffer(std::string_view text);
+    // A moved-from buffer is empty.
+    TextBuffer(TextBuffer&& other) noexcept;
+    TextBuffer& operator=(TextBuffer&& other) noexcept;
 
     std::size_t size() const noexcept;
     bool empty() const noexcept { return size() == 0; }
@@ -33,10 +36,18 @@ public:
     // does not straddle the gap); valid until the next change.
     std::pair<std::string_view, std::string_view> pieces(std::size_t from, std::size_t to) const;
 
+    // The whole text in one piece: moves the gap to the end (costs the bytes after it);
+    // valid until the next change.
+    std::string_view contiguous() noexcept;
+
     // Replaces the whole text; the capacity fits it with a small gap.
     void assign(std::string_view text);
-    void insert(std::size_t at, std::string_view bytes);
-    void erase(std::size_t from, std::size_t to);
+    // Replaces the bytes [from, to) by `bytes` (which must not lie in this buffer), from <= to
+    // <= size(). Costs the bytes between the gap and `from` plus those of the change, or a copy
+    // of the text when the block must grow or is given back.
+    void replace(std::size_t from, std::size_t to, std::string_view bytes);
+    void insert(std::size_t at, std::string_view bytes) { replace(at, at, bytes); }
+    void erase(std::size_t from, std::size_t to) { replace(from, to, {}); }
 
     // The character boundary at or before `position`, and at or after it (both clamped to the
     // text): the nearest offsets that are not inside a UTF-8 sequence. Cost: the bytes stepped
@@ -52,6 +63,9 @@ public:
 
 private:
     // Layout and invariant are described in text_buffer.cpp.
+    void moveGapTo(std::size_t at) noexcept;
+    void giveBackIfSparse() noexcept;
+
     std::unique_ptr<char[]> data_;
     std::size_t capacity_ = 0;
     std::size_t gapStart_ = 0;

@@ -7,7 +7,8 @@ QColor MarkBackground(const QPalette& palette, TextMarkRole role)
     const QColor base = palette.color(QPalette::Active, QPalette::Base);
     const QColor tint(255, 184, 0);
     const bool dark = base.lightness() < 128;
-    const double strength = role == TextMarkRole::Place ? (dark ? 0.38 : 0.45) : (dark ? 0.2 : 0.22);
+    const double strength =
+        role == TextMarkRole::Place ? (dark ? 0.38 : 0.45) : (dark ? 0.2 : 0.22);
     auto mix = [&](int from, int to) {
         return static_cast<int>(from + (to - from) * strength + 0.5);
     };

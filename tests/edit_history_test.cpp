@@ -154,7 +154,11 @@ private:
             return;
         }
         EditHistory::Span span;
-        note("undo", history_.undo(text_, span));
+        std::string removed;
+        const std::string before = text_.text();
+        note("undo", history_.undo(text_, span, removed));
+        EXPECT_EQ(removed, before.substr(span.position, span.removed))
+            << "the undo tells the bytes it replaced";
     }
     void stepForward()
     {
@@ -163,7 +167,11 @@ private:
             return;
         }
         EditHistory::Span span;
-        note("redo", history_.redo(text_, span));
+        std::string removed;
+        const std::string before = text_.text();
+        note("redo", history_.redo(text_, span, removed));
+        EXPECT_EQ(removed, before.substr(span.position, span.removed))
+            << "the redo tells the bytes it replaced";
     }
     void note(const std::string& what, EditHistory::Caret caret)
     {

@@ -220,7 +220,7 @@ private slots:
     void editsAsTheUser();
     void changesAreAnnounced_data();
     void changesAreAnnounced();
-    void farRemovalIsAnnouncedWithItsLength();
+    void farRemovalIsAnnouncedWithItsText();
     void nothingIsAnnouncedWhileNobodyListens();
     void characterRectAndPointAgree();
 
@@ -645,9 +645,9 @@ void LineEditorAccessibleTest::changesAreAnnounced()
     QCOMPARE(g_heard.join(" / "), heard.join(" / "));
 }
 
-// Deleting a selection longer than the copy kept around the cursor removes text the copy does
-// not hold; the removal still comes with its exact length.
-void LineEditorAccessibleTest::farRemovalIsAnnouncedWithItsLength()
+// A removal far from the cursor (a selection of 100 kB deleted, a whole text replaced) is
+// announced with the text it removed.
+void LineEditorAccessibleTest::farRemovalIsAnnouncedWithItsText()
 {
     const QString text = QString(100'000, QChar('7')) + "\U0001F600";
     SetText(text);
@@ -658,17 +658,23 @@ void LineEditorAccessibleTest::farRemovalIsAnnouncedWithItsLength()
     }
     QFocusEvent focus(QEvent::FocusIn, Qt::OtherFocusReason);
     QApplication::sendEvent(editor_.get(), &focus);
-    // Edits before it, which the length must follow.
+    // Edits before it, which the removal must follow.
     editor_->insert("\u017e\U0001F600");
     editor_->backspace();
     editor_->selectAll();
     g_heard.clear();
     editor_->del();
     QVERIFY(!g_heard.isEmpty());
-    QCOMPARE(
-        g_heard.first(),
-        QString("removed 0 \"%1\"").arg(QString(text.size() + 1, QChar::ReplacementCharacter)));
+    QCOMPARE(g_heard.first(), QString("removed 0 \"%1\"").arg(text + "\u017e"));
     QCOMPARE(EditorText(), QString());
+    // The whole text replaced, the cursor at its start.
+    SetText(text);
+    editor_->setCursorPosition(0);
+    g_heard.clear();
+    editor_->setText("5 0");
+    QVERIFY(g_heard.size() >= 2);
+    QCOMPARE(g_heard[0], QString("removed 0 \"%1\"").arg(text));
+    QCOMPARE(g_heard[1], QString("inserted 0 \"5 0\""));
 }
 
 void LineEditorAccessibleTest::nothingIsAnnouncedWhileNobodyListens()

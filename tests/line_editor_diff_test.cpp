@@ -20,6 +20,8 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <QApplication>
@@ -317,9 +319,10 @@ void ApplyScripted(QWidget* widget, const QString& step)
     } else if (step == "Undo" || step == "Redo") {
         QTest::keySequence(widget, step == "Undo" ? QKeySequence::Undo : QKeySequence::Redo);
     } else {
-        static const std::pair<const char*, Qt::Key> keys[] = {
-            {"Home", Qt::Key_Home}, {"End", Qt::Key_End},
-            {"Left", Qt::Key_Left}, {"Right", Qt::Key_Right}};
+        static const std::pair<const char*, Qt::Key> keys[] = {{"Home", Qt::Key_Home},
+                                                               {"End", Qt::Key_End},
+                                                               {"Left", Qt::Key_Left},
+                                                               {"Right", Qt::Key_Right}};
         const auto* key = std::find_if(std::begin(keys), std::end(keys),
                                        [&](const auto& k) { return step == k.first; });
         QVERIFY2(key != std::end(keys), qPrintable("no such step: " + step));
@@ -356,7 +359,8 @@ private:
 
     std::unique_ptr<QLineEdit> peer_;
     std::unique_ptr<LineEditor> editor_;
-    std::string mirror_; // the editor's text as its textChanged signals tell it
+    std::string mirror_; // the editor's text as its textChanged signals tell it, with the bytes
+                         // each says it removed checked against it
 };
 
 void LineEditorDiffTest::init()
@@ -370,8 +374,12 @@ void LineEditorDiffTest::makeWidgets()
     editor_ = std::make_unique<LineEditor>();
     mirror_.clear();
     connect(editor_.get(), &LineEditor::textChanged, this,
-            [this](std::size_t position, std::size_t removed, std::size_t added) {
-                mirror_.replace(position, removed, editor_->text().substr(position, added));
+            [this](std::size_t position, std::string_view removed, std::size_t added) {
+                if (std::string_view(mirror_).substr(position, removed.size()) != removed) {
+                    mirror_ = "(a change told of removed bytes that were not there)";
+                    return;
+                }
+                mirror_.replace(position, removed.size(), editor_->text().substr(position, added));
             });
     for (QWidget* w : {static_cast<QWidget*>(peer_.get()), static_cast<QWidget*>(editor_.get())}) {
         w->setFocusPolicy(Qt::NoFocus);

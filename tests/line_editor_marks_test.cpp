@@ -39,8 +39,22 @@ std::string CountingText(std::size_t bytes)
     return text;
 }
 
-enum class Change { Typing, Backspace, Delete, Paste, Cut, Undo, Redo, SetText, Clear,
-                    InputMethodCommit, CursorMove, SelectAll, Copy, Preedit };
+enum class Change {
+    Typing,
+    Backspace,
+    Delete,
+    Paste,
+    Cut,
+    Undo,
+    Redo,
+    SetText,
+    Clear,
+    InputMethodCommit,
+    CursorMove,
+    SelectAll,
+    Copy,
+    Preedit
+};
 
 // The columns of `image` in which some pixel has `color`.
 std::vector<int> ColumnsWith(const QImage& image, QColor color)
@@ -349,8 +363,7 @@ void LineEditorMarksTest::tabIntoMarkedFieldKeepsTheCursor_data()
     QTest::newRow("tab into a marked field") << true << int(Qt::TabFocusReason) << false;
     QTest::newRow("backtab into a marked field") << true << int(Qt::BacktabFocusReason) << false;
     QTest::newRow("tab into a field without marks") << false << int(Qt::TabFocusReason) << true;
-    QTest::newRow("shortcut into a marked field") << true << int(Qt::ShortcutFocusReason)
-                                                  << true;
+    QTest::newRow("shortcut into a marked field") << true << int(Qt::ShortcutFocusReason) << true;
 }
 
 void LineEditorMarksTest::tabIntoMarkedFieldKeepsTheCursor()

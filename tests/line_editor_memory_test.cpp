@@ -110,8 +110,7 @@ void LineEditorMemoryTest::editWithoutMemory_data()
         {"with a relief that frees nothing", Relief::FreesNothing}};
     for (const auto& [editName, edit] : edits) {
         for (const auto& [reliefName, relief] : reliefs) {
-            QTest::newRow(qPrintable(QString("%1 %2").arg(editName, reliefName)))
-                << edit << relief;
+            QTest::newRow(qPrintable(QString("%1 %2").arg(editName, reliefName))) << edit << relief;
         }
     }
 }

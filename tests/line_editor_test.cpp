@@ -133,6 +133,8 @@ class LineEditorTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void oneLayoutPerKey_data();
+    void oneLayoutPerKey();
     void largeTextEditedAndReadBack_data();
     void largeTextEditedAndReadBack();
     void keysOverMultibyteText_data();
@@ -154,6 +156,46 @@ private slots:
     void longTextViewAsQLineEdit_data();
     void longTextViewAsQLineEdit();
 };
+
+// A key, the input method's queries that follow it and the paint share one layout of the
+// visible slice, wherever the cursor stands in a large text.
+void LineEditorTest::oneLayoutPerKey_data()
+{
+    QTest::addColumn<double>("where");
+    QTest::addColumn<int>("key");
+    QTest::newRow("a digit at the end") << 1.0 << int(Qt::Key_5);
+    QTest::newRow("a backspace at the end") << 1.0 << int(Qt::Key_Backspace);
+    QTest::newRow("a digit in the middle") << 0.5 << int(Qt::Key_5);
+    QTest::newRow("a cursor move in the middle") << 0.5 << int(Qt::Key_Left);
+}
+
+void LineEditorTest::oneLayoutPerKey()
+{
+    QFETCH(double, where);
+    QFETCH(int, key);
+    LineEditor editor;
+    editor.setFixedSize(121, 21);
+    editor.setText(std::string_view(LargeText()).substr(0, 1'000'000));
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    editor.setCursorPosition(static_cast<std::size_t>(where * 1'000'000));
+    editor.grab();
+    const std::size_t before = LineEditor::layoutsMade();
+    QTest::keyClick(&editor, Qt::Key(key));
+    for (const Qt::InputMethodQuery query :
+         {Qt::ImCursorRectangle, Qt::ImAnchorRectangle, Qt::ImSurroundingText}) {
+        Query(&editor, query);
+    }
+    editor.grab();
+    // A change of the text needs its layout; a cursor move needs one only where the view
+    // moves its anchor.
+    const std::size_t layouts = LineEditor::layoutsMade() - before;
+    if (key == Qt::Key_Left) {
+        QVERIFY2(layouts <= 1, qPrintable(QString::number(layouts)));
+    } else {
+        QCOMPARE(layouts, std::size_t{1});
+    }
+}
 
 void LineEditorTest::largeTextEditedAndReadBack_data()
 {
