@@ -498,14 +498,22 @@ QMenu* LineEditor::createStandardContextMenu()
 }
 
 // The window of text offered to input methods: about kSurroundBytes on each side of the cursor.
-std::pair<std::size_t, std::size_t> LineEditor::State::surroundingWindow() const
+// The queries after one change ask for it many times; it is read again only when the window
+// or the text has moved.
+const Slice& LineEditor::State::surroundingWindow()
 {
-    const State& s = *this;
     const std::size_t from =
-        s.model.cursor > kSurroundBytes ? s.model.snapBack(s.model.cursor - kSurroundBytes) : 0;
+        model.cursor > kSurroundBytes ? model.snapBack(model.cursor - kSurroundBytes) : 0;
     const std::size_t to =
-        s.model.snapForward(std::min(s.model.text.size(), s.model.cursor + kSurroundBytes));
-    return {from, to};
+        model.snapForward(std::min(model.text.size(), model.cursor + kSurroundBytes));
+    if (!input.surroundingValid || input.surrounding.from != from || input.surrounding.to != to ||
+        input.surroundingVersion != model.textVersion) {
+        input.surroundingValid = false;
+        input.surrounding = Slice(model.text, from, to);
+        input.surroundingVersion = model.textVersion;
+        input.surroundingValid = true;
+    }
+    return input.surrounding;
 }
 
 void LineEditor::inputMethodEvent(QInputMethodEvent* event)
@@ -524,8 +532,9 @@ void LineEditor::inputMethodEvent(QInputMethodEvent* event)
         // The replaced range counts from the cursor in UTF-16 units; the cursor ends after the
         // commit, or, as QLineEdit puts it when nothing is committed, where it stood less what
         // the replacement took away before it.
-        const auto [from, to] = d_->surroundingWindow();
-        const Slice window(s.model.text, from, to);
+        const Slice& window = d_->surroundingWindow(); // used before the edit only
+        const std::size_t from = window.from;
+        const std::size_t to = window.to;
         const int cursorUnit = window.unitOf(s.model.cursor);
         const int start = std::max(0, cursorUnit + replaceFrom);
         s.selectForEdit(window.byteOf(start), window.byteOf(start + replaceLength));
@@ -558,8 +567,7 @@ void LineEditor::inputMethodEvent(QInputMethodEvent* event)
                 s.model.preeditFormats.append({attribute.start, attribute.length, format});
             }
         } else if (attribute.type == QInputMethodEvent::Selection && s.model.preedit.isEmpty()) {
-            const Slice current(s.model.text, d_->surroundingWindow().first,
-                                d_->surroundingWindow().second);
+            const Slice& current = d_->surroundingWindow();
             setSelection(current.byteOf(attribute.start),
                          current.byteOf(attribute.start + attribute.length));
         }
@@ -589,8 +597,9 @@ QVariant LineEditor::inputMethodQuery(Qt::InputMethodQuery query) const
     default:
         break;
     }
-    const auto [from, to] = d_->surroundingWindow();
-    const Slice window(s.model.text, from, to);
+    const Slice& window = d_->surroundingWindow();
+    const std::size_t from = window.from;
+    const std::size_t to = window.to;
     switch (query) {
     case Qt::ImSurroundingText:
         return window.text;

@@ -219,6 +219,10 @@ struct EditorInput {
     QBasicTimer autoScrollTimer;
     int autoScrollDirection = 0;
     bool mouseSelecting = false;
+    // The window of text last offered to input methods, as the text was at that version.
+    line_editor_detail::Slice surrounding;
+    std::uint64_t surroundingVersion = 0;
+    bool surroundingValid = false;
 };
 
 // The editor's state and the helpers that work on it for the widget `q`, each defined in the
@@ -272,5 +276,5 @@ struct LineEditor::State {
     // line_editor_input.cpp.
     bool handlesKey(QKeyEvent* event) const;
     static bool acceptsText(QKeyEvent* event);
-    std::pair<std::size_t, std::size_t> surroundingWindow() const;
+    const line_editor_detail::Slice& surroundingWindow(); // valid until the next call
 };

@@ -4,6 +4,7 @@
 // interface reports for them. Offscreen, with the editor alone.
 
 #include "editor/line_editor.h"
+#include "support/counting_text.h"
 
 #include <cstddef>
 #include <memory>
@@ -25,19 +26,6 @@ constexpr std::size_t kLargeBytes = 1'000'000;
 #else
 constexpr std::size_t kLargeBytes = 10'000'000;
 #endif
-
-// "0 1 2 3 ...", cut to `bytes`.
-std::string CountingText(std::size_t bytes)
-{
-    std::string text;
-    text.reserve(bytes + 16);
-    for (std::size_t k = 0; text.size() < bytes; ++k) {
-        text += std::to_string(k);
-        text += ' ';
-    }
-    text.resize(bytes);
-    return text;
-}
 
 enum class Change {
     Typing,

@@ -10,6 +10,7 @@
 // input-method events go through QApplication.
 
 #include "editor/line_editor.h"
+#include "support/counting_text.h"
 
 #include <algorithm>
 #include <climits>
@@ -32,19 +33,6 @@ constexpr std::size_t kLargeBytes = 10'000'000;
 #else
 constexpr std::size_t kLargeBytes = 100'000'000;
 #endif
-
-// "0 1 2 3 ...", cut to `bytes`: no stretch of it repeats, so a byte out of place shows.
-std::string CountingText(std::size_t bytes)
-{
-    std::string text;
-    text.reserve(bytes + 16);
-    for (std::size_t k = 0; text.size() < bytes; ++k) {
-        text += std::to_string(k);
-        text += ' ';
-    }
-    text.resize(bytes);
-    return text;
-}
 
 const std::string& LargeText()
 {
