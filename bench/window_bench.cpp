@@ -22,6 +22,7 @@
 #include "editor/line_editor.h"
 #include "support/tree_text.h"
 #include "tree/comparison.h"
+#include "tree/where.h"
 #include "window/form1.h"
 
 #include <algorithm>
@@ -383,7 +384,9 @@ std::unique_ptr<TForm1> OpenWindow(const LargeTexts& texts)
 // with its line, and Edit1 and Edit2 scrolled to their marks and painted with them. Each click
 // starts with the focus in Edit1 and both fields' cursors at their start, so that every click
 // scrolls them to the place. Between the clicks, untimed, RunComparison runs alone on the same
-// texts, so that the ratio of the two compares them under the same load of a shared machine.
+// texts, so that the ratio of the two compares them under the same load of a shared machine;
+// before it, RunComparisonWithPlaces, the click's own request, so that `twin_ratio` tells what
+// of the click's ratio the request takes and what the window adds.
 void ClickAndPaint(benchmark::State& state, const LargeTexts& texts, const std::string& line)
 {
     const auto form = OpenWindow(texts);
@@ -398,9 +401,13 @@ void ClickAndPaint(benchmark::State& state, const LargeTexts& texts, const std::
     edit2->installEventFilter(&marked2);
     std::chrono::duration<double> alone{};
     std::chrono::duration<double> clicks{};
+    std::chrono::duration<double> twin{};
     bool allPainted = true;
     for (auto _ : state) {
         state.PauseTiming();
+        const auto twinStart = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(RunComparisonWithPlaces(texts.first, texts.second));
+        twin += std::chrono::steady_clock::now() - twinStart;
         const auto before = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(RunComparison(texts.first, texts.second));
         alone += std::chrono::steady_clock::now() - before;
@@ -434,6 +441,7 @@ void ClickAndPaint(benchmark::State& state, const LargeTexts& texts, const std::
     const auto runs = static_cast<double>(state.iterations());
     state.counters["run_comparison_ms"] = alone.count() * 1000.0 / runs;
     state.counters["ratio"] = clicks.count() / alone.count();
+    state.counters["twin_ratio"] = twin.count() / alone.count();
 }
 
 void ClickToResult(benchmark::State& state)

@@ -22,6 +22,7 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QInputMethod>
 #include <QStyleHints>
 
 using namespace line_editor_detail;
@@ -124,10 +125,12 @@ std::size_t LineEditor::cursorPosition() const
 
 void LineEditor::setCursorPosition(std::size_t position)
 {
-    d_->keepOfferedSelection();
     const std::size_t oldCursor = d_->model.cursor;
     const bool hadSelection = d_->model.hasSelection();
     d_->model.cursor = d_->model.anchor = d_->model.snapBack(position);
+    if (d_->model.cursor != oldCursor) {
+        d_->model.history.separate(); // as a move by a key: typing after it is a change of its own
+    }
     d_->finishChange(oldCursor, hadSelection);
 }
 
@@ -224,19 +227,21 @@ void LineEditor::State::finishChange(std::size_t oldCursor, bool hadSelection, b
             emit q.selectionChanged();
         }
     }
-    if (model.hasSelection() && !hadSelection) {
-        offerSelection();
-    }
 }
 
 void LineEditor::State::offerSelection()
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (clipboard->supportsSelection() && model.hasSelection()) {
-        auto* offered = new SelectionMimeData(&q);
-        clipboard->setMimeData(offered, QClipboard::Selection);
-        input.offered = offered;
+    if (!clipboard->supportsSelection() || !model.hasSelection()) {
+        return; // as QLineEdit, which copies only a selection
     }
+    if (!input.offered.isNull() && input.offered->live()) {
+        input.offered->offer(model.selStart(), model.selEnd()); // still ours: the clipboard has it
+        return;
+    }
+    auto* offered = new SelectionMimeData(&q, model.selStart(), model.selEnd());
+    clipboard->setMimeData(offered, QClipboard::Selection);
+    input.offered = offered;
 }
 
 void LineEditor::State::keepOfferedSelection()
@@ -245,21 +250,34 @@ void LineEditor::State::keepOfferedSelection()
         return;
     }
     try {
-        input.offered->keep(model.hasSelection() ? q.selectedText() : std::string());
+        input.offered->keep(model.text.read(input.offered->from(), input.offered->to()));
     } catch (const std::bad_alloc&) {
         input.offered->keep({});
     }
 }
 
+void LineEditor::State::dropPreedit()
+{
+    if (model.preedit.isEmpty()) {
+        return;
+    }
+    model.preedit.clear();
+    model.preeditCursor = 0;
+    model.preeditFormats.clear();
+    view.scrollDirty = true; // the preedit took room in the view
+    q.update();
+}
+
 void LineEditor::State::moveCursor(std::size_t position, bool mark)
 {
+    if (!model.preedit.isEmpty()) {
+        QGuiApplication::inputMethod()->commit();
+        dropPreedit();
+    }
     const std::size_t oldCursor = model.cursor;
     const bool hadSelection = model.hasSelection();
     if (position != model.cursor) {
         model.history.separate();
-    }
-    if (!mark || position == model.anchor) {
-        keepOfferedSelection();
     }
     if (!mark) {
         model.anchor = position;
@@ -398,7 +416,6 @@ void LineEditor::selectAll()
 
 void LineEditor::deselect()
 {
-    d_->keepOfferedSelection();
     const bool hadSelection = d_->model.hasSelection();
     d_->model.anchor = d_->model.cursor;
     d_->finishChange(d_->model.cursor, hadSelection);
@@ -441,9 +458,17 @@ void LineEditor::State::pasteFrom(QClipboard::Mode mode)
         emit q.outOfMemory();
         return;
     }
-    if (!bytes.isEmpty() || model.hasSelection()) {
+    // A line copied from a terminal or a file brings its line break, which would end up in the
+    // last number of the tree text: a trailing run of CR and LF is dropped, every other
+    // character kept, line breaks inside included.
+    qsizetype end = bytes.size();
+    while (end > 0 && (bytes[end - 1] == '\n' || bytes[end - 1] == '\r')) {
+        --end;
+    }
+    const std::string_view pasted(bytes.constData(), static_cast<std::size_t>(end));
+    if (!pasted.empty() || model.hasSelection()) {
         model.history.separate();
-        insertBytes(std::string_view(bytes.constData(), std::size_t(bytes.size())), true);
+        insertBytes(pasted, true);
         model.history.separate();
     }
 }
@@ -452,6 +477,7 @@ void LineEditor::undo()
 {
     if (d_->model.history.canUndo()) {
         d_->stepHistory(false);
+        d_->offerSelection(); // the restored selection, from the keys and the context menu alike
     }
 }
 
@@ -459,6 +485,7 @@ void LineEditor::redo()
 {
     if (d_->model.history.canRedo()) {
         d_->stepHistory(true);
+        d_->offerSelection();
     }
 }
 
@@ -500,8 +527,19 @@ void LineEditor::State::stepHistory(bool forward)
 
 void LineEditor::clear()
 {
-    // As QLineEdit::clear: undoable, and a change of its own.
-    selectAll();
+    // As QLineEdit::clear: undoable, and a change of its own, whose undo selects the text again
+    // with the cursor where it stood. A cursor inside the text goes to its end there, since a
+    // selection here runs from its anchor to the cursor.
+    EditorModel& m = d_->model;
+    if (m.text.empty()) {
+        return;
+    }
+    const std::size_t oldCursor = m.cursor;
+    const bool hadSelection = m.hasSelection();
+    m.history.separate();
+    m.anchor = m.cursor == 0 ? m.text.size() : 0;
+    m.cursor = m.cursor == 0 ? 0 : m.text.size();
+    d_->finishChange(oldCursor, hadSelection, true);
     del();
-    d_->model.history.separate();
+    m.history.separate();
 }

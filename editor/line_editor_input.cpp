@@ -112,6 +112,15 @@ std::optional<KeyAction> ActionOf(const QKeyEvent* event)
     return std::nullopt;
 }
 
+// Whether the platform's key bindings are the Windows ones, where QLineEdit moves from the
+// cursor over a selection (elsewhere Left and Right collapse it to its start and end). Qt
+// names the scheme only through its bindings, and only Windows undoes with Alt+Backspace.
+bool WindowsKeyBindings()
+{
+    return QKeySequence::keyBindings(QKeySequence::Undo)
+        .contains(QKeySequence(Qt::AltModifier | Qt::Key_Backspace));
+}
+
 } // namespace
 
 bool LineEditor::State::handlesKey(QKeyEvent* event) const
@@ -129,7 +138,8 @@ bool LineEditor::State::acceptsText(QKeyEvent* event)
     if (c.category() == QChar::Other_Format) {
         return true;
     }
-    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    // Ctrl with a keypad key types, as in QLineEdit.
+    const auto modifiers = event->modifiers();
     if (modifiers == Qt::ControlModifier ||
         modifiers == (Qt::ShiftModifier | Qt::ControlModifier)) {
         return false;
@@ -162,6 +172,18 @@ void LineEditor::keyPressEvent(QKeyEvent* event)
         return;
     }
     const std::optional<KeyAction> action = ActionOf(event);
+    if (!action && event->key() == Qt::Key_Backspace) {
+        // Any other Backspace, as QLineEdit: with Ctrl the word before goes (or, with none,
+        // the character after), without it the character before.
+        if (event->modifiers() & Qt::ControlModifier) {
+            d_->moveCursor(PreviousWord(s.model.text, s.model.cursor), true);
+            del();
+        } else {
+            backspace();
+        }
+        d_->offerSelection();
+        return;
+    }
     if (!action) {
         if (d_->acceptsText(event)) {
             insert(event->text());
@@ -170,8 +192,9 @@ void LineEditor::keyPressEvent(QKeyEvent* event)
         }
         return;
     }
-    // Character moves step from the cursor, even with a selection, as QLineEdit moves outside
-    // macOS; in a right-to-left layout the arrows swap.
+    // Character moves step from the cursor, even with a selection, as QLineEdit moves with the
+    // Windows bindings (with the others Left and Right collapse a selection); in a
+    // right-to-left layout the arrows swap.
     const auto forward = [&] {
         return ltr ? NextGrapheme(s.model.text, s.model.cursor)
                    : PreviousGrapheme(s.model.text, s.model.cursor);
@@ -212,15 +235,15 @@ void LineEditor::keyPressEvent(QKeyEvent* event)
         cut();
         break;
     case KeyAction::DeleteEndOfLine:
-        d_->keepOfferedSelection();
         if (s.model.cursor < s.model.text.size()) {
             s.selectForEdit(s.model.cursor, s.model.text.size());
             copy();
             del();
+        } else {
+            d_->moveCursor(s.model.cursor, false); // nothing to delete: the selection goes
         }
         break;
     case KeyAction::DeleteCompleteLine:
-        d_->keepOfferedSelection();
         if (!s.model.text.empty()) {
             s.selectForEdit(0, s.model.text.size());
             copy();
@@ -240,13 +263,16 @@ void LineEditor::keyPressEvent(QKeyEvent* event)
         d_->moveCursor(s.model.text.size(), true);
         break;
     case KeyAction::MoveToNextChar:
-        d_->moveCursor(forward(), false);
+        d_->moveCursor(
+            s.model.hasSelection() && !WindowsKeyBindings() ? s.model.selEnd() : forward(), false);
         break;
     case KeyAction::SelectNextChar:
         d_->moveCursor(forward(), true);
         break;
     case KeyAction::MoveToPreviousChar:
-        d_->moveCursor(backward(), false);
+        d_->moveCursor(s.model.hasSelection() && !WindowsKeyBindings() ? s.model.selStart()
+                                                                       : backward(),
+                       false);
         break;
     case KeyAction::SelectPreviousChar:
         d_->moveCursor(backward(), true);
@@ -283,6 +309,7 @@ void LineEditor::keyPressEvent(QKeyEvent* event)
         backspace();
         break;
     }
+    d_->offerSelection(); // QLineEdit copies the selection after every key it handles
 }
 
 void LineEditor::mousePressEvent(QMouseEvent* event)
@@ -290,6 +317,7 @@ void LineEditor::mousePressEvent(QMouseEvent* event)
     State& s = *d_;
     if (!s.model.preedit.isEmpty()) {
         QGuiApplication::inputMethod()->commit();
+        d_->dropPreedit();
     }
     if (event->button() == Qt::RightButton) {
         return;
@@ -491,15 +519,36 @@ const Slice& LineEditor::State::surroundingWindow()
 void LineEditor::inputMethodEvent(QInputMethodEvent* event)
 {
     State& s = *d_;
-    const Slice& window = d_->surroundingWindow(); // used before the edit only
-    if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
-        if (event->replacementLength() > 0 || event->replacementStart() != 0) {
-            const int start = window.unitOf(s.model.cursor) + event->replacementStart();
-            const std::size_t a = window.byteOf(start);
-            const std::size_t b = window.byteOf(start + event->replacementLength());
-            s.selectForEdit(a, b);
+    const QString commit = event->commitString();
+    const int replaceFrom = event->replacementStart();
+    const int replaceLength = event->replacementLength();
+    // As QLineEdit: input of any kind (a commit, a replacement, a preedit that changes) first
+    // takes the selection away.
+    if ((!commit.isEmpty() || replaceLength > 0 || event->preeditString() != s.model.preedit) &&
+        s.model.hasSelection()) {
+        s.removeSelection(false);
+    }
+    if (!commit.isEmpty() || replaceLength > 0) {
+        // The replaced range counts from the cursor in UTF-16 units; the cursor ends after the
+        // commit, or, as QLineEdit puts it when nothing is committed, where it stood less what
+        // the replacement took away before it.
+        const Slice window = s.surroundingWindow(); // a copy: the edit moves the window
+        const int cursorUnit = window.unitOf(s.model.cursor);
+        const int start = std::max(0, cursorUnit + replaceFrom);
+        s.selectForEdit(window.byteOf(start), window.byteOf(start + replaceLength));
+        insert(commit);
+        if (commit.isEmpty() && replaceFrom < 0) {
+            const int cursorAfter = cursorUnit - std::min(-replaceFrom, replaceLength);
+            const std::size_t target =
+                Slice(s.model.text, window.from,
+                      s.model.snapForward(std::min(s.model.text.size(), window.to)))
+                    .byteOf(std::max(0, cursorAfter));
+            if (target != s.model.cursor) {
+                const std::size_t oldCursor = s.model.cursor;
+                s.selectForEdit(target, target);
+                s.finishChange(oldCursor, false);
+            }
         }
-        insert(event->commitString());
     }
     s.model.preedit = event->preeditString();
     s.model.preeditCursor = int(s.model.preedit.size());

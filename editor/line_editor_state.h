@@ -77,15 +77,25 @@ inline void LayOut(QTextLayout& layout, const QString& text, const QFont& font,
     layout.endLayout();
 }
 
-// The primary selection offered on X11: its text is read from the editor only when another
-// program asks, so selecting costs no copy. When the editor is about to lose the selection it
-// offered (a click elsewhere, an edit), the text is kept here, as a copying line edit would
-// have kept it.
+// The primary selection offered on X11: the bytes [from, to) of the editor's text, selected
+// when QLineEdit would have copied them (at the end of a key, a click or an undo), read only
+// when another program asks, so selecting costs no copy. Before the text changes, the editor
+// keeps their copy here, as a copying line edit would have kept it.
 class SelectionMimeData : public QMimeData {
 public:
-    explicit SelectionMimeData(LineEditor* editor) : editor_(editor) {}
+    SelectionMimeData(LineEditor* editor, std::size_t from, std::size_t to)
+        : editor_(editor), from_(from), to_(to)
+    {
+    }
 
     bool live() const { return !editor_.isNull(); }
+    std::size_t from() const { return from_; }
+    std::size_t to() const { return to_; }
+    void offer(std::size_t from, std::size_t to)
+    {
+        from_ = from;
+        to_ = to;
+    }
     void keep(std::string text)
     {
         kept_ = std::move(text);
@@ -104,7 +114,7 @@ protected:
         if (mimeType != QLatin1String("text/plain")) {
             return {};
         }
-        const std::string text = editor_.isNull() ? kept_ : editor_->selectedText();
+        const std::string text = editor_.isNull() ? kept_ : editor_->buffer().read(from_, to_);
         if (type.id() == QMetaType::QByteArray) {
             return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
         }
@@ -113,6 +123,8 @@ protected:
 
 private:
     QPointer<LineEditor> editor_;
+    std::size_t from_ = 0;
+    std::size_t to_ = 0;
     std::string kept_;
 };
 
@@ -235,8 +247,14 @@ struct LineEditor::State {
     void finishChange(std::size_t oldCursor, bool hadSelection, bool selectionMoved = false,
                       const TextChange* text = nullptr);
     void marksChanged();
+    // Offers the selection as the primary selection, where QLineEdit copies it there: after
+    // a key, a left click and an undo or redo. Nothing when nothing is selected.
     void offerSelection();
+    // Keeps a copy of the offered bytes, before the text changes under them.
     void keepOfferedSelection();
+    // Ends a preedit that the input method did not take back when asked to commit it, as
+    // QLineEdit does before the cursor moves.
+    void dropPreedit();
     void moveCursor(std::size_t position, bool mark);
     // Selects [anchor, cursor) without a signal, for the edit that follows at once and whose
     // finishChange() tells the outcome (a word or line deleted, an input method's replacement).

@@ -113,6 +113,34 @@ bool IsSpace(char32_t c)
     return QChar::isSpace(c);
 }
 
+namespace {
+
+// Whether QLineEdit lays `c` out as a space: it shows control characters other than the tab,
+// the line and paragraph separators and the object replacement character as spaces, and its
+// cursor moves over what it shows. The editor draws pictures for them but moves as it does.
+bool ShownAsSpace(char32_t c)
+{
+    return (c < 0x20 && c != '\t') || c == 0x2028 || c == 0x2029 || c == 0xFFFC;
+}
+
+bool IsSpaceInLayout(char32_t c)
+{
+    return IsSpace(c) || ShownAsSpace(c);
+}
+
+// `text` with the characters that QLineEdit shows as spaces replaced by spaces, unit for unit.
+QString AsLaidOut(QString text)
+{
+    for (QChar& c : text) {
+        if (ShownAsSpace(c.unicode())) {
+            c = u' ';
+        }
+    }
+    return text;
+}
+
+} // namespace
+
 std::size_t PreviousCodePoint(const TextBuffer& text, std::size_t pos)
 {
     return pos == 0 ? 0 : text.snapBack(pos - 1);
@@ -129,7 +157,7 @@ std::size_t NextGrapheme(const TextBuffer& text, std::size_t pos)
         return text.size();
     }
     const Slice slice(text, pos, text.snapForward(pos + kClusterBytes));
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, slice.text);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, AsLaidOut(slice.text));
     finder.setPosition(0);
     const qsizetype next = finder.toNextBoundary();
     return next <= 0 ? NextCodePoint(text, pos) : slice.byteOf(int(next));
@@ -142,7 +170,7 @@ std::size_t PreviousGrapheme(const TextBuffer& text, std::size_t pos)
     }
     const std::size_t from = pos > kClusterBytes ? text.snapBack(pos - kClusterBytes) : 0;
     const Slice slice(text, from, pos);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, slice.text);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, AsLaidOut(slice.text));
     finder.setPosition(slice.text.size());
     const qsizetype previous = finder.toPreviousBoundary();
     return previous < 0 ? PreviousCodePoint(text, pos) : slice.byteOf(int(previous));
@@ -161,11 +189,11 @@ std::size_t NextWord(const TextBuffer& text, std::size_t pos)
             pos += at(pos).second;
         }
     } else {
-        while (pos < n && !IsSpace(at(pos).first) && !IsWordSeparator(at(pos).first)) {
+        while (pos < n && !IsSpaceInLayout(at(pos).first) && !IsWordSeparator(at(pos).first)) {
             pos += at(pos).second;
         }
     }
-    while (pos < n && IsSpace(at(pos).first)) {
+    while (pos < n && IsSpaceInLayout(at(pos).first)) {
         pos += at(pos).second;
     }
     return pos;
@@ -174,7 +202,7 @@ std::size_t NextWord(const TextBuffer& text, std::size_t pos)
 std::size_t PreviousWord(const TextBuffer& text, std::size_t pos)
 {
     auto before = [&](std::size_t p) { return DecodeAt(text, PreviousCodePoint(text, p)).first; };
-    while (pos > 0 && IsSpace(before(pos))) {
+    while (pos > 0 && IsSpaceInLayout(before(pos))) {
         pos = PreviousCodePoint(text, pos);
     }
     if (pos > 0 && IsWordSeparator(before(pos))) {
@@ -183,7 +211,7 @@ std::size_t PreviousWord(const TextBuffer& text, std::size_t pos)
             pos = PreviousCodePoint(text, pos);
         }
     } else {
-        while (pos > 0 && !IsSpace(before(pos)) && !IsWordSeparator(before(pos))) {
+        while (pos > 0 && !IsSpaceInLayout(before(pos)) && !IsWordSeparator(before(pos))) {
             pos = PreviousCodePoint(text, pos);
         }
     }

@@ -614,7 +614,8 @@ void LineEditorAccessibleTest::changesAreAnnounced()
     QAccessible::installUpdateHandler(Hear);
     QAccessible::setActive(true);
     if (!QAccessible::isActive()) {
-        QSKIP("this platform has no accessibility bridge (the X11 run, tests/with_xvfb.sh, has one)");
+        QSKIP(
+            "this platform has no accessibility bridge (the X11 run, tests/with_xvfb.sh, has one)");
     }
     // The field gets the focus before the edits, as it does for a person.
     QFocusEvent focus(QEvent::FocusIn, Qt::OtherFocusReason);
@@ -654,7 +655,8 @@ void LineEditorAccessibleTest::farRemovalIsAnnouncedWithItsText()
     QAccessible::installUpdateHandler(Hear);
     QAccessible::setActive(true);
     if (!QAccessible::isActive()) {
-        QSKIP("this platform has no accessibility bridge (the X11 run, tests/with_xvfb.sh, has one)");
+        QSKIP(
+            "this platform has no accessibility bridge (the X11 run, tests/with_xvfb.sh, has one)");
     }
     QFocusEvent focus(QEvent::FocusIn, Qt::OtherFocusReason);
     QApplication::sendEvent(editor_.get(), &focus);

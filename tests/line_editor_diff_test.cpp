@@ -1,8 +1,17 @@
 // LineEditor judged against QLineEdit: the same seeded random sequences of keys, typing,
 // undo and redo, clipboard use, clicks and drags go to a QLineEdit and to a LineEditor holding
-// the same small ASCII text (so byte offsets equal QChar indices), with the same font and
-// size; after every step text, cursor, selection, undo state and clipboard must agree. The
-// first difference fails with the seed and the steps that led to it.
+// the same small ASCII text (so byte offsets equal QChar indices: letters, digits, spaces and
+// every ASCII punctuation mark), with the same font and size; after every step text, cursor,
+// selection, undo state, clipboard and, where the platform has one, the primary selection must
+// agree. Each sequence ends after a random number of steps. The first difference fails with
+// the seed and the steps that led to it. The QLineEdit plays a whole sequence first, then the
+// clipboard is reset and the LineEditor plays it, so that neither meets what the other put on
+// the clipboard or in the primary selection.
+//
+// The suite runs this on the offscreen platform (Windows key bindings) and again on the xcb
+// platform under Xvfb (tests/with_xvfb.sh: the X11 key bindings and the primary selection).
+// Rows of known differences, each found once by such sequences and mended since, replay them
+// step by step (knownDifferencesAgreeWithQLineEdit).
 //
 // Both widgets are repainted after every step (see Settle), since QLineEdit scrolls its view
 // only when it paints and clicks land according to that view; the cursor's place on screen is
@@ -11,8 +20,7 @@
 // between steps, as in one quick burst of input.
 //
 // Left out on purpose: control characters (QLineEdit draws them as spaces, the editor as
-// visible pictures, so their widths differ) and the primary selection (the offscreen platform
-// has none).
+// visible pictures, so their widths differ).
 
 #include "editor/line_editor.h"
 
@@ -22,11 +30,14 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -65,6 +76,15 @@ QString Describe(QKeySequence::StandardKey key)
            QMetaEnum::fromType<QKeySequence::StandardKey>().valueToKey(key) + ")";
 }
 
+// What is typed, and what texts and clipboards hold: a few letters, digits and spaces beside
+// every ASCII punctuation mark, since word moves stop at punctuation.
+const QString& Characters()
+{
+    static const QString characters =
+        QString("abcx 0123456789   ") + "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~" + "$$::..--  ";
+    return characters;
+}
+
 // Everything a person does, as steps that can be applied to either widget.
 class StepMaker {
 public:
@@ -74,7 +94,7 @@ public:
     {
         const int kind = pick(0, 99);
         if (kind < 30) {
-            static const QString typed = "ab c1 2.,-x";
+            const QString& typed = Characters();
             const QChar c = typed[pick(0, int(typed.size()) - 1)];
             return {QString("type '%1'").arg(c),
                     [c](QWidget* w) { QTest::keyClick(w, c.toLatin1()); }};
@@ -154,7 +174,10 @@ public:
             return {key.name, [key](QWidget* w) { QTest::keyClick(w, key.key, key.modifiers); }};
         }
         if (kind < 85) {
-            const QString clip = pick(0, 3) == 0 ? QString() : QString(" 1 b.").left(pick(1, 5));
+            QString clip;
+            for (int n = pick(0, 3) == 0 ? 0 : pick(1, 5); n > 0; --n) {
+                clip += Characters()[pick(0, int(Characters().size()) - 1)];
+            }
             return {QString("clipboard holds '%1'").arg(clip),
                     [clip](QWidget*) { QGuiApplication::clipboard()->setText(clip); }};
         }
@@ -221,7 +244,7 @@ public:
 
     QString text()
     {
-        static const QString letters = "ab c1 2.,-x";
+        const QString& letters = Characters();
         QString text;
         const int length = pick(0, 3) == 0 ? pick(0, 4) : pick(5, 40);
         for (int i = 0; i < length; ++i) {
@@ -246,6 +269,7 @@ struct Seen {
     bool undo = false;
     bool redo = false;
     QString clipboard;
+    QString primary;  // the primary selection, where the platform has one
     QRect cursorRect; // where input methods are told the cursor is: the view's scrolling
 
     bool operator==(const Seen&) const = default;
@@ -253,7 +277,7 @@ struct Seen {
     QString describe() const
     {
         return QString("text '%1', cursor %2, selection %3 [%4, %5), undo %6, redo %7, "
-                       "clipboard '%8', cursor at x %9")
+                       "clipboard '%8', primary '%9', cursor at x %10")
             .arg(text)
             .arg(cursor)
             .arg(hasSelection)
@@ -262,9 +286,26 @@ struct Seen {
             .arg(undo)
             .arg(redo)
             .arg(clipboard)
+            .arg(primary)
             .arg(cursorRect.x());
     }
 };
+
+QString PrimarySelection()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard->supportsSelection() ? clipboard->text(QClipboard::Selection) : QString();
+}
+
+// The clipboard as each sequence starts: "1 2" to paste, no primary selection.
+void ResetClipboard()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText("1 2");
+    if (clipboard->supportsSelection()) {
+        clipboard->clear(QClipboard::Selection);
+    }
+}
 
 Seen SeenIn(const QLineEdit& edit)
 {
@@ -279,6 +320,7 @@ Seen SeenIn(const QLineEdit& edit)
     seen.undo = edit.isUndoAvailable();
     seen.redo = edit.isRedoAvailable();
     seen.clipboard = QGuiApplication::clipboard()->text();
+    seen.primary = PrimarySelection();
     seen.cursorRect = edit.inputMethodQuery(Qt::ImCursorRectangle).toRect();
     return seen;
 }
@@ -296,6 +338,7 @@ Seen SeenIn(const LineEditor& edit)
     seen.undo = edit.isUndoAvailable();
     seen.redo = edit.isRedoAvailable();
     seen.clipboard = QGuiApplication::clipboard()->text();
+    seen.primary = PrimarySelection();
     seen.cursorRect =
         static_cast<const QWidget&>(edit).inputMethodQuery(Qt::ImCursorRectangle).toRect();
     return seen;
@@ -331,6 +374,111 @@ void ApplyScripted(QWidget* widget, const QString& step)
     Settle(widget);
 }
 
+// The field's state in QLineEdit's terms, for texts of any characters: positions in UTF-16,
+// and where the cursor is drawn (after a preedit, when there is one).
+QString Described(const QLineEdit& edit)
+{
+    return QString("'%1' cursor %2 selection [%3, %4) undo %5 redo %6 primary '%7' at x %8")
+        .arg(edit.text())
+        .arg(edit.cursorPosition())
+        .arg(edit.hasSelectedText() ? edit.selectionStart() : edit.cursorPosition())
+        .arg(edit.hasSelectedText() ? edit.selectionEnd() : edit.cursorPosition())
+        .arg(edit.isUndoAvailable())
+        .arg(edit.isRedoAvailable())
+        .arg(PrimarySelection())
+        .arg(edit.inputMethodQuery(Qt::ImCursorRectangle).toRect().x());
+}
+
+QString Described(const LineEditor& edit)
+{
+    const std::string text = edit.text();
+    const auto units = [&](std::size_t byte) {
+        return QString::fromUtf8(text.data(), qsizetype(byte)).size();
+    };
+    return QString("'%1' cursor %2 selection [%3, %4) undo %5 redo %6 primary '%7' at x %8")
+        .arg(QString::fromStdString(text))
+        .arg(units(edit.cursorPosition()))
+        .arg(units(edit.selectionStart()))
+        .arg(units(edit.selectionEnd()))
+        .arg(edit.isUndoAvailable())
+        .arg(edit.isRedoAvailable())
+        .arg(PrimarySelection())
+        .arg(
+            static_cast<const QWidget&>(edit).inputMethodQuery(Qt::ImCursorRectangle).toRect().x());
+}
+
+// One step of a row of known differences, on either widget. Besides ApplyScripted's steps:
+// "key <sequence>" (QKeySequence's portable form), "keypad <modifiers> <digit>", "setText <t>",
+// "setCursorPosition <n>" (UTF-16), "clear", "preedit <t>", "commit <t> <from> <length>",
+// "click" (at the field's left end), "double click" (on its first character), "triple click", "menu
+// <action>" (the context menu's action of that text, triggered), "right to left" (the widget's
+// layout direction).
+template <typename Field>
+void ApplyKnown(Field* field, const QString& step)
+{
+    const QString argument = step.section(' ', 1);
+    if (step.startsWith("key ")) {
+        QTest::keySequence(field, QKeySequence(argument));
+    } else if (step.startsWith("keypad ")) {
+        const QString digit = step.section(' ', 2);
+        const Qt::KeyboardModifiers modifiers =
+            QKeySequence(step.section(' ', 1, 1) + "+A")[0].keyboardModifiers();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + digit.toInt(), modifiers | Qt::KeypadModifier,
+                        digit);
+        QApplication::sendEvent(field, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_0 + digit.toInt(),
+                          modifiers | Qt::KeypadModifier, digit);
+        QApplication::sendEvent(field, &release);
+    } else if (step.startsWith("setText ")) {
+        if constexpr (std::is_same_v<Field, QLineEdit>) {
+            field->setText(argument);
+        } else {
+            field->setText(argument.toStdString());
+        }
+    } else if (step.startsWith("setCursorPosition ")) {
+        if constexpr (std::is_same_v<Field, QLineEdit>) {
+            field->setCursorPosition(argument.toInt());
+        } else {
+            const QString text = QString::fromStdString(field->text());
+            field->setCursorPosition(std::size_t(text.left(argument.toInt()).toUtf8().size()));
+        }
+    } else if (step == "clear") {
+        field->clear();
+    } else if (step.startsWith("preedit ")) {
+        QInputMethodEvent event(argument, {});
+        QApplication::sendEvent(field, &event);
+    } else if (step.startsWith("commit ")) {
+        const QStringList parts = step.split(' ');
+        QInputMethodEvent event(QString(), {});
+        event.setCommitString(parts[1] == "''" ? QString() : parts[1], parts[2].toInt(),
+                              parts[3].toInt());
+        QApplication::sendEvent(field, &event);
+    } else if (step == "click" || step == "double click" || step == "triple click") {
+        // At the field's left end, on its first character, a little further in.
+        const QPoint at(step == "click" ? 2 : step == "double click" ? 4 : 10, 10);
+        const int presses = step == "click" ? 1 : step == "double click" ? 2 : 3;
+        for (int press = 0; press < presses; ++press) {
+            SendMouse(field, press == 1 ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress,
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, at);
+            SendMouse(field, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier, at);
+        }
+    } else if (step.startsWith("menu ")) {
+        const std::unique_ptr<QMenu> menu(field->createStandardContextMenu());
+        for (QAction* action : menu->actions()) {
+            if (action->text().remove('&').section('\t', 0, 0) == argument) {
+                action->trigger();
+            }
+        }
+    } else if (step == "right to left") {
+        field->setLayoutDirection(Qt::RightToLeft);
+    } else {
+        ApplyScripted(field, step);
+        return;
+    }
+    Settle(field);
+}
+
 } // namespace
 
 class LineEditorDiffTest : public QObject {
@@ -350,6 +498,9 @@ private slots:
     void contextMenuMatchesQLineEdit();
     void scriptedStepsAgreeWithQLineEdit_data();
     void scriptedStepsAgreeWithQLineEdit();
+    void knownDifferencesAgreeWithQLineEdit_data();
+    void knownDifferencesAgreeWithQLineEdit();
+    void undoFromTheMenuOffersTheRestoredSelection();
     void randomStepsAgreeWithQLineEdit_data();
     void randomStepsAgreeWithQLineEdit();
 
@@ -603,6 +754,164 @@ void LineEditorDiffTest::scriptedStepsAgreeWithQLineEdit()
     QCOMPARE(mirror_, bytes);
 }
 
+void LineEditorDiffTest::knownDifferencesAgreeWithQLineEdit_data()
+{
+    QTest::addColumn<QString>("bindings"); // "x11" or "windows" where only those show it
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("text"); // QLineEdit's, after the steps
+    QTest::addColumn<int>("cursor");   // in UTF-16 units
+
+    QTest::newRow("moving right collapses a selection to its end")
+        << "x11" << QStringList{"type abc", "key Shift+Left", "key Shift+Left", "Right"} << "abc"
+        << 3;
+    QTest::newRow("moving left collapses a selection to its start")
+        << "x11" << QStringList{"type abc", "Home", "key Shift+Right", "key Shift+Right", "Left"}
+        << "abc" << 0;
+    QTest::newRow("moving right over a selection moves from the cursor")
+        << "windows" << QStringList{"type abc", "key Shift+Left", "key Shift+Left", "Right"}
+        << "abc" << 2;
+    QTest::newRow("ctrl+shift+backspace deletes a word back")
+        << "" << QStringList{"type ab cd", "key Ctrl+Shift+Backspace"} << "ab " << 3;
+    QTest::newRow("ctrl+alt+backspace deletes a word back")
+        << "" << QStringList{"type ab cd", "key Ctrl+Alt+Backspace"} << "ab " << 3;
+    QTest::newRow("meta+backspace deletes a character")
+        << "" << QStringList{"type ab cd", "key Meta+Backspace"} << "ab c" << 4;
+    QTest::newRow("alt+backspace deletes a character")
+        << "x11" << QStringList{"type ab cd", "key Alt+Backspace"} << "ab c" << 4;
+    QTest::newRow("ctrl and a keypad digit types the digit")
+        << "" << QStringList{"type ab", "keypad Ctrl 1"} << "ab1" << 3;
+    QTest::newRow("ctrl+k at the end drops the selection")
+        << "x11" << QStringList{"type ab", "key Ctrl+A", "key Ctrl+K"} << "ab" << 2;
+    QTest::newRow("ctrl+k from inside a selection deletes to the end")
+        << "x11" << QStringList{"type abcd", "Left", "Left", "key Shift+Left", "key Ctrl+K"} << "a"
+        << 1;
+    QTest::newRow("a preedit replaces the selection")
+        << "" << QStringList{"setText \u0159", "key Ctrl+A", "preedit  "} << "" << 0;
+    QTest::newRow("a commit with a replacement replaces the selection first")
+        << "" << QStringList{"setText \U0001F44D", "key Ctrl+A", "commit \u0161 -2 0"} << "\u0161"
+        << 1;
+    QTest::newRow("an empty commit replacing before the cursor leaves the cursor after it")
+        << "" << QStringList{"setText abc", "commit '' -3 1"} << "bc" << 2;
+    QTest::newRow("an empty commit replacing the character before the cursor")
+        << "" << QStringList{"setText abc", "commit '' -1 1"} << "ab" << 2;
+    QTest::newRow("a commit replacing after the cursor leaves the cursor after it")
+        << "" << QStringList{"setText abc", "Home", "commit x 1 1"} << "axc" << 2;
+    QTest::newRow("a commit with a replacement reaching before the start of the text")
+        << "" << QStringList{"setText abc", "Home", "Right", "commit x -3 2"} << "xc" << 1;
+    QTest::newRow("a triple click with no input method drops the preedit")
+        << "" << QStringList{"type 12", "preedit -", "triple click"} << "12" << 2;
+    QTest::newRow("setting the cursor separates typing for undo")
+        << "" << QStringList{"type 6", "setCursorPosition 0", "type x", "Undo"} << "6" << 0;
+    QTest::newRow("left over a carriage return and line feed steps one")
+        << "" << QStringList{"setText \r\n", "Left"} << "\r\n"
+        << 1;
+    QTest::newRow("left over a line feed with a combining mark steps over both")
+        << "" << QStringList{"setText \n\u0308", "Left"} << "\n\u0308" << 0;
+    QTest::newRow("a word move stops after a control character as after a space")
+        << ""
+        << QStringList{"setText a\x01"
+                       "b c",
+                       "Home", "key Ctrl+Right"}
+        << "a\x01"
+           "b c"
+        << 2;
+    QTest::newRow("delete before a carriage return and line feed takes the carriage return")
+        << "" << QStringList{"setText 1\r\n2", "Home", "Right", "key Delete"} << "1\n2" << 1;
+    QTest::newRow("a word move back stops before a run of control characters")
+        << ""
+        << QStringList{"setText ab\x02\x03"
+                       "cd",
+                       "key Ctrl+Left"}
+        << "ab\x02\x03"
+           "cd"
+        << 4;
+    QTest::newRow("a double click selects a word up to a control character")
+        << ""
+        << QStringList{"setText ab\x01"
+                       "cd",
+                       "Home", "double click"}
+        << "ab\x01"
+           "cd"
+        << 3;
+    QTest::newRow("undo of clear puts the cursor back where it stood")
+        << "" << QStringList{"type 9", "Left", "clear", "Undo"} << "9" << 0;
+    QTest::newRow("undo of clear with the cursor at the end")
+        << "" << QStringList{"type 9", "clear", "Undo"} << "9" << 1;
+    QTest::newRow("a click with no input method drops the preedit")
+        << "" << QStringList{"type 12", "preedit -", "click"} << "12" << 0;
+    QTest::newRow("a key that moves the cursor drops the preedit")
+        << "" << QStringList{"type 12", "preedit -", "Left"} << "12" << 1;
+}
+
+// Each row: both fields play the steps, and after each one show the same text, cursor,
+// selection, undo state and primary selection; the row's text and cursor are QLineEdit's.
+void LineEditorDiffTest::knownDifferencesAgreeWithQLineEdit()
+{
+    QFETCH(QString, bindings);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, text);
+    QFETCH(int, cursor);
+    const bool x11 = QGuiApplication::platformName() == "xcb";
+    if ((bindings == "x11" && !x11) || (bindings == "windows" && x11)) {
+        QSKIP(qPrintable("a row for the " + bindings + " key bindings"));
+    }
+    // Control characters are drawn wider than QLineEdit's spaces: no cursor places then.
+    const bool pictures =
+        std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20; });
+    const auto shown = [pictures](const QString& described) {
+        return pictures ? described.section(" at x ", 0, 0) : described;
+    };
+    prepare(QString(), QApplication::font(), 121);
+    ResetClipboard();
+    QStringList expected;
+    for (const QString& step : steps) {
+        ApplyKnown(peer_.get(), step);
+        expected << shown(Described(*peer_));
+    }
+    ResetClipboard();
+    QStringList done;
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        done << steps[i];
+        ApplyKnown(editor_.get(), steps[i]);
+        QCOMPARE(shown(Described(*editor_)) + " after " + done.join(", "),
+                 expected[i] + " after " + done.join(", "));
+    }
+    QCOMPARE(peer_->text(), text);
+    QCOMPARE(peer_->cursorPosition(), cursor);
+    QCOMPARE(QString::fromStdString(mirror_), text);
+}
+
+// Undo and Redo offer the selection they restore as the primary selection, from the context
+// menu as from the keys. QLineEdit offers it after the keys only, and after the menu's Undo
+// keeps offering the text selected before it, which the field no longer shows.
+void LineEditorDiffTest::undoFromTheMenuOffersTheRestoredSelection()
+{
+    if (!QGuiApplication::clipboard()->supportsSelection()) {
+        QSKIP("this platform has no primary selection (the X11 run has one)");
+    }
+    const QStringList steps{"setText 1 2 3",   "Home",       "key Shift+Right", "key Shift+Right",
+                            "key Shift+Right", "key Delete", "key Shift+Right", "menu Undo"};
+    prepare(QString(), QApplication::font(), 121);
+    ResetClipboard();
+    for (const QString& step : steps) {
+        ApplyKnown(peer_.get(), step);
+    }
+    QCOMPARE(peer_->selectedText(), QString("1 2"));
+    QCOMPARE(PrimarySelection(), QString(" ")); // QLineEdit: what was selected before the undo
+    ResetClipboard();
+    for (const QString& step : steps) {
+        ApplyKnown(editor_.get(), step);
+    }
+    QCOMPARE(QString::fromStdString(editor_->selectedText()), QString("1 2"));
+    QCOMPARE(PrimarySelection(), QString("1 2"));
+    ApplyKnown(editor_.get(), "menu Redo");
+    QCOMPARE(PrimarySelection(), QString("1 2")); // nothing selected after the redo: kept
+    ApplyKnown(editor_.get(), "key Shift+Right");
+    ApplyKnown(editor_.get(), "menu Undo");
+    QCOMPARE(QString::fromStdString(editor_->selectedText()), QString("1 2"));
+    QCOMPARE(PrimarySelection(), QString("1 2"));
+}
+
 void LineEditorDiffTest::randomStepsAgreeWithQLineEdit_data()
 {
     QTest::addColumn<int>("firstSeed");
@@ -616,8 +925,10 @@ void LineEditorDiffTest::randomStepsAgreeWithQLineEdit()
 {
     QFETCH(int, firstSeed);
     QFETCH(int, width);
-    constexpr int kSequences = 150;
-    constexpr int kSteps = 40;
+    // On X11 every paint goes to the server and back, three times slower: fewer sequences
+    // there, where they are about the X11 key bindings and the primary selection.
+    const int kSequences = QGuiApplication::platformName() == "xcb" ? 60 : 150;
+    constexpr int kMostSteps = 60;
     // LINE_EDITOR_DIFF_SEED=n runs only the sequence of that seed, as a failure names it.
     bool ok = false;
     const int onlySeed = qEnvironmentVariableIntValue("LINE_EDITOR_DIFF_SEED", &ok);
@@ -629,29 +940,36 @@ void LineEditorDiffTest::randomStepsAgreeWithQLineEdit()
         makeWidgets(); // nothing carries over from the sequence before
         StepMaker maker(seed);
         const QString start = maker.text();
-        QGuiApplication::clipboard()->setText("1 2");
+        std::vector<Step> steps(static_cast<std::size_t>(maker.pick(1, kMostSteps)));
+        for (Step& step : steps) {
+            step = maker.next(width);
+        }
         prepare(start, QApplication::font(), width);
-        QStringList done;
-        for (int i = 0; i < kSteps; ++i) {
-            const Step step = maker.next(width);
-            const QString clipBefore = QGuiApplication::clipboard()->text();
+
+        ResetClipboard();
+        std::vector<Seen> expected;
+        for (const Step& step : steps) {
             step.apply(peer_.get());
             Settle(peer_.get());
-            const Seen expected = SeenIn(*peer_);
-            if ((expected.hasSelection && expected.selectionStart < 0) ||
-                expected.cursor > expected.text.size()) {
+            const Seen seen = SeenIn(*peer_);
+            if ((seen.hasSelection && seen.selectionStart < 0) || seen.cursor > seen.text.size()) {
                 // QLineEdit's redo can leave a selection that starts at -1 (it restores the
                 // marks its removal steps stored) or the cursor past the end of the text (where
                 // a later, longer text had it); what follows is not worth matching, so the
                 // sequence ends here.
                 break;
             }
-            QGuiApplication::clipboard()->setText(clipBefore);
-            step.apply(editor_.get());
+            expected.push_back(seen);
+        }
+
+        ResetClipboard();
+        QStringList done;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            steps[i].apply(editor_.get());
             Settle(editor_.get());
             const Seen actual = SeenIn(*editor_);
-            done << step.name + "  ->  QLineEdit: " + expected.describe();
-            if (!(actual == expected) || mirror_ != editor_->text()) {
+            done << steps[i].name + "  ->  QLineEdit: " + expected[i].describe();
+            if (!(actual == expected[i]) || mirror_ != editor_->text()) {
                 QFAIL(qPrintable(QString("seed %1, text '%2', steps:\n  %3\nthen LineEditor: %4\n"
                                          "and its textChanged signals told '%5'")
                                      .arg(seed)

@@ -137,6 +137,8 @@ private slots:
     void sizeHintAsQLineEdit();
     void refusedCharactersKeptAsTheyAre_data();
     void refusedCharactersKeptAsTheyAre();
+    void pasteDropsTrailingLineBreaks_data();
+    void pasteDropsTrailingLineBreaks();
     void editsAndUndoAsQLineEdit_data();
     void editsAndUndoAsQLineEdit();
     void wordMovesOverPunctuationAsQLineEdit_data();
@@ -573,6 +575,57 @@ void LineEditorTest::refusedCharactersKeptAsTheyAre()
     QCOMPARE(QApplication::clipboard()->text(), text);
 }
 
+void LineEditorTest::pasteDropsTrailingLineBreaks_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("after"); // pasted into "5 0 " with the cursor at its end
+    QTest::addColumn<bool>("primary");  // from the primary selection by a middle click
+    for (const bool primary : {false, true}) {
+        const char* from = primary ? "primary selection" : "clipboard";
+        QTest::addRow("%s: a line feed at the end", from) << "1 0\n"
+                                                          << "5 0 1 0" << primary;
+        QTest::addRow("%s: a carriage return and line feed at the end", from)
+            << "1 0\r\n"
+            << "5 0 1 0" << primary;
+        QTest::addRow("%s: a run of line breaks at the end", from) << "1 0\r\n\n\r\r\n"
+                                                                   << "5 0 1 0" << primary;
+        QTest::addRow("%s: line breaks inside are kept", from) << "1\n0\r\n2\n"
+                                                               << "5 0 1\n0\r\n2" << primary;
+        QTest::addRow("%s: a line break first is kept", from) << "\n1 0"
+                                                              << "5 0 \n1 0" << primary;
+        QTest::addRow("%s: spaces after the line break are kept", from) << "1 0\n "
+                                                                        << "5 0 1 0\n " << primary;
+        QTest::addRow("%s: nothing but line breaks pastes nothing", from) << "\r\n\n"
+                                                                          << "5 0 " << primary;
+    }
+}
+
+// A line copied from a terminal or a file ends with a line break, which would make the tree's
+// last number bad: the paste leaves it out, and keeps every other character.
+void LineEditorTest::pasteDropsTrailingLineBreaks()
+{
+    QFETCH(QString, pasted);
+    QFETCH(QString, after);
+    QFETCH(bool, primary);
+    QClipboard* clipboard = QApplication::clipboard();
+    if (primary && !clipboard->supportsSelection()) {
+        QSKIP("this platform has no primary selection (the X11 run has one)");
+    }
+    LineEditor editor;
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    editor.setText("5 0 ");
+    clipboard->setText(pasted, primary ? QClipboard::Selection : QClipboard::Clipboard);
+    if (primary) {
+        QTest::mouseClick(&editor, Qt::MiddleButton, Qt::NoModifier, QPoint(100, 10));
+    } else {
+        QTest::keySequence(&editor, QKeySequence::Paste);
+    }
+    QCOMPARE(QString::fromStdString(editor.text()), after);
+    QCOMPARE(editor.cursorPosition(), editor.buffer().size());
+    QCOMPARE(editor.isUndoAvailable(), after != "5 0 ");
+}
+
 // What a field shows of its state, in QLineEdit's terms (UTF-16 positions).
 QString Describe(const QLineEdit& edit)
 {
@@ -595,8 +648,8 @@ QString Describe(const LineEditor& edit)
         .arg(edit.isRedoAvailable());
 }
 
-// Plays `keys` on `field`: each entry is either text to type after "type " or a key sequence
-// in QKeySequence's portable form ("Ctrl+Z", "Shift+Left").
+// Plays `keys` on `field`: each entry is text to type after "type ", "Undo" or "Redo" (the
+// platform's keys for them), or a key sequence in QKeySequence's portable form ("Shift+Left").
 void Play(QWidget* field, const QStringList& keys)
 {
     for (const QString& key : keys) {
@@ -612,6 +665,9 @@ void Play(QWidget* field, const QStringList& keys)
                     QApplication::sendEvent(field, &release);
                 }
             }
+        } else if (key == "Undo" || key == "Redo") {
+            // The platform's own keys: Ctrl+Y redoes with the Windows bindings only.
+            QTest::keySequence(field, key == "Undo" ? QKeySequence::Undo : QKeySequence::Redo);
         } else {
             QTest::keySequence(field, QKeySequence(key));
         }
@@ -625,45 +681,44 @@ void LineEditorTest::editsAndUndoAsQLineEdit_data()
     QTest::addColumn<QString>("after");    // the text after them
 
     QTest::newRow("undo of a run of backspaces brings back every character in order")
-        << "1 2 3 4" << QStringList{"Backspace", "Backspace", "Backspace", "Ctrl+Z"} << "1 2 3 4";
+        << "1 2 3 4" << QStringList{"Backspace", "Backspace", "Backspace", "Undo"} << "1 2 3 4";
     QTest::newRow("undo of a run of deletes brings back every character in order")
-        << "1 2 3 4" << QStringList{"Home", "Delete", "Delete", "Delete", "Ctrl+Z"} << "1 2 3 4";
+        << "1 2 3 4" << QStringList{"Home", "Delete", "Delete", "Delete", "Undo"} << "1 2 3 4";
     QTest::newRow("undo of deletes in the middle")
-        << "10 20 30" << QStringList{"Home", "Right", "Right", "Delete", "Delete", "Delete", "Ctrl+Z"}
+        << "10 20 30" << QStringList{"Home", "Right", "Right", "Delete", "Delete", "Delete", "Undo"}
         << "10 20 30";
     QTest::newRow("undo of backspaces over multibyte letters")
-        << "žluť kůň" << QStringList{"Backspace", "Backspace", "Backspace", "Backspace", "Ctrl+Z"}
+        << "žluť kůň" << QStringList{"Backspace", "Backspace", "Backspace", "Backspace", "Undo"}
         << "žluť kůň";
     QTest::newRow("undo of deletes over multibyte letters")
-        << "žluť kůň" << QStringList{"Home", "Delete", "Delete", "Delete", "Ctrl+Z"} << "žluť kůň";
+        << "žluť kůň" << QStringList{"Home", "Delete", "Delete", "Delete", "Undo"} << "žluť kůň";
     QTest::newRow("redo of a run of backspaces")
-        << "1 2 3 4" << QStringList{"Backspace", "Backspace", "Backspace", "Ctrl+Z", "Ctrl+Y"}
+        << "1 2 3 4" << QStringList{"Backspace", "Backspace", "Backspace", "Undo", "Redo"}
         << "1 2 ";
     QTest::newRow("redo of a run of deletes")
-        << "1 2 3 4" << QStringList{"Home", "Delete", "Delete", "Ctrl+Z", "Ctrl+Y"} << "2 3 4";
+        << "1 2 3 4" << QStringList{"Home", "Delete", "Delete", "Undo", "Redo"} << "2 3 4";
     QTest::newRow("typing after an undo at the end")
-        << "1 2" << QStringList{"type  3 0", "Ctrl+Z", "type 7"} << "1 27";
+        << "1 2" << QStringList{"type  3 0", "Undo", "type 7"} << "1 27";
     QTest::newRow("typing after a redo at the end")
-        << "1 2" << QStringList{"type  3", "Ctrl+Z", "Ctrl+Y", "type 7"} << "1 2 37";
+        << "1 2" << QStringList{"type  3", "Undo", "Redo", "type 7"} << "1 2 37";
     QTest::newRow("typing after the undo of a backspace")
-        << "1 2 3" << QStringList{"Backspace", "Backspace", "Ctrl+Z", "type 9"} << "1 2 39";
+        << "1 2 3" << QStringList{"Backspace", "Backspace", "Undo", "type 9"} << "1 2 39";
     QTest::newRow("typing after the undo of a delete")
-        << "1 2 3" << QStringList{"Home", "Delete", "Delete", "Ctrl+Z", "type 9"} << "91 2 3";
+        << "1 2 3" << QStringList{"Home", "Delete", "Delete", "Undo", "type 9"} << "91 2 3";
     QTest::newRow("typing after the redo of a backspace")
-        << "1 2 3" << QStringList{"Backspace", "Ctrl+Z", "Ctrl+Y", "type 9"} << "1 2 9";
+        << "1 2 3" << QStringList{"Backspace", "Undo", "Redo", "type 9"} << "1 2 9";
     QTest::newRow("typing after the redo of a delete")
-        << "1 2 3" << QStringList{"Home", "Delete", "Ctrl+Z", "Ctrl+Y", "type 9"} << "9 2 3";
+        << "1 2 3" << QStringList{"Home", "Delete", "Undo", "Redo", "type 9"} << "9 2 3";
     QTest::newRow("typing after the undo of a removed selection")
-        << "1 2 3" << QStringList{"Shift+Left", "Shift+Left", "Backspace", "Ctrl+Z", "type 9"}
+        << "1 2 3" << QStringList{"Shift+Left", "Shift+Left", "Backspace", "Undo", "type 9"}
         << "1 29";
     QTest::newRow("undo twice and redo twice at the end, then typing")
-        << "1" << QStringList{"type  2", "Left", "type 3", "Ctrl+Z", "Ctrl+Z", "Ctrl+Y", "Ctrl+Y",
-                              "type 4"}
+        << "1" << QStringList{"type  2", "Left", "type 3", "Undo", "Undo", "Redo", "Redo", "type 4"}
         << "1 342";
     QTest::newRow("undo and redo after typing in the middle, then typing")
-        << "1 2" << QStringList{"Left", "type 5", "Ctrl+Z", "Ctrl+Y", "type 6"} << "1 562";
+        << "1 2" << QStringList{"Left", "type 5", "Undo", "Redo", "type 6"} << "1 562";
     QTest::newRow("undo after a multibyte letter typed at the start, then typing")
-        << "ab" << QStringList{"Home", "type ž", "Ctrl+Z", "type c"} << "cab";
+        << "ab" << QStringList{"Home", "type ž", "Undo", "type c"} << "cab";
 }
 
 // Each row runs on a QLineEdit too: after every key both show the same text, cursor,
@@ -726,29 +781,14 @@ void LineEditorTest::wordMovesOverPunctuationAsQLineEdit()
         }
     };
     const int words = static_cast<int>(text.size()) + 1;
-    both("Home", "Ctrl+Right", words);
-    if (QTest::currentTestFailed()) {
-        return;
-    }
-    both("End", "Ctrl+Left", words);
-    if (QTest::currentTestFailed()) {
-        return;
-    }
-    both("Home", "Ctrl+Shift+Right", words);
-    if (QTest::currentTestFailed()) {
-        return;
-    }
-    both("End", "Ctrl+Shift+Left", words);
-    if (QTest::currentTestFailed()) {
-        return;
-    }
-    both("End", "Ctrl+Backspace", words);
-    if (QTest::currentTestFailed()) {
-        return;
-    }
-    both("Home", "Ctrl+Delete", words);
-    if (QTest::currentTestFailed()) {
-        return;
+    const std::pair<const char*, const char*> walks[] = {
+        {"Home", "Ctrl+Right"},     {"End", "Ctrl+Left"},      {"Home", "Ctrl+Shift+Right"},
+        {"End", "Ctrl+Shift+Left"}, {"End", "Ctrl+Backspace"}, {"Home", "Ctrl+Delete"}};
+    for (const auto& [start, key] : walks) {
+        both(start, key, words);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
     }
     for (int from = 1; from < text.size(); from += 3) {
         // From inside the text: the first stop each way.
@@ -812,10 +852,9 @@ void LineEditorTest::longTextViewAsQLineEdit()
     const auto play = [](QWidget* field, const QString& step) {
         const QStringList words = step.split(' ');
         const auto mouse = [field](QEvent::Type type, int x) {
-            QMouseEvent event(type, QPointF(x, 10), QPointF(field->mapToGlobal(QPoint(x, 10))),
-                              Qt::LeftButton,
-                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                              Qt::NoModifier);
+            QMouseEvent event(
+                type, QPointF(x, 10), QPointF(field->mapToGlobal(QPoint(x, 10))), Qt::LeftButton,
+                type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(field, &event);
             field->repaint();
         };
@@ -855,13 +894,15 @@ void LineEditorTest::longTextViewAsQLineEdit()
             std::size_t(peer.hasSelectedText() ? peer.selectionStart() : peer.cursorPosition());
         const auto peerTo =
             std::size_t(peer.hasSelectedText() ? peer.selectionEnd() : peer.cursorPosition());
-        const auto near = [](std::size_t a, std::size_t b) { return std::max(a, b) - std::min(a, b) <= 1; };
-        const QString message = "after " + step + ": LineEditor " +
-                                seen(editor.cursorPosition(), editor.selectionStart(),
-                                     editor.selectionEnd(), actual.center().x()) +
-                                ", QLineEdit " +
-                                seen(std::size_t(peer.cursorPosition()), peerFrom, peerTo,
-                                     expected.center().x());
+        const auto near = [](std::size_t a, std::size_t b) {
+            return std::max(a, b) - std::min(a, b) <= 1;
+        };
+        const QString message =
+            "after " + step + ": LineEditor " +
+            seen(editor.cursorPosition(), editor.selectionStart(), editor.selectionEnd(),
+                 actual.center().x()) +
+            ", QLineEdit " +
+            seen(std::size_t(peer.cursorPosition()), peerFrom, peerTo, expected.center().x());
         QVERIFY2(near(editor.cursorPosition(), std::size_t(peer.cursorPosition())) &&
                      near(editor.selectionStart(), peerFrom) &&
                      near(editor.selectionEnd(), peerTo) &&

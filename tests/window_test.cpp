@@ -16,6 +16,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
@@ -49,6 +50,8 @@ private slots:
     void enterInAFieldComparesNothing();
     void tabWalksTheFieldsAndTheButton();
     void handTypedResultIsReplaced();
+    void pastedLinesAreCompared_data();
+    void pastedLinesAreCompared();
     void longTextIsKeptWholeAndCompared();
     void keptBlocksGoBackAfterAnAnswer();
     void captionsShowWholeWithoutOverlap();
@@ -524,6 +527,49 @@ void WindowTest::handTypedResultIsReplaced()
     QTest::keyClicks(Field("Edit2"), "5 0");
     QTest::mouseClick(Button(), Qt::LeftButton);
     QCOMPARE(Text("Edit3"), QString("1"));
+}
+
+void WindowTest::pastedLinesAreCompared_data()
+{
+    QTest::addColumn<QString>("first");  // on the clipboard for Edit1
+    QTest::addColumn<QString>("second"); // on the clipboard for Edit2
+    QTest::addColumn<QString>("line");
+    QTest::newRow("lines copied from a terminal") << "1 2 2 0 3 0\n"
+                                                  << "1 2 3 0 2 0\n"
+                                                  << "1 2 3";
+    QTest::newRow("lines copied from a file saved on Windows") << "1 2 2 0 3 0\r\n"
+                                                               << "1 3 2 0 3 0 4 0\r\n"
+                                                               << "1 -4";
+    QTest::newRow("a line with empty lines after it") << "5 0\n\n\n"
+                                                      << "5 0"
+                                                      << "1";
+}
+
+// A line copied with its line break compares as the line: the paste leaves the break out.
+void WindowTest::pastedLinesAreCompared()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, line);
+    QApplication::clipboard()->setText(first);
+    QTest::keySequence(Field("Edit1"), QKeySequence::Paste);
+    QApplication::clipboard()->setText(second);
+    QTest::keySequence(Field("Edit2"), QKeySequence::Paste);
+    // A line break left in would give an error report: closed here, so that the row fails.
+    QString reported;
+    QTimer dismiss;
+    QObject::connect(&dismiss, &QTimer::timeout, [&reported] {
+        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            const auto* text = box->findChild<QLabel*>("ErrorText");
+            reported = text != nullptr ? text->text() : QString("a report");
+            box->reject();
+        }
+    });
+    dismiss.start(10);
+    QTest::mouseClick(Button(), Qt::LeftButton);
+    dismiss.stop();
+    QCOMPARE(reported, QString());
+    QCOMPARE(Text("Edit3"), line);
 }
 
 void WindowTest::longTextIsKeptWholeAndCompared()

@@ -108,13 +108,13 @@ class StartupProbePlugin : public QGenericPlugin {
     Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "startup_probe.json")
 
 public:
-    QObject* create(const QString& key, const QString& specification) override
+    QObject* create(const QString& key, const QString& reportFile) override
     {
         if (key.compare(QLatin1String("startupprobe"), Qt::CaseInsensitive) != 0) {
             return nullptr;
         }
         // QGuiApplication deletes the objects of its generic plugins when it ends.
-        return new StartupProbe(specification);
+        return new StartupProbe(reportFile);
     }
 };
 
