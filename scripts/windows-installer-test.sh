@@ -56,6 +56,9 @@ export DISPLAY=:$(tr -d '[:space:]' <"$work/display")
 wait_for 20 xdpyinfo -display "$DISPLAY" >/dev/null || fail "Xvfb did not start on $DISPLAY"
 openbox </dev/null >"$work/openbox.log" 2>&1 &
 pids+=($!)
+# xdotool activates windows through the window manager, so wait until it is up.
+wait_for 20 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" ||
+    fail "openbox did not start"
 
 # A server kept while the test runs, away from the programs' output.
 mkdir -p "$WINEPREFIX"
