@@ -165,7 +165,7 @@ bool LineEditor::event(QEvent* event)
 void LineEditor::keyPressEvent(QKeyEvent* event)
 {
     State& s = *d_;
-    const bool ltr = layoutDirection() == Qt::LeftToRight;
+    const bool ltr = s.model.direction() == Qt::LeftToRight; // the text's, as QLineEdit's
     event->accept();
     if (event->key() == Qt::Key_Enter || event->key() == Qt::Key_Return) {
         event->ignore(); // no default action here: the form's buttons are not defaults
@@ -194,7 +194,7 @@ void LineEditor::keyPressEvent(QKeyEvent* event)
     }
     // Character moves step from the cursor, even with a selection, as QLineEdit moves with the
     // Windows bindings (with the others Left and Right collapse a selection); in a
-    // right-to-left layout the arrows swap.
+    // right-to-left text the arrows swap.
     const auto forward = [&] {
         return ltr ? NextGrapheme(s.model.text, s.model.cursor)
                    : PreviousGrapheme(s.model.text, s.model.cursor);
@@ -432,9 +432,12 @@ void LineEditor::timerEvent(QTimerEvent* event)
     } else if (event->timerId() == s.input.tripleClickTimer.timerId()) {
         s.input.tripleClickTimer.stop();
     } else if (event->timerId() == s.input.autoScrollTimer.timerId()) {
-        if (s.input.autoScrollDirection > 0) {
+        // Toward the edge the pointer is past: in a right-to-left text the start is right.
+        const int direction = s.model.direction() == Qt::RightToLeft ? -s.input.autoScrollDirection
+                                                                     : s.input.autoScrollDirection;
+        if (direction > 0) {
             d_->moveCursor(NextGrapheme(s.model.text, s.model.cursor), true);
-        } else if (s.input.autoScrollDirection < 0) {
+        } else if (direction < 0) {
             d_->moveCursor(PreviousGrapheme(s.model.text, s.model.cursor), true);
         }
     } else {

@@ -145,6 +145,7 @@ private slots:
     void wordMovesOverPunctuationAsQLineEdit();
     void longTextViewAsQLineEdit_data();
     void longTextViewAsQLineEdit();
+    void longRightToLeftTextGoesLeftToRight();
 };
 
 // A key, the input method's queries that follow it and the paint share one layout of the
@@ -920,6 +921,43 @@ void LineEditorTest::longTextViewAsQLineEdit()
         // The rectangle is the cursor's with a few pixels of room on each side.
         QVERIFY2(editor.rect().contains(actual.center()), qPrintable(step));
     }
+}
+
+// A right-to-left text longer than the editor lays out at once is shown in slices from the
+// left, as a left-to-right one: the arrows move as they point, and End and Home keep the
+// cursor inside the field.
+void LineEditorTest::longRightToLeftTextGoesLeftToRight()
+{
+    std::string text;
+    while (text.size() < 5'000) {
+        text += "\u0628\u0628 "; // two Arabic letters and a space
+    }
+    LineEditor editor;
+    editor.setFixedSize(121, 21);
+    editor.setAttribute(Qt::WA_ShowWithoutActivating);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    editor.setText(text);
+    const auto cursorX = [&editor] {
+        editor.repaint();
+        return static_cast<QWidget&>(editor)
+            .inputMethodQuery(Qt::ImCursorRectangle)
+            .toRect()
+            .center()
+            .x();
+    };
+    QTest::keyClick(&editor, Qt::Key_End);
+    QCOMPARE(editor.cursorPosition(), text.size());
+    QVERIFY(editor.rect().contains(cursorX(), 10));
+    QTest::keyClick(&editor, Qt::Key_Home);
+    QCOMPARE(editor.cursorPosition(), std::size_t(0));
+    const int home = cursorX();
+    QVERIFY(editor.rect().contains(home, 10));
+    QTest::keyClick(&editor, Qt::Key_Right);
+    QCOMPARE(editor.cursorPosition(), std::size_t(2));
+    QVERIFY(cursorX() > home);
+    QTest::keyClick(&editor, Qt::Key_Left);
+    QCOMPARE(editor.cursorPosition(), std::size_t(0));
 }
 
 QTEST_MAIN(LineEditorTest)
