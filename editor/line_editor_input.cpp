@@ -1,10 +1,10 @@
 // The line editor's input: keys through one table of QKeySequence's standard keys, mouse,
 // focus, the blinking cursor's timer, the context menu and input methods, each as QLineEdit
 // handles it on this platform. It owns EditorInput (timers, mouse, the offered primary
-// selection); of the model it sets only the preedit an input method sends, and changes the
-// rest through the editor's edits, State::moveCursor() and State::selectForEdit(). Input
-// methods see only a window of text around the cursor, never the whole text; no timer runs
-// without the focus.
+// selection); it changes the model only through the editor's edits, State::moveCursor(),
+// State::selectForEdit() and, for the preedit an input method sends, State::finishChange().
+// Input methods see only a window of text around the cursor, never the whole text; no timer
+// runs without the focus.
 
 #include "editor/line_editor.h"
 #include "editor/line_editor_state.h"
@@ -553,29 +553,31 @@ void LineEditor::inputMethodEvent(QInputMethodEvent* event)
             }
         }
     }
-    s.model.preedit = event->preeditString();
-    s.model.preeditCursor = int(s.model.preedit.size());
-    s.model.preeditCursorVisible = true;
-    s.model.preeditFormats.clear();
-    s.view.scrollDirty = true; // the preedit text takes room in the view
+    State::PreeditChange preedit{
+        event->preeditString(), int(event->preeditString().size()), true, {}};
     for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
         if (attribute.type == QInputMethodEvent::Cursor) {
-            s.model.preeditCursor = attribute.start;
-            s.model.preeditCursorVisible = attribute.length != 0;
+            preedit.cursor = attribute.start;
+            preedit.cursorVisible = attribute.length != 0;
         } else if (attribute.type == QInputMethodEvent::TextFormat) {
             const QTextCharFormat format =
                 qvariant_cast<QTextFormat>(attribute.value).toCharFormat();
             if (format.isValid()) {
-                s.model.preeditFormats.append({attribute.start, attribute.length, format});
+                preedit.formats.append({attribute.start, attribute.length, format});
             }
-        } else if (attribute.type == QInputMethodEvent::Selection && s.model.preedit.isEmpty()) {
+        }
+    }
+    const bool composing = !preedit.text.isEmpty();
+    s.finishChange(s.model.cursor, s.model.hasSelection(), false, nullptr, &preedit);
+    // A selection the input method asks for, with nothing composed, after the preedit is in
+    // place, as QLineEdit sets it.
+    for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
+        if (attribute.type == QInputMethodEvent::Selection && !composing) {
             const Slice& current = d_->surroundingWindow();
             setSelection(current.byteOf(attribute.start),
                          current.byteOf(attribute.start + attribute.length));
         }
     }
-    update();
-    updateMicroFocus();
 }
 
 QVariant LineEditor::inputMethodQuery(Qt::InputMethodQuery query) const
