@@ -106,47 +106,13 @@ void LineEditor::State::updateScroll()
     const std::size_t n = s.model.text.size();
     const int preeditCursor =
         s.model.preedit.isEmpty() ? 0 : s.model.preeditCursor; // a preedit takes room
-    if (n <= kWholeBytes) {
-        // On the whole text, in whole pixels, exactly as QLineEdit.
-        const std::size_t oldAnchor = s.view.anchor; // where a text that was long was viewed
+    // A short text is laid out whole and placed exactly as QLineEdit places it; a long one
+    // from the view's anchor, which moves with the cursor.
+    const bool whole = n <= kWholeBytes;
+    const std::size_t oldAnchor = s.view.anchor; // where a text that was long was viewed
+    if (whole) {
         s.view.anchor = 0;
-        const EditorView::LaidOut& laidOut = s.view.layoutOf(s.model, q, true);
-        const QTextLine line = laidOut.layout.lineAt(0);
-        const int cix = qRound(line.cursorToX(laidOut.unitOf(s.model.cursor) + preeditCursor));
-        const int widthUsed = qRound(line.naturalTextWidth()) + 1;
-        int hscroll =
-            qRound(oldAnchor == 0 ? s.view.hscroll
-                                  : line.cursorToX(laidOut.unitOf(oldAnchor)) + s.view.hscroll);
-        // A text that fits is aligned to the side its direction starts from.
-        const int aligned = s.model.direction() == Qt::RightToLeft ? widthUsed - lineWidth + 1 : 0;
-        for (int pass = 0; pass < 4; ++pass) {
-            const int before = hscroll;
-            if (widthUsed <= lineWidth) {
-                hscroll = aligned;
-            } else if (cix - hscroll >= lineWidth) {
-                hscroll = cix - lineWidth + 1;
-            } else if (cix - hscroll < 0 && hscroll < widthUsed) {
-                hscroll = cix;
-            } else if (widthUsed - hscroll < lineWidth) {
-                hscroll = widthUsed - lineWidth + 1;
-            } else {
-                hscroll = std::max(0, hscroll);
-            }
-            if (hscroll == before) {
-                break;
-            }
-        }
-        const std::size_t markEnd = s.model.markedUpTo(s.model.cursor);
-        if (markEnd > s.model.cursor) {
-            const int endX = qRound(line.cursorToX(laidOut.unitOf(markEnd)));
-            if (endX - hscroll >= lineWidth) {
-                hscroll = std::min(cix, endX - lineWidth + 1);
-            }
-        }
-        s.view.hscroll = hscroll;
-        return;
-    }
-    if (s.model.cursor < s.view.anchor) {
+    } else if (s.model.cursor < s.view.anchor) {
         // Left of the laid-out slice: lay out from the cursor.
         s.view.anchor = s.model.cursor;
         s.view.hscroll = 0;
@@ -157,22 +123,37 @@ void LineEditor::State::updateScroll()
         s.view.hscroll = 0;
     }
     const EditorView::LaidOut& laidOut = s.view.layoutOf(s.model, q, true);
-    const Slice& slice = laidOut.slice;
-    const std::size_t end = slice.to;
+    const std::size_t end = laidOut.slice.to;
     const QTextLine line = laidOut.layout.lineAt(0);
+    // In whole pixels, as QLineEdit scrolls, so that glyphs keep their places on the pixel grid.
     const qreal cix = std::round(line.cursorToX(laidOut.unitOf(s.model.cursor) + preeditCursor));
     const qreal widthUsed = std::round(line.naturalTextWidth()) + 1; // counts only at the end
-    qreal hscroll = s.view.hscroll;
+    // A whole text that was long keeps the view where its slice had it.
+    qreal hscroll = std::round(whole && oldAnchor != 0
+                                   ? line.cursorToX(laidOut.unitOf(oldAnchor)) + s.view.hscroll
+                                   : s.view.hscroll);
+    // A whole text that fits is aligned to the side its direction starts from.
+    const qreal aligned = s.model.direction() == Qt::RightToLeft ? widthUsed - lineWidth + 1 : 0;
+    // QLineEdit's rules in its order. A slice has text before it, so the view scrolls left to
+    // the cursor wherever it is and never left of the slice; QLineEdit's limits for a whole
+    // text (no scrolling left beyond its width, none below 0 when a rule placed the view,
+    // where a right-to-left alignment can leave it) do not apply to it.
     for (int pass = 0; pass < 4; ++pass) {
         const qreal before = hscroll;
-        if (cix - hscroll >= lineWidth) {
+        if (whole && widthUsed <= lineWidth) {
+            hscroll = aligned;
+        } else if (cix - hscroll >= lineWidth) {
             hscroll = cix - lineWidth + 1;
-        } else if (cix - hscroll < 0) {
+        } else if (cix - hscroll < 0 && (hscroll < widthUsed || !whole)) {
             hscroll = cix;
         } else if (end == n && widthUsed - hscroll < lineWidth) {
             hscroll = widthUsed - lineWidth + 1;
+        } else {
+            hscroll = std::max<qreal>(0, hscroll);
         }
-        hscroll = std::max<qreal>(0, hscroll);
+        if (!whole) {
+            hscroll = std::max<qreal>(0, hscroll);
+        }
         if (hscroll == before) {
             break;
         }
@@ -184,7 +165,7 @@ void LineEditor::State::updateScroll()
             hscroll = std::min(cix, endX - lineWidth + 1);
         }
     }
-    if (hscroll > kMaxScroll) {
+    if (!whole && hscroll > kMaxScroll) {
         // Move the anchor up to the character at the view's left edge.
         const int unit = line.xToCursor(hscroll - kMaxScroll / 2, QTextLine::CursorOnCharacter);
         const std::size_t newAnchor = s.model.snapBack(laidOut.byteOf(unit));
@@ -193,8 +174,7 @@ void LineEditor::State::updateScroll()
             s.view.anchor = newAnchor;
         }
     }
-    // Whole pixels, as QLineEdit scrolls, so that glyphs keep their places on the pixel grid.
-    s.view.hscroll = std::max<qreal>(0, std::round(hscroll));
+    s.view.hscroll = whole ? hscroll : std::max<qreal>(0, std::round(hscroll));
 }
 
 QRect LineEditor::State::cursorRectangle()
