@@ -81,11 +81,18 @@ const EditorView::LaidOut& EditorView::layoutOf(const EditorModel& model, const 
     // As QLineEdit, the layout finds the direction of a whole text itself (from the text and
     // the preedit shown in it). A slice of a long one goes left to right with every character
     // in the order of its bytes, right-to-left ones too: the view's anchor and scroll need
-    // the characters after the anchor to stand right of it.
+    // the characters after the anchor to stand right of it. Only a slice that holds a
+    // character at U+0590 or above, or shows one in its preedit, needs the override for that
+    // (none below is right to left or an embedding); the rest are laid out without its cost.
     const bool whole = model.text.size() <= kWholeBytes;
-    l.shift = whole ? 0 : 1;
+    const auto mayTurn = [](const QString& text) {
+        return std::any_of(text.cbegin(), text.cend(),
+                           [](QChar c) { return c.unicode() >= 0x0590; });
+    };
+    const bool inOrder = !whole && (mayTurn(l.slice.text) || mayTurn(shown));
+    l.shift = inOrder ? 1 : 0;
     LayOut(l.layout, l.slice.text, widget.font(), whole ? Qt::LayoutDirectionAuto : Qt::LeftToRight,
-           !whole, preeditShown ? l.unitOf(model.cursor) : -1, shown);
+           inOrder, preeditShown ? l.unitOf(model.cursor) : -1, shown);
     l.from = anchor;
     l.to = to;
     l.textVersion = model.textVersion;
