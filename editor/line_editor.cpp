@@ -199,8 +199,18 @@ bool LineEditor::isRedoAvailable() const
 }
 
 void LineEditor::State::finishChange(std::size_t oldCursor, bool hadSelection, bool selectionMoved,
-                                     const TextChange* text)
+                                     const TextChange* text, PreeditChange* preedit)
 {
+    if (preedit != nullptr) {
+        model.preedit = std::move(preedit->text);
+        model.preeditCursor = preedit->cursor;
+        model.preeditCursorVisible = preedit->cursorVisible;
+        model.preeditFormats = std::move(preedit->formats);
+        view.follow(model); // the preedit takes room in the view
+        q.update();
+        q.updateMicroFocus();
+        return;
+    }
     // Qt's order: the text's change first, with what it removed, then cursor and selection.
     if (text != nullptr) {
         ++model.textVersion;
@@ -261,11 +271,8 @@ void LineEditor::State::dropPreedit()
     if (model.preedit.isEmpty()) {
         return;
     }
-    model.preedit.clear();
-    model.preeditCursor = 0;
-    model.preeditFormats.clear();
-    view.scrollDirty = true; // the preedit took room in the view
-    q.update();
+    PreeditChange none;
+    finishChange(model.cursor, model.hasSelection(), false, nullptr, &none);
 }
 
 void LineEditor::State::moveCursor(std::size_t position, bool mark)

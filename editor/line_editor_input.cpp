@@ -1,10 +1,10 @@
 // The line editor's input: keys through one table of QKeySequence's standard keys, mouse,
 // focus, the blinking cursor's timer, the context menu and input methods, each as QLineEdit
 // handles it on this platform. It owns EditorInput (timers, mouse, the offered primary
-// selection); of the model it sets only the preedit an input method sends, and changes the
-// rest through the editor's edits, State::moveCursor() and State::selectForEdit(). Input
-// methods see only a window of text around the cursor, never the whole text; no timer runs
-// without the focus.
+// selection); it changes the model only through the editor's edits, State::moveCursor(),
+// State::selectForEdit() and, for the preedit an input method sends, State::finishChange().
+// Input methods see only a window of text around the cursor, never the whole text; no timer
+// runs without the focus.
 
 #include "editor/line_editor.h"
 #include "editor/line_editor_state.h"
@@ -165,7 +165,7 @@ bool LineEditor::event(QEvent* event)
 void LineEditor::keyPressEvent(QKeyEvent* event)
 {
     State& s = *d_;
-    const bool ltr = layoutDirection() == Qt::LeftToRight;
+    const bool ltr = s.model.direction() == Qt::LeftToRight; // the text's, as QLineEdit's
     event->accept();
     if (event->key() == Qt::Key_Enter || event->key() == Qt::Key_Return) {
         event->ignore(); // no default action here: the form's buttons are not defaults
@@ -194,7 +194,7 @@ void LineEditor::keyPressEvent(QKeyEvent* event)
     }
     // Character moves step from the cursor, even with a selection, as QLineEdit moves with the
     // Windows bindings (with the others Left and Right collapse a selection); in a
-    // right-to-left layout the arrows swap.
+    // right-to-left text the arrows swap.
     const auto forward = [&] {
         return ltr ? NextGrapheme(s.model.text, s.model.cursor)
                    : PreviousGrapheme(s.model.text, s.model.cursor);
@@ -432,9 +432,12 @@ void LineEditor::timerEvent(QTimerEvent* event)
     } else if (event->timerId() == s.input.tripleClickTimer.timerId()) {
         s.input.tripleClickTimer.stop();
     } else if (event->timerId() == s.input.autoScrollTimer.timerId()) {
-        if (s.input.autoScrollDirection > 0) {
+        // Toward the edge the pointer is past: in a right-to-left text the start is right.
+        const int direction = s.model.direction() == Qt::RightToLeft ? -s.input.autoScrollDirection
+                                                                     : s.input.autoScrollDirection;
+        if (direction > 0) {
             d_->moveCursor(NextGrapheme(s.model.text, s.model.cursor), true);
-        } else if (s.input.autoScrollDirection < 0) {
+        } else if (direction < 0) {
             d_->moveCursor(PreviousGrapheme(s.model.text, s.model.cursor), true);
         }
     } else {
@@ -550,29 +553,31 @@ void LineEditor::inputMethodEvent(QInputMethodEvent* event)
             }
         }
     }
-    s.model.preedit = event->preeditString();
-    s.model.preeditCursor = int(s.model.preedit.size());
-    s.model.preeditCursorVisible = true;
-    s.model.preeditFormats.clear();
-    s.view.scrollDirty = true; // the preedit text takes room in the view
+    State::PreeditChange preedit{
+        event->preeditString(), int(event->preeditString().size()), true, {}};
     for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
         if (attribute.type == QInputMethodEvent::Cursor) {
-            s.model.preeditCursor = attribute.start;
-            s.model.preeditCursorVisible = attribute.length != 0;
+            preedit.cursor = attribute.start;
+            preedit.cursorVisible = attribute.length != 0;
         } else if (attribute.type == QInputMethodEvent::TextFormat) {
             const QTextCharFormat format =
                 qvariant_cast<QTextFormat>(attribute.value).toCharFormat();
             if (format.isValid()) {
-                s.model.preeditFormats.append({attribute.start, attribute.length, format});
+                preedit.formats.append({attribute.start, attribute.length, format});
             }
-        } else if (attribute.type == QInputMethodEvent::Selection && s.model.preedit.isEmpty()) {
+        }
+    }
+    const bool composing = !preedit.text.isEmpty();
+    s.finishChange(s.model.cursor, s.model.hasSelection(), false, nullptr, &preedit);
+    // A selection the input method asks for, with nothing composed, after the preedit is in
+    // place, as QLineEdit sets it.
+    for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
+        if (attribute.type == QInputMethodEvent::Selection && !composing) {
             const Slice& current = d_->surroundingWindow();
             setSelection(current.byteOf(attribute.start),
                          current.byteOf(attribute.start + attribute.length));
         }
     }
-    update();
-    updateMicroFocus();
 }
 
 QVariant LineEditor::inputMethodQuery(Qt::InputMethodQuery query) const

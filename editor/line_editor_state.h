@@ -52,15 +52,16 @@ inline constexpr int kVerticalMargin = 1;          // as QLineEdit's
 inline constexpr int kHorizontalMargin = 2;
 
 // A one-line layout of `text` as QLineEdit lays out its text, with `preedit` shown at the unit
-// `preeditAt` when there is one.
+// `preeditAt` when there is one. With `inOrder`, the text starts with a left-to-right override
+// (one unit more before it), so that every character stands left of the characters after it.
 inline std::size_t layoutsMade = 0; // every LayOut() of the process
 
 inline void LayOut(QTextLayout& layout, const QString& text, const QFont& font,
-                   Qt::LayoutDirection direction, int preeditAt = -1,
+                   Qt::LayoutDirection direction, bool inOrder, int preeditAt = -1,
                    const QString& preedit = QString())
 {
     ++layoutsMade;
-    layout.setText(WithControlPictures(text));
+    layout.setText(inOrder ? QChar(0x202D) + WithControlPictures(text) : WithControlPictures(text));
     if (preeditAt >= 0 && !preedit.isEmpty()) {
         layout.setPreeditArea(preeditAt, preedit);
     } else {
@@ -148,6 +149,20 @@ struct EditorModel {
     bool preeditCursorVisible = true;
     QList<QTextLayout::FormatRange> preeditFormats;
 
+    // The direction QLineEdit takes from its text: right to left where its first strong
+    // character is, otherwise (no such character, no text) left to right; the alignment and
+    // the arrow keys follow it. A text longer than kWholeBytes, which the view lays out in
+    // slices from its anchor to the right, is shown and moved left to right. Costs a reading
+    // of at most kWholeBytes.
+    Qt::LayoutDirection direction() const
+    {
+        const std::size_t n = text.size();
+        if (n == 0 || n > line_editor_detail::kWholeBytes) {
+            return Qt::LeftToRight;
+        }
+        return FromUtf8(text.read(0, n)).isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    }
+
     std::size_t selStart() const { return std::min(cursor, anchor); }
     std::size_t selEnd() const { return std::max(cursor, anchor); }
     bool hasSelection() const { return cursor != anchor; }
@@ -182,7 +197,12 @@ struct EditorView {
         QString preedit;
         std::size_t preeditAt = 0;
         line_editor_detail::Slice slice;
+        int shift = 0; // units in the layout before the slice's text
         QTextLayout layout;
+
+        // The layout's unit of a byte of the slice, and the byte of a unit.
+        int unitOf(std::size_t byte) const { return slice.unitOf(byte) + shift; }
+        std::size_t byteOf(int unit) const { return slice.byteOf(std::max(0, unit - shift)); }
     };
 
     std::size_t anchor = 0;   // the first byte laid out
@@ -241,11 +261,21 @@ struct LineEditor::State {
         std::string_view removed;
         std::size_t added;
     };
+    // An input method's text being composed, to be shown at the cursor in place of the
+    // model's preedit: its cursor in its own units, whether that cursor shows, its formats.
+    struct PreeditChange {
+        QString text;
+        int cursor = 0;
+        bool cursorVisible = true;
+        QList<QTextLayout::FormatRange> formats;
+    };
     // The one funnel of every change: the text's change first (the marks cleared,
     // textChanged), then the view marked for placing, the blink restarted, the repaint, and
-    // the cursor and selection signals.
+    // the cursor and selection signals. A change of the preedit alone (`preedit`, which the
+    // funnel puts in the model) is no change of text, cursor or selection: it is marked for
+    // placing and repainted, with no signal, and the blink goes on as it was.
     void finishChange(std::size_t oldCursor, bool hadSelection, bool selectionMoved = false,
-                      const TextChange* text = nullptr);
+                      const TextChange* text = nullptr, PreeditChange* preedit = nullptr);
     void marksChanged();
     // Offers the selection as the primary selection, where QLineEdit copies it there: after
     // a key, a left click and an undo or redo. Nothing when nothing is selected.

@@ -78,8 +78,21 @@ const EditorView::LaidOut& EditorView::layoutOf(const EditorModel& model, const 
     }
     l.valid = false;
     l.slice = Slice(model.text, anchor, to);
-    LayOut(l.layout, l.slice.text, widget.font(), widget.layoutDirection(),
-           preeditShown ? l.slice.unitOf(model.cursor) : -1, shown);
+    // As QLineEdit, the layout finds the direction of a whole text itself (from the text and
+    // the preedit shown in it). A slice of a long one goes left to right with every character
+    // in the order of its bytes, right-to-left ones too: the view's anchor and scroll need
+    // the characters after the anchor to stand right of it. Only a slice that holds a
+    // character at U+0590 or above, or shows one in its preedit, needs the override for that
+    // (none below is right to left or an embedding); the rest are laid out without its cost.
+    const bool whole = model.text.size() <= kWholeBytes;
+    const auto mayTurn = [](const QString& text) {
+        return std::any_of(text.cbegin(), text.cend(),
+                           [](QChar c) { return c.unicode() >= 0x0590; });
+    };
+    const bool inOrder = !whole && (mayTurn(l.slice.text) || mayTurn(shown));
+    l.shift = inOrder ? 1 : 0;
+    LayOut(l.layout, l.slice.text, widget.font(), whole ? Qt::LayoutDirectionAuto : Qt::LeftToRight,
+           inOrder, preeditShown ? l.unitOf(model.cursor) : -1, shown);
     l.from = anchor;
     l.to = to;
     l.textVersion = model.textVersion;
@@ -100,46 +113,13 @@ void LineEditor::State::updateScroll()
     const std::size_t n = s.model.text.size();
     const int preeditCursor =
         s.model.preedit.isEmpty() ? 0 : s.model.preeditCursor; // a preedit takes room
-    if (n <= kWholeBytes) {
-        // On the whole text, in whole pixels, exactly as QLineEdit.
-        const std::size_t oldAnchor = s.view.anchor; // where a text that was long was viewed
+    // A short text is laid out whole and placed exactly as QLineEdit places it; a long one
+    // from the view's anchor, which moves with the cursor.
+    const bool whole = n <= kWholeBytes;
+    const std::size_t oldAnchor = s.view.anchor; // where a text that was long was viewed
+    if (whole) {
         s.view.anchor = 0;
-        const EditorView::LaidOut& laidOut = s.view.layoutOf(s.model, q, true);
-        const Slice& slice = laidOut.slice;
-        const QTextLine line = laidOut.layout.lineAt(0);
-        const int cix = qRound(line.cursorToX(slice.unitOf(s.model.cursor) + preeditCursor));
-        const int widthUsed = qRound(line.naturalTextWidth()) + 1;
-        int hscroll =
-            qRound(oldAnchor == 0 ? s.view.hscroll
-                                  : line.cursorToX(slice.unitOf(oldAnchor)) + s.view.hscroll);
-        for (int pass = 0; pass < 4; ++pass) {
-            const int before = hscroll;
-            if (widthUsed <= lineWidth) {
-                hscroll = 0;
-            } else if (cix - hscroll >= lineWidth) {
-                hscroll = cix - lineWidth + 1;
-            } else if (cix - hscroll < 0 && hscroll < widthUsed) {
-                hscroll = cix;
-            } else if (widthUsed - hscroll < lineWidth) {
-                hscroll = widthUsed - lineWidth + 1;
-            } else {
-                hscroll = std::max(0, hscroll);
-            }
-            if (hscroll == before) {
-                break;
-            }
-        }
-        const std::size_t markEnd = s.model.markedUpTo(s.model.cursor);
-        if (markEnd > s.model.cursor) {
-            const int endX = qRound(line.cursorToX(slice.unitOf(markEnd)));
-            if (endX - hscroll >= lineWidth) {
-                hscroll = std::min(cix, endX - lineWidth + 1);
-            }
-        }
-        s.view.hscroll = hscroll;
-        return;
-    }
-    if (s.model.cursor < s.view.anchor) {
+    } else if (s.model.cursor < s.view.anchor) {
         // Left of the laid-out slice: lay out from the cursor.
         s.view.anchor = s.model.cursor;
         s.view.hscroll = 0;
@@ -150,44 +130,58 @@ void LineEditor::State::updateScroll()
         s.view.hscroll = 0;
     }
     const EditorView::LaidOut& laidOut = s.view.layoutOf(s.model, q, true);
-    const Slice& slice = laidOut.slice;
-    const std::size_t end = slice.to;
+    const std::size_t end = laidOut.slice.to;
     const QTextLine line = laidOut.layout.lineAt(0);
-    const qreal cix = std::round(line.cursorToX(slice.unitOf(s.model.cursor) + preeditCursor));
+    // In whole pixels, as QLineEdit scrolls, so that glyphs keep their places on the pixel grid.
+    const qreal cix = std::round(line.cursorToX(laidOut.unitOf(s.model.cursor) + preeditCursor));
     const qreal widthUsed = std::round(line.naturalTextWidth()) + 1; // counts only at the end
-    qreal hscroll = s.view.hscroll;
+    // A whole text that was long keeps the view where its slice had it.
+    qreal hscroll = std::round(whole && oldAnchor != 0
+                                   ? line.cursorToX(laidOut.unitOf(oldAnchor)) + s.view.hscroll
+                                   : s.view.hscroll);
+    // A whole text that fits is aligned to the side its direction starts from.
+    const qreal aligned = s.model.direction() == Qt::RightToLeft ? widthUsed - lineWidth + 1 : 0;
+    // QLineEdit's rules in its order. A slice has text before it, so the view scrolls left to
+    // the cursor wherever it is and never left of the slice; QLineEdit's limits for a whole
+    // text (no scrolling left beyond its width, none below 0 when a rule placed the view,
+    // where a right-to-left alignment can leave it) do not apply to it.
     for (int pass = 0; pass < 4; ++pass) {
         const qreal before = hscroll;
-        if (cix - hscroll >= lineWidth) {
+        if (whole && widthUsed <= lineWidth) {
+            hscroll = aligned;
+        } else if (cix - hscroll >= lineWidth) {
             hscroll = cix - lineWidth + 1;
-        } else if (cix - hscroll < 0) {
+        } else if (cix - hscroll < 0 && (hscroll < widthUsed || !whole)) {
             hscroll = cix;
         } else if (end == n && widthUsed - hscroll < lineWidth) {
             hscroll = widthUsed - lineWidth + 1;
+        } else {
+            hscroll = std::max<qreal>(0, hscroll);
         }
-        hscroll = std::max<qreal>(0, hscroll);
+        if (!whole) {
+            hscroll = std::max<qreal>(0, hscroll);
+        }
         if (hscroll == before) {
             break;
         }
     }
     const std::size_t markEnd = std::min(s.model.markedUpTo(s.model.cursor), end);
     if (markEnd > s.model.cursor) {
-        const qreal endX = std::round(line.cursorToX(slice.unitOf(markEnd)));
+        const qreal endX = std::round(line.cursorToX(laidOut.unitOf(markEnd)));
         if (endX - hscroll >= lineWidth) {
             hscroll = std::min(cix, endX - lineWidth + 1);
         }
     }
-    if (hscroll > kMaxScroll) {
+    if (!whole && hscroll > kMaxScroll) {
         // Move the anchor up to the character at the view's left edge.
         const int unit = line.xToCursor(hscroll - kMaxScroll / 2, QTextLine::CursorOnCharacter);
-        const std::size_t newAnchor = s.model.snapBack(slice.byteOf(unit));
+        const std::size_t newAnchor = s.model.snapBack(laidOut.byteOf(unit));
         if (newAnchor > s.view.anchor) {
-            hscroll -= line.cursorToX(slice.unitOf(newAnchor));
+            hscroll -= line.cursorToX(laidOut.unitOf(newAnchor));
             s.view.anchor = newAnchor;
         }
     }
-    // Whole pixels, as QLineEdit scrolls, so that glyphs keep their places on the pixel grid.
-    s.view.hscroll = std::max<qreal>(0, std::round(hscroll));
+    s.view.hscroll = whole ? hscroll : std::max<qreal>(0, std::round(hscroll));
 }
 
 QRect LineEditor::State::cursorRectangle()
@@ -200,8 +194,8 @@ QRect LineEditor::State::cursorRectangle()
     }
     const EditorView::LaidOut& laidOut = s.view.layoutOf(s.model, q, true);
     const QTextLine textLine = laidOut.layout.lineAt(0);
-    const int unit = laidOut.slice.unitOf(s.model.cursor) +
-                     (laidOut.preedit.isEmpty() ? 0 : s.model.preeditCursor);
+    const int unit =
+        laidOut.unitOf(s.model.cursor) + (laidOut.preedit.isEmpty() ? 0 : s.model.preeditCursor);
     const int cix = qRound(textLine.cursorToX(unit)) - qRound(s.view.hscroll);
     const int cursorWidth = q.style()->pixelMetric(QStyle::PM_TextCursorWidth);
     const int top = line.y() - qRound(textLine.ascent()) + q.fontMetrics().ascent();
@@ -217,11 +211,11 @@ QRect LineEditor::characterRect(std::size_t position) const
     }
     const EditorView::LaidOut& laidOut = s.view.layoutOf(s.model, *this, false);
     const QTextLine textLine = laidOut.layout.lineAt(0);
-    const int unit = laidOut.slice.unitOf(position);
+    const int unit = laidOut.unitOf(position);
     const qreal x0 = textLine.cursorToX(unit) - s.view.hscroll;
     const qreal x1 =
         position < s.model.text.size()
-            ? textLine.cursorToX(laidOut.slice.unitOf(NextCodePoint(s.model.text, position))) -
+            ? textLine.cursorToX(laidOut.unitOf(NextCodePoint(s.model.text, position))) -
                   s.view.hscroll
             : x0 + 1;
     QRect rect(line.x() + qRound(std::min(x0, x1)), line.y(),
@@ -236,7 +230,7 @@ std::size_t LineEditor::positionAt(QPoint point) const
     const EditorView::LaidOut& laidOut = s.view.layoutOf(s.model, *this, false);
     const qreal x = point.x() - line.x() + s.view.hscroll;
     const int unit = laidOut.layout.lineAt(0).xToCursor(x, QTextLine::CursorBetweenCharacters);
-    return laidOut.slice.byteOf(unit);
+    return laidOut.byteOf(unit);
 }
 
 QSize LineEditor::sizeHint() const
@@ -322,23 +316,23 @@ void LineEditor::paintEvent(QPaintEvent* /*event*/)
                 continue;
             }
             QTextLayout::FormatRange range;
-            range.start = slice.unitOf(std::max(mark.begin, slice.from));
-            range.length = slice.unitOf(std::min(mark.end, slice.to)) - range.start;
+            range.start = laidOut.unitOf(std::max(mark.begin, slice.from));
+            range.length = laidOut.unitOf(std::min(mark.end, slice.to)) - range.start;
             range.format.setBackground(MarkBackground(palette(), role));
             selections.append(range);
         }
     }
     if (s.model.hasSelection() && s.model.selEnd() > slice.from && s.model.selStart() < slice.to) {
         QTextLayout::FormatRange range;
-        range.start = slice.unitOf(std::max(s.model.selStart(), slice.from));
-        range.length = slice.unitOf(std::min(s.model.selEnd(), slice.to)) - range.start;
+        range.start = laidOut.unitOf(std::max(s.model.selStart(), slice.from));
+        range.length = laidOut.unitOf(std::min(s.model.selEnd(), slice.to)) - range.start;
         const QPalette& pal = palette();
         range.format.setBackground(pal.brush(QPalette::Highlight));
         range.format.setForeground(pal.brush(QPalette::HighlightedText));
         selections.append(range);
     }
     if (!s.model.preedit.isEmpty()) {
-        const int base = slice.unitOf(s.model.cursor);
+        const int base = laidOut.unitOf(s.model.cursor);
         if (s.model.preeditFormats.isEmpty()) {
             QTextLayout::FormatRange range;
             range.start = base;
@@ -360,8 +354,8 @@ void LineEditor::paintEvent(QPaintEvent* /*event*/)
         (!s.model.hasSelection() ||
          style()->styleHint(QStyle::SH_BlinkCursorWhenTextSelected, &panel, this));
     if (showCursor && s.model.cursor >= slice.from && s.model.cursor <= slice.to) {
-        const int unit =
-            slice.unitOf(s.model.cursor) + (s.model.preedit.isEmpty() ? 0 : s.model.preeditCursor);
+        const int unit = laidOut.unitOf(s.model.cursor) +
+                         (s.model.preedit.isEmpty() ? 0 : s.model.preeditCursor);
         layout.drawCursor(&painter, topLeft, unit,
                           style()->pixelMetric(QStyle::PM_TextCursorWidth, &panel));
     }

@@ -841,6 +841,29 @@ void LineEditorDiffTest::knownDifferencesAgreeWithQLineEdit_data()
         << "" << QStringList{"type 12", "preedit -", "click"} << "12" << 0;
     QTest::newRow("a key that moves the cursor drops the preedit")
         << "" << QStringList{"type 12", "preedit -", "Left"} << "12" << 1;
+    // The direction comes from the text's first strong character, whatever the widget's.
+    const QString beh = QString::fromUtf8("\u0628\u0628"); // two Arabic letters
+    QTest::newRow("right moves back in a right-to-left text")
+        << "" << QStringList{"setText " + beh, "Home", "Right"} << beh << 0;
+    QTest::newRow("left moves on in a right-to-left text")
+        << "" << QStringList{"setText " + beh, "Home", "Left"} << beh << 1;
+    QTest::newRow("digits before right-to-left letters leave the text right to left")
+        << "" << QStringList{"setText 12 " + beh, "Home", "Right"} << "12 " + beh << 0;
+    QTest::newRow("word moves swap in a right-to-left text")
+        << "" << QStringList{"setText " + beh + " " + beh, "Home", "key Ctrl+Left"}
+        << beh + " " + beh << 3;
+    QTest::newRow("a click left of a right-to-left text puts the cursor at its end")
+        << "" << QStringList{"setText " + beh, "Home", "click"} << beh << 2;
+    QTest::newRow("a right-to-left text too long for the field scrolls from the right")
+        << "" << QStringList{"setText " + beh.repeated(30), "Home", "Left", "End"}
+        << beh.repeated(30) << 60;
+    QTest::newRow("a right-to-left widget lays a left-to-right text out from the left")
+        << "" << QStringList{"right to left", "setText ab", "Home", "Right"} << "ab" << 1;
+    QTest::newRow("a right-to-left widget types a left-to-right text from the left")
+        << "" << QStringList{"right to left", "type a b", "Left"} << "a b" << 2;
+    QTest::newRow("a right-to-left widget with a right-to-left text")
+        << "" << QStringList{"right to left", "setText " + beh, "Home", "Right", "Left"} << beh
+        << 1;
 }
 
 // Each row: both fields play the steps, and after each one show the same text, cursor,

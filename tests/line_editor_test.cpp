@@ -145,6 +145,9 @@ private slots:
     void wordMovesOverPunctuationAsQLineEdit();
     void longTextViewAsQLineEdit_data();
     void longTextViewAsQLineEdit();
+    void longRightToLeftTextGoesLeftToRight();
+    void dragPastTheRightEdgeScrollsOn_data();
+    void dragPastTheRightEdgeScrollsOn();
 };
 
 // A key, the input method's queries that follow it and the paint share one layout of the
@@ -919,6 +922,87 @@ void LineEditorTest::longTextViewAsQLineEdit()
         }
         // The rectangle is the cursor's with a few pixels of room on each side.
         QVERIFY2(editor.rect().contains(actual.center()), qPrintable(step));
+    }
+}
+
+// A right-to-left text longer than the editor lays out at once is shown in slices from the
+// left, as a left-to-right one: the arrows move as they point, and End and Home keep the
+// cursor inside the field.
+void LineEditorTest::longRightToLeftTextGoesLeftToRight()
+{
+    std::string text;
+    while (text.size() < 5'000) {
+        text += "\u0628\u0628 "; // two Arabic letters and a space
+    }
+    LineEditor editor;
+    editor.setFixedSize(121, 21);
+    editor.setAttribute(Qt::WA_ShowWithoutActivating);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    editor.setText(text);
+    const auto cursorX = [&editor] {
+        editor.repaint();
+        return static_cast<QWidget&>(editor)
+            .inputMethodQuery(Qt::ImCursorRectangle)
+            .toRect()
+            .center()
+            .x();
+    };
+    QTest::keyClick(&editor, Qt::Key_End);
+    QCOMPARE(editor.cursorPosition(), text.size());
+    QVERIFY(editor.rect().contains(cursorX(), 10));
+    QTest::keyClick(&editor, Qt::Key_Home);
+    QCOMPARE(editor.cursorPosition(), std::size_t(0));
+    const int home = cursorX();
+    QVERIFY(editor.rect().contains(home, 10));
+    QTest::keyClick(&editor, Qt::Key_Right);
+    QCOMPARE(editor.cursorPosition(), std::size_t(2));
+    QVERIFY(cursorX() > home);
+    QTest::keyClick(&editor, Qt::Key_Left);
+    QCOMPARE(editor.cursorPosition(), std::size_t(0));
+}
+
+void LineEditorTest::dragPastTheRightEdgeScrollsOn_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("rightToLeft"); // the right edge is the text's start
+    QTest::newRow("a left-to-right text moves on to its end")
+        << QString("ab").repeated(40) << false;
+    QTest::newRow("a right-to-left text moves back to its start")
+        << QString::fromUtf8("\u0628\u0628").repeated(30) << true;
+}
+
+// A drag held past the field's right edge keeps moving the cursor toward the text that lies
+// beyond it: the end of a left-to-right text, the start of a right-to-left one.
+void LineEditorTest::dragPastTheRightEdgeScrollsOn()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, rightToLeft);
+    LineEditor editor;
+    editor.setFixedSize(121, 21);
+    editor.setAttribute(Qt::WA_ShowWithoutActivating);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    editor.setText(text.toStdString());
+    QTest::keyClick(&editor, rightToLeft ? Qt::Key_End : Qt::Key_Home);
+    editor.repaint();
+    const auto mouse = [&editor](QEvent::Type type, int x) {
+        QMouseEvent event(
+            type, QPointF(x, 10), QPointF(editor.mapToGlobal(QPoint(x, 10))), Qt::LeftButton,
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&editor, &event);
+        editor.repaint();
+    };
+    mouse(QEvent::MouseButtonPress, 60);
+    mouse(QEvent::MouseMove, editor.width() + 10);
+    const std::size_t atTheEdge = editor.cursorPosition();
+    QTest::qWait(350); // the view scrolls every 100 ms while the pointer stays there
+    const std::size_t after = editor.cursorPosition();
+    mouse(QEvent::MouseButtonRelease, editor.width() + 10);
+    if (rightToLeft) {
+        QVERIFY2(after < atTheEdge, qPrintable(QString("%1 -> %2").arg(atTheEdge).arg(after)));
+    } else {
+        QVERIFY2(after > atTheEdge, qPrintable(QString("%1 -> %2").arg(atTheEdge).arg(after)));
     }
 }
 
