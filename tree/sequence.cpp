@@ -194,6 +194,25 @@ std::uint64_t GatherHighBits(std::uint64_t flags)
     return (flags >> 7) * 0x0102040810204080 >> 56;
 }
 
+// The set bits of `bits`. std::popcount becomes a library call where the processor's own
+// instruction may not be assumed (x86-64 before -mpopcnt); the sums of bits in ever wider
+// fields are straight-line code, a dozen operations. Builds with assertions check the one
+// against the other.
+std::size_t CountBits(std::uint64_t bits)
+{
+#ifdef __POPCNT__
+    return static_cast<std::size_t>(std::popcount(bits));
+#else
+    [[maybe_unused]] const std::uint64_t given = bits;
+    bits -= (bits >> 1) & 0x5555555555555555;
+    bits = (bits & 0x3333333333333333) + ((bits >> 2) & 0x3333333333333333);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0F;
+    const auto count = static_cast<std::size_t>((bits * kEveryByte) >> 56);
+    assert(count == static_cast<std::size_t>(std::popcount(given)));
+    return count;
+#endif
+}
+
 // Eight bytes a step, in portable code.
 [[maybe_unused]] WindowBits ReadWindowByWords(const char* at)
 {
@@ -457,7 +476,7 @@ std::vector<TextSpan> LocateTokens(std::string_view text, std::span<const std::s
         while (size - at >= kWindowBytes) {
             const std::uint64_t spaces = SpaceBits(begin + at);
             const std::uint64_t starts = ~spaces & (spaces << 1 | (afterSpace ? 1 : 0));
-            const auto inWindow = static_cast<std::size_t>(std::popcount(starts));
+            const std::size_t inWindow = CountBits(starts);
             if (counted + inWindow > index) {
                 break;
             }
@@ -469,7 +488,7 @@ std::vector<TextSpan> LocateTokens(std::string_view text, std::span<const std::s
             const std::uint64_t spaces =
                 GatherHighBits(ZeroBytes(LoadEight(begin + at) ^ (kSpace * kEveryByte)));
             const std::uint64_t starts = ~spaces & (spaces << 1 | (afterSpace ? 1 : 0)) & 0xFF;
-            const auto inWord = static_cast<std::size_t>(std::popcount(starts));
+            const std::size_t inWord = CountBits(starts);
             if (counted + inWord > index) {
                 break;
             }
