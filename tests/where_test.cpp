@@ -329,4 +329,40 @@ TEST(LocateTokens, AgreesWithASplitOnRandomTexts)
     }
 }
 
+// Texts of many blocks of four windows, with runs of spaces and tokens longer than a window, so
+// that blocks begin and end inside both, and tokens sought in the first block and far after it.
+TEST(LocateTokens, AgreesWithASplitOnLongTexts)
+{
+    std::mt19937 random(7);
+    const auto below = [&random](std::size_t bound) {
+        return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random);
+    };
+    for (int k = 0; k < 400; ++k) {
+        std::string text;
+        const std::size_t length = below(3000);
+        while (text.size() < length) {
+            const bool spaces = below(2) == 0;
+            const std::size_t run = below(4) == 0 ? below(300) + 1 : below(3) + 1;
+            text.append(run, spaces ? ' ' : "7x\xc3-"[below(4)]);
+        }
+        const std::vector<TextSpan> all = SplitTokens(text);
+        std::vector<std::size_t> indices;
+        for (std::size_t index = 0; index < all.size(); ++index) {
+            if (below(8) == 0) {
+                indices.push_back(index);
+            }
+        }
+        std::vector<TextSpan> expected;
+        for (const std::size_t index : indices) {
+            expected.push_back(all[index]);
+        }
+        ASSERT_EQ(LocateTokens(text, indices), expected) << "text [" << text << "]";
+        if (!all.empty()) {
+            ASSERT_EQ(LocateTokens(text, std::vector<std::size_t>{all.size() - 1}),
+                      std::vector<TextSpan>{all.back()});
+        }
+        EXPECT_THROW(LocateTokens(text, std::vector<std::size_t>{all.size()}), std::out_of_range);
+    }
+}
+
 } // namespace
