@@ -297,6 +297,17 @@ std::vector<TextSpan> SplitTokens(std::string_view text)
     return spans;
 }
 
+// The spans of `all` at `indices`, in their order.
+std::vector<TextSpan> SpansAt(const std::vector<TextSpan>& all,
+                              const std::vector<std::size_t>& indices)
+{
+    std::vector<TextSpan> spans;
+    for (const std::size_t index : indices) {
+        spans.push_back(all[index]);
+    }
+    return spans;
+}
+
 TEST(LocateTokens, AgreesWithASplitOnRandomTexts)
 {
     std::mt19937 random(5);
@@ -319,11 +330,7 @@ TEST(LocateTokens, AgreesWithASplitOnRandomTexts)
                 }
             }
         }
-        std::vector<TextSpan> expected;
-        for (const std::size_t index : indices) {
-            expected.push_back(all[index]);
-        }
-        ASSERT_EQ(LocateTokens(text, indices), expected) << "text [" << text << "]";
+        ASSERT_EQ(LocateTokens(text, indices), SpansAt(all, indices)) << "text [" << text << "]";
         const std::size_t past = all.size();
         EXPECT_THROW(LocateTokens(text, std::vector<std::size_t>{past}), std::out_of_range);
     }
@@ -352,11 +359,7 @@ TEST(LocateTokens, AgreesWithASplitOnLongTexts)
                 indices.push_back(index);
             }
         }
-        std::vector<TextSpan> expected;
-        for (const std::size_t index : indices) {
-            expected.push_back(all[index]);
-        }
-        ASSERT_EQ(LocateTokens(text, indices), expected) << "text [" << text << "]";
+        ASSERT_EQ(LocateTokens(text, indices), SpansAt(all, indices)) << "text [" << text << "]";
         if (!all.empty()) {
             ASSERT_EQ(LocateTokens(text, std::vector<std::size_t>{all.size() - 1}),
                       std::vector<TextSpan>{all.back()});
