@@ -402,6 +402,7 @@ void ClickAndPaint(benchmark::State& state, const LargeTexts& texts, const std::
     std::chrono::duration<double> alone{};
     std::chrono::duration<double> clicks{};
     std::chrono::duration<double> twin{};
+    std::size_t layouts = 0;
     bool allPainted = true;
     for (auto _ : state) {
         state.PauseTiming();
@@ -419,11 +420,13 @@ void ClickAndPaint(benchmark::State& state, const LargeTexts& texts, const std::
         edit3.paints = 0;
         marked1.paints = 0;
         marked2.paints = 0;
+        const std::size_t layoutsBefore = LineEditor::layoutsMade();
         const auto start = std::chrono::steady_clock::now();
         state.ResumeTiming();
         QTest::mouseClick(button, Qt::LeftButton);
         QApplication::processEvents();
         clicks += std::chrono::steady_clock::now() - start;
+        layouts += LineEditor::layoutsMade() - layoutsBefore;
         allPainted = allPainted && edit3.paints > 0 && marked1.paints > 0 && marked2.paints > 0;
     }
     form->Edit3.Handle()->removeEventFilter(&edit3);
@@ -442,6 +445,7 @@ void ClickAndPaint(benchmark::State& state, const LargeTexts& texts, const std::
     state.counters["run_comparison_ms"] = alone.count() * 1000.0 / runs;
     state.counters["ratio"] = clicks.count() / alone.count();
     state.counters["twin_ratio"] = twin.count() / alone.count();
+    state.counters["layouts_per_click"] = static_cast<double>(layouts) / runs;
 }
 
 void ClickToResult(benchmark::State& state)

@@ -124,8 +124,11 @@ void LineEditor::State::updateScroll()
         s.view.anchor = s.model.cursor;
         s.view.hscroll = 0;
     } else if (s.model.cursor - s.view.anchor > kNearBytes) {
-        // A far jump to the right: lay out from a little before the cursor.
-        const std::size_t back = 4 * static_cast<std::size_t>(std::max(lineWidth, 16));
+        // A far jump to the right: lay out from a little before the cursor. Two bytes a pixel
+        // of the line reach past its left edge in any usual font, and the view then re-anchors
+        // near the cursor and lays out from there; what lies before is laid out only to be
+        // measured, so no more of it than that.
+        const std::size_t back = 2 * static_cast<std::size_t>(std::max(lineWidth, 16));
         s.view.anchor = s.model.cursor > back ? s.model.snapBack(s.model.cursor - back) : 0;
         s.view.hscroll = 0;
     }

@@ -38,6 +38,7 @@ private slots:
     void positionsCountCharacters_data();
     void positionsCountCharacters();
     void positionsAgreeWithQtAtEveryCharacter();
+    void positionsAgreeWithQtPastFullLanes();
 };
 
 void SentenceTest::cleanup()
@@ -145,13 +146,11 @@ void SentenceTest::positionsCountCharacters()
              static_cast<std::size_t>(position));
 }
 
-// Every character of a text that mixes characters of one to four bytes, so that they straddle
-// the eight-byte words the count reads, counted by Qt's own decoding as well.
-void SentenceTest::positionsAgreeWithQtAtEveryCharacter()
+namespace {
+
+// Every character of `text` counted, against Qt's own decoding.
+void CheckEveryCharacter(const QString& text)
 {
-    const QString mixed =
-        QString::fromUtf8("1 ž 2 € 3 \U0001F333 4 žž 5 ž ") + QString("7 ").repeated(5);
-    const QString text = mixed.repeated(3);
     const std::string bytes = text.toStdString();
     std::size_t offset = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -167,6 +166,26 @@ void SentenceTest::positionsAgreeWithQtAtEveryCharacter()
     QCOMPARE(offset, bytes.size());
     QCOMPARE(CharacterPosition(bytes, bytes.size()),
              static_cast<std::size_t>(text.toUcs4().size() + 1));
+}
+
+QString MixedCharacters()
+{
+    return QString::fromUtf8("1 ž 2 € 3 \U0001F333 4 žž 5 ž ") + QString("7 ").repeated(5);
+}
+
+} // namespace
+
+// Every character of a text that mixes characters of one to four bytes, so that they straddle
+// the eight-byte words the count reads, counted by Qt's own decoding as well.
+void SentenceTest::positionsAgreeWithQtAtEveryCharacter()
+{
+    CheckEveryCharacter(MixedCharacters().repeated(3));
+}
+
+// The same over more than 4 kB, where the count sums its sixteen-byte lanes before they fill.
+void SentenceTest::positionsAgreeWithQtPastFullLanes()
+{
+    CheckEveryCharacter(MixedCharacters().repeated(90));
 }
 
 QTEST_GUILESS_MAIN(SentenceTest)

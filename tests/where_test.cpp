@@ -297,6 +297,17 @@ std::vector<TextSpan> SplitTokens(std::string_view text)
     return spans;
 }
 
+// The spans of `all` at `indices`, in their order.
+std::vector<TextSpan> SpansAt(const std::vector<TextSpan>& all,
+                              const std::vector<std::size_t>& indices)
+{
+    std::vector<TextSpan> spans;
+    for (const std::size_t index : indices) {
+        spans.push_back(all[index]);
+    }
+    return spans;
+}
+
 TEST(LocateTokens, AgreesWithASplitOnRandomTexts)
 {
     std::mt19937 random(5);
@@ -319,13 +330,41 @@ TEST(LocateTokens, AgreesWithASplitOnRandomTexts)
                 }
             }
         }
-        std::vector<TextSpan> expected;
-        for (const std::size_t index : indices) {
-            expected.push_back(all[index]);
-        }
-        ASSERT_EQ(LocateTokens(text, indices), expected) << "text [" << text << "]";
+        ASSERT_EQ(LocateTokens(text, indices), SpansAt(all, indices)) << "text [" << text << "]";
         const std::size_t past = all.size();
         EXPECT_THROW(LocateTokens(text, std::vector<std::size_t>{past}), std::out_of_range);
+    }
+}
+
+// Texts of many blocks of four windows, with runs of spaces and tokens longer than a window, so
+// that blocks begin and end inside both, and tokens sought in the first block and far after it.
+TEST(LocateTokens, AgreesWithASplitOnLongTexts)
+{
+    std::mt19937 random(7);
+    const auto below = [&random](std::size_t bound) {
+        return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random);
+    };
+    for (int k = 0; k < 400; ++k) {
+        std::string text;
+        const std::size_t length = below(3000);
+        while (text.size() < length) {
+            const bool spaces = below(2) == 0;
+            const std::size_t run = below(4) == 0 ? below(300) + 1 : below(3) + 1;
+            text.append(run, spaces ? ' ' : "7x\xc3-"[below(4)]);
+        }
+        const std::vector<TextSpan> all = SplitTokens(text);
+        std::vector<std::size_t> indices;
+        for (std::size_t index = 0; index < all.size(); ++index) {
+            if (below(8) == 0) {
+                indices.push_back(index);
+            }
+        }
+        ASSERT_EQ(LocateTokens(text, indices), SpansAt(all, indices)) << "text [" << text << "]";
+        if (!all.empty()) {
+            ASSERT_EQ(LocateTokens(text, std::vector<std::size_t>{all.size() - 1}),
+                      std::vector<TextSpan>{all.back()});
+        }
+        EXPECT_THROW(LocateTokens(text, std::vector<std::size_t>{all.size()}), std::out_of_range);
     }
 }
 

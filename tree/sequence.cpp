@@ -194,6 +194,25 @@ std::uint64_t GatherHighBits(std::uint64_t flags)
     return (flags >> 7) * 0x0102040810204080 >> 56;
 }
 
+// The set bits of `bits`. std::popcount becomes a library call where the processor's own
+// instruction may not be assumed (x86-64 before -mpopcnt); the sums of bits in ever wider
+// fields are straight-line code, a dozen operations. Builds with assertions check the one
+// against the other.
+std::size_t CountBits(std::uint64_t bits)
+{
+#ifdef __POPCNT__
+    return static_cast<std::size_t>(std::popcount(bits));
+#else
+    [[maybe_unused]] const std::uint64_t given = bits;
+    bits -= (bits >> 1) & 0x5555555555555555;
+    bits = (bits & 0x3333333333333333) + ((bits >> 2) & 0x3333333333333333);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0F;
+    const auto count = static_cast<std::size_t>((bits * kEveryByte) >> 56);
+    assert(count == static_cast<std::size_t>(std::popcount(given)));
+    return count;
+#endif
+}
+
 // Eight bytes a step, in portable code.
 [[maybe_unused]] WindowBits ReadWindowByWords(const char* at)
 {
@@ -263,6 +282,54 @@ std::uint64_t SpaceBits(const char* at)
     return ReadWindowByWords(at).spaces;
 #endif
 }
+
+// Four windows, the steps in which LocateTokens passes over tokens it does not seek.
+constexpr std::size_t kBlockBytes = 4 * kWindowBytes;
+
+// The tokens that start in the kBlockBytes bytes from `at`: at a byte that is no space and
+// follows one, or at the first byte when `afterSpace` says so. A window at a time.
+[[maybe_unused]] std::size_t StartsInBlockByWindows(const char* at, bool afterSpace)
+{
+    std::size_t starts = 0;
+    for (std::size_t k = 0; k < kBlockBytes / kWindowBytes; ++k) {
+        const std::uint64_t spaces = SpaceBits(at + kWindowBytes * k);
+        starts += CountBits(~spaces & (spaces << 1 | (afterSpace ? 1 : 0)));
+        afterSpace = (spaces >> 63) != 0;
+    }
+    return starts;
+}
+
+#ifdef __SSE2__
+// The same sixteen bytes a step: each byte that starts a token adds one to its lane, and the
+// lanes, at most sixteen each, are summed at the end. A byte's predecessor is read by a second
+// load one byte earlier, but in the first step, which may stand at the text's start, by
+// shifting. Builds with assertions check it against the count by windows.
+std::size_t StartsInBlock(const char* at, bool afterSpace)
+{
+    const __m128i space = _mm_set1_epi8(kSpace);
+    const auto spacesAt = [&](const char* bytes) {
+        return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)), space);
+    };
+    const __m128i first = spacesAt(at);
+    const __m128i before =
+        _mm_or_si128(_mm_slli_si128(first, 1), _mm_cvtsi32_si128(afterSpace ? 0xFF : 0));
+    __m128i counts = _mm_sub_epi8(_mm_setzero_si128(), _mm_andnot_si128(first, before));
+    for (std::size_t k = 1; k < kBlockBytes / 16; ++k) {
+        const __m128i spaces = spacesAt(at + 16 * k);
+        counts = _mm_sub_epi8(counts, _mm_andnot_si128(spaces, spacesAt(at + 16 * k - 1)));
+    }
+    const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+    const auto starts = static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                        static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    assert(starts == StartsInBlockByWindows(at, afterSpace));
+    return starts;
+}
+#else
+std::size_t StartsInBlock(const char* at, bool afterSpace)
+{
+    return StartsInBlockByWindows(at, afterSpace);
+}
+#endif
 
 // The token's value when it is one to eight decimal digits, after a minus or not, and its first
 // digit stands at most one byte after `token.data()` with eight bytes readable from there;
@@ -450,14 +517,23 @@ std::vector<TextSpan> LocateTokens(std::string_view text, std::span<const std::s
         if (index < counted) {
             throw std::invalid_argument("LocateTokens: the indices are not in increasing order");
         }
-        // Whole windows, then whole words, while the token sought starts after them: a token
+        // Whole blocks, windows, then words, while the token sought starts after them: a token
         // starts at a byte that is no space and follows a space, or the text's start or a
         // counted token's end.
         bool afterSpace = true;
+        while (size - at >= kBlockBytes) {
+            const std::size_t inBlock = StartsInBlock(begin + at, afterSpace);
+            if (counted + inBlock > index) {
+                break;
+            }
+            counted += inBlock;
+            afterSpace = begin[at + kBlockBytes - 1] == kSpace;
+            at += kBlockBytes;
+        }
         while (size - at >= kWindowBytes) {
             const std::uint64_t spaces = SpaceBits(begin + at);
             const std::uint64_t starts = ~spaces & (spaces << 1 | (afterSpace ? 1 : 0));
-            const auto inWindow = static_cast<std::size_t>(std::popcount(starts));
+            const std::size_t inWindow = CountBits(starts);
             if (counted + inWindow > index) {
                 break;
             }
@@ -469,7 +545,7 @@ std::vector<TextSpan> LocateTokens(std::string_view text, std::span<const std::s
             const std::uint64_t spaces =
                 GatherHighBits(ZeroBytes(LoadEight(begin + at) ^ (kSpace * kEveryByte)));
             const std::uint64_t starts = ~spaces & (spaces << 1 | (afterSpace ? 1 : 0)) & 0xFF;
-            const auto inWord = static_cast<std::size_t>(std::popcount(starts));
+            const std::size_t inWord = CountBits(starts);
             if (counted + inWord > index) {
                 break;
             }

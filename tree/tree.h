@@ -164,7 +164,7 @@ tPole ParseSequence(std::string_view text);
 // The bytes of the tokens of `text` (split as ParseSequence splits it) whose indices, counted
 // from 0, `indices` lists in increasing order (repeats allowed; std::invalid_argument
 // otherwise), in that order. Throws std::out_of_range for an index past the last token. One pass
-// over the text up to the last token asked for, 64 bytes a step; nothing is converted.
+// over the text up to the last token asked for, 256 bytes a step; nothing is converted.
 std::vector<TextSpan> LocateTokens(std::string_view text, std::span<const std::size_t> indices);
 
 // Checks the node whose child count stands at `position` + 2 and then, in preorder, all of its

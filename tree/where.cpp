@@ -45,15 +45,20 @@ std::size_t ChildNumber(std::size_t number, const ChildNodes& children, std::siz
                                     children.front().children.begin());
 }
 
-// The preorder number, from 1, of `node` in the tree whose root is `root`.
-std::size_t PreorderNumber(const tUzel& root, const tUzel& node)
+// Whether `p`'s only child is the next slot, as along a chain.
+bool ChainLink(const tUzel* p)
 {
-    const tUzel* p = &root;
-    std::size_t number = 1;
+    return p->children.size() == 1 && p->children.begin() == p + 1;
+}
+
+// The preorder number, from 1, of `node`, a descendant of `p` or `p` itself, `p` being number
+// `number`.
+std::size_t PreorderNumberBelow(const tUzel* p, std::size_t number, const tUzel& node)
+{
     while (p != &node) {
         // An only child is the next node in preorder, and along a chain also the next slot:
         // stepping to p + 1 while that holds lets the walk run ahead of its loads.
-        while (p != &node && p->children.size() == 1 && p->children.begin() == p + 1) {
+        while (p != &node && ChainLink(p)) {
             ++p;
             ++number;
         }
@@ -76,6 +81,23 @@ std::size_t PreorderNumber(const tUzel& root, const tUzel& node)
         p = child;
     }
     return number;
+}
+
+// The preorder numbers of `first` in the tree whose root is `firstRoot` and of `second` in the
+// one whose root is `secondRoot`. Along chains in both trees the two walks step together, so
+// that the loads of the one run beside those of the other instead of after them.
+std::array<std::size_t, 2> PreorderNumbers(const tUzel& firstRoot, const tUzel& first,
+                                           const tUzel& secondRoot, const tUzel& second)
+{
+    const tUzel* p = &firstRoot;
+    const tUzel* q = &secondRoot;
+    std::size_t steps = 0;
+    while (p != &first && q != &second && ChainLink(p) && ChainLink(q)) {
+        ++p;
+        ++q;
+        ++steps;
+    }
+    return {PreorderNumberBelow(p, 1 + steps, first), PreorderNumberBelow(q, 1 + steps, second)};
 }
 
 // The last token of a text that holds one.
@@ -313,26 +335,28 @@ public:
         };
         std::array<std::vector<Wanted>, 2> wanted;
         const auto exchange = [&](MarkRole role) {
-            wanted[0].push_back({PreorderNumber(firstRoot, *state.exchangeFirst), false, role});
-            wanted[1].push_back({PreorderNumber(secondRoot, *state.exchangeSecond), false, role});
+            const auto [first, second] =
+                PreorderNumbers(firstRoot, *state.exchangeFirst, secondRoot, *state.exchangeSecond);
+            wanted[0].push_back({first, false, role});
+            wanted[1].push_back({second, false, role});
         };
         // The leaf's pair in the tree that has it, the pair that lacks it in the other.
         const auto leaf = [&](MarkRole role) {
             const bool inFirst =
                 state.leafFirst->children.size() > state.leafSecond->children.size();
-            const std::size_t leafNumber =
-                PreorderNumber(inFirst ? firstRoot : secondRoot, *state.leafNode);
-            const std::size_t lackingNumber = inFirst
-                                                  ? PreorderNumber(secondRoot, *state.leafSecond)
-                                                  : PreorderNumber(firstRoot, *state.leafFirst);
+            const auto [leafNumber, lackingNumber] =
+                inFirst ? PreorderNumbers(firstRoot, *state.leafNode, secondRoot, *state.leafSecond)
+                        : PreorderNumbers(secondRoot, *state.leafNode, firstRoot, *state.leafFirst);
             wanted[inFirst ? 0 : 1].push_back({leafNumber, true, role});
             wanted[inFirst ? 1 : 0].push_back({lackingNumber, true, role});
             return inFirst ? 1 : 2;
         };
         if (state.failedFirst != nullptr) {
             places.kind = AnswerKind::MoreThanOneChange;
-            places.node = PreorderNumber(firstRoot, *state.failedFirst);
-            places.secondNode = PreorderNumber(secondRoot, *state.failedSecond);
+            const auto [first, second] =
+                PreorderNumbers(firstRoot, *state.failedFirst, secondRoot, *state.failedSecond);
+            places.node = first;
+            places.secondNode = second;
             wanted[0].push_back({places.node, state.failedAtChildren, MarkRole::Place});
             wanted[1].push_back({places.secondNode, state.failedAtChildren, MarkRole::Place});
             if (state.exchangeFirst != nullptr) {
