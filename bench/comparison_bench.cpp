@@ -9,16 +9,17 @@
 // and kept while that shape and size is being measured; the next pair replaces them, so at most
 // one pair is held at a time. On Linux, RunComparison's first call on each pair also reports how
 // far it raised the process's peak resident memory, per node of both trees: the kernel's peak
-// counter is reset to the current resident size just before the call (write 5 to
-// /proc/self/clear_refs).
+// counter is reset to the current resident size just before the call (ResetPeakResident). On
+// Windows, which cannot reset it, the peak_bytes_per_node column is left out.
 //
 // First call (FirstCall/...): each measurement runs in a child, this program started afresh
-// from /proc/self/exe. The child makes the texts, hands the memory freed while making them back
-// to the kernel (malloc_trim, glibc), so that the call meets fresh pages as the first click in a
+// (RunSelf). The child makes the texts, hands the memory freed while making them back to the
+// system (ReleaseFreedMemory), so that the call meets fresh pages as the first click in a
 // freshly started window does, times one call and writes its figures to its standard output as
 // "name value" lines. The request and the floor each get a child of their own, the floor too
 // meeting its code and data for the first time; the two take turns in going first.
 
+#include "process.h"
 #include "shapes.h"
 #include "tree/comparison.h"
 #include "tree/difference.h"
@@ -34,23 +35,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
-#include <fcntl.h>
-#include <fstream>
 #include <map>
-#include <spawn.h>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include <benchmark/benchmark.h>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -79,36 +70,15 @@ const ShapeTexts& Texts(std::string_view shape, std::size_t nodes)
     return held;
 }
 
-// A field of /proc/self/status in bytes, or -1 where there is none.
-double StatusBytes(std::string_view field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with(field)) {
-            return std::stod(line.substr(field.size() + 1)) * 1024.0;
-        }
-    }
-    return -1.0;
-}
-
-// Resets the kernel's peak resident counter to the current resident size; false where it
-// cannot be reset.
-bool ResetPeak()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    return clear && (clear << "5" << std::flush);
-}
-
 // How far one call raises the peak resident size, or -1 where that cannot be read.
 double PeakGrowth(const ShapeTexts& texts)
 {
-    if (!ResetPeak()) {
+    if (!ResetPeakResident()) {
         return -1.0;
     }
-    const double before = StatusBytes("VmRSS:");
+    const double before = ResidentBytes();
     benchmark::DoNotOptimize(RunComparison(texts.first, texts.second));
-    const double peak = StatusBytes("VmHWM:");
+    const double peak = PeakResidentBytes();
     return before < 0 || peak < 0 ? -1.0 : peak - before;
 }
 
@@ -136,7 +106,9 @@ void RunComparisonBench(benchmark::State& state, std::string_view shape)
         benchmark::DoNotOptimize(RunComparison(texts.first, texts.second));
     }
     SetRates(state, texts, nodes);
-    state.counters["peak_bytes_per_node"] = growth / (2.0 * static_cast<double>(nodes));
+    if (growth >= 0) {
+        state.counters["peak_bytes_per_node"] = growth / (2.0 * static_cast<double>(nodes));
+    }
 }
 
 std::int64_t SumOfTokens(std::string_view text)
@@ -266,32 +238,13 @@ using Figures = std::map<std::string, double, std::less<>>;
 // Throws std::runtime_error when it cannot be started or does not end well.
 Figures RunChild(std::string_view what, std::string_view shape, std::size_t nodes)
 {
-    std::string arguments[] = {"comparison_bench", "--child=" + std::string(what),
-                               std::string(shape), std::to_string(nodes)};
-    char* argv[] = {arguments[0].data(), arguments[1].data(), arguments[2].data(),
-                    arguments[3].data(), nullptr};
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) {
-        throw std::runtime_error("no pipe for the child");
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(ends[1]);
     std::string output;
-    char buffer[4096];
-    for (ssize_t got = 0; spawned == 0 && (got = read(ends[0], buffer, sizeof buffer)) > 0;) {
-        output.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(ends[0]);
-    int status = 0;
-    if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
-        throw std::runtime_error("the child for " + std::string(what) + " " + std::string(shape) +
-                                 " " + std::to_string(nodes) + " failed");
+    try {
+        output =
+            RunSelf({"--child=" + std::string(what), std::string(shape), std::to_string(nodes)});
+    } catch (const std::runtime_error& error) {
+        throw std::runtime_error(std::string(error.what()) + ": " + std::string(what) + " " +
+                                 std::string(shape) + " " + std::to_string(nodes));
     }
     Figures figures;
     std::size_t at = 0;
@@ -316,13 +269,6 @@ double Figure(const Figures& figures, std::string_view name)
     return found->second;
 }
 
-long MinorFaults()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_minflt;
-}
-
 // One measurement in a fresh process: the body of a child. Returns the exit status.
 int ChildMain(std::string_view what, std::string_view shape, std::size_t nodes)
 {
@@ -333,9 +279,7 @@ int ChildMain(std::string_view what, std::string_view shape, std::size_t nodes)
         return 2;
     }
     const ShapeTexts texts = MakeShapeTexts(shape, nodes);
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
+    ReleaseFreedMemory();
     if (what == "steps") {
         const auto seconds = TimeSteps(texts);
         for (std::size_t k = 0; k < kStepNames.size(); ++k) {
@@ -344,9 +288,9 @@ int ChildMain(std::string_view what, std::string_view shape, std::size_t nodes)
         }
         return 0;
     }
-    const bool peakKnown = ResetPeak();
-    const double residentBefore = StatusBytes("VmRSS:");
-    const long faultsBefore = MinorFaults();
+    const bool peakKnown = ResetPeakResident();
+    const double residentBefore = ResidentBytes();
+    const long faultsBefore = PageFaults();
     const Clock::time_point start = Clock::now();
     std::string line;
     if (request) {
@@ -355,8 +299,8 @@ int ChildMain(std::string_view what, std::string_view shape, std::size_t nodes)
         benchmark::DoNotOptimize(Floor(texts));
     }
     const double seconds = SecondsSince(start);
-    const long faults = MinorFaults() - faultsBefore;
-    const double peak = StatusBytes("VmHWM:");
+    const long faults = PageFaults() - faultsBefore;
+    const double peak = PeakResidentBytes();
     if (request && line != texts.line) {
         std::fprintf(stderr, "wrong line %s, expected %s\n", line.c_str(), texts.line.c_str());
         return 1;
@@ -376,7 +320,8 @@ double Median(std::vector<double> values)
 
 // One iteration of kRuns requests and as many floor passes, each in a fresh child, request and
 // floor taking turns in going first. The time is the request's median; floor_ms is the floor's
-// median and ratio the quotient of the two; faults and peak_bytes_per_node are the request's.
+// median and ratio the quotient of the two; faults and peak_bytes_per_node are the request's,
+// the latter left out where a child could not read its peak.
 void FirstCallBench(benchmark::State& state, std::string_view shape)
 {
     const auto nodes = static_cast<std::size_t>(state.range(0));
@@ -414,7 +359,9 @@ void FirstCallBench(benchmark::State& state, std::string_view shape)
     state.counters["floor_ms"] = 1000.0 * Median(floor);
     state.counters["ratio"] = Median(request) / Median(floor);
     state.counters["faults"] = Median(faults);
-    state.counters["peak_bytes_per_node"] = Median(peak) / (2.0 * static_cast<double>(nodes));
+    if (std::ranges::none_of(peak, [](double bytes) { return bytes < 0; })) {
+        state.counters["peak_bytes_per_node"] = Median(peak) / (2.0 * static_cast<double>(nodes));
+    }
 }
 
 // The table of the steps, median of kRuns runs, in ms; `fresh` runs each request and each floor

@@ -20,6 +20,7 @@
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include "editor/line_editor.h"
+#include "process.h"
 #include "support/tree_text.h"
 #include "tree/comparison.h"
 #include "tree/where.h"
@@ -33,11 +34,7 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <sys/resource.h>
 #include <type_traits>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #include <QApplication>
 #include <QClipboard>
@@ -284,17 +281,6 @@ void SelectAllAndCopy(benchmark::State& state)
     QApplication::clipboard()->clear();
 }
 
-// The bytes the process has taken from malloc and not given back, or 0 where that is unknown.
-double HeapInUse()
-{
-#if defined(__GLIBC__)
-    const struct mallinfo2 info = mallinfo2();
-    return static_cast<double>(info.uordblks + info.hblkhd);
-#else
-    return 0.0;
-#endif
-}
-
 // What setting the text, painting and typing a key adds to the heap, per byte of text (the
 // texts are ASCII: per character). The source text is made before the first reading.
 template <class Field>
@@ -313,16 +299,6 @@ void HeldPerCharacter(benchmark::State& state)
         held = HeapInUse() - before;
     }
     state.counters["bytes_per_char"] = held / static_cast<double>(text.size());
-}
-
-double ProcessCpuSeconds()
-{
-    struct rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) {
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-    };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 // Counts the paints of a widget and the widest area one of them covered.

@@ -4,7 +4,8 @@
 #   build-deps.sh windows  for 64-bit Windows with MinGW-w64:
 #       Qt (qt6-base: Core, Gui, Widgets, Test, the Windows and offscreen platform plugins,
 #       shared), the version of the installed qt6-base-dev, whose moc, rcc and uic are its host
-#       tools; and GoogleTest (the googletest package's source), static;
+#       tools; GoogleTest (the googletest package's source) and Google Benchmark (the source of
+#       the installed libbenchmark-dev's version), both static;
 #   build-deps.sh libcxx   GoogleTest for clang 14 with libc++.
 # Each is built once and cached outside any build folder, in
 #   ${STROMY_CACHE_DIR:-${XDG_CACHE_HOME:-~/.cache}/stromy}/<name>-<version>-<target>-<recipe>
@@ -79,6 +80,14 @@ build_qt() {
     configure_and_install source "$prefix" "$@"
 }
 
+build_benchmark() {
+    local prefix=$1
+    shift
+    apt-get source -q --download-only "benchmark=$benchmark_version"
+    dpkg-source -x benchmark_*.dsc source
+    configure_and_install source "$prefix" "$@"
+}
+
 build_googletest() {
     local prefix=$1
     shift
@@ -113,3 +122,10 @@ cached qt "${qt_version#*:}" build_qt \
 
 cached googletest "${gtest_version#*:}" build_googletest \
     -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF
+benchmark_version=$(dpkg-query -W -f='${Version}' libbenchmark-dev)
+# Debian's source no longer reads its version from git: it is given, as Debian's own build does.
+upstream=${benchmark_version#*:}
+cached benchmark "${benchmark_version#*:}" build_benchmark \
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF \
+    -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_WERROR=OFF \
+    "-DGIT_VERSION=${upstream%-*}"

@@ -35,7 +35,7 @@ test_packages=(
 # the host tools (scripts/build-deps.sh).
 windows_packages=(
     cmake ninja-build pkg-config qt6-base-dev qt6-tools-dev qt6-l10n-tools
-    qt6-translations-l10n dpkg-dev xz-utils googletest
+    qt6-translations-l10n dpkg-dev xz-utils googletest libbenchmark-dev
     g++-mingw-w64-x86-64-posix wine wine64 nsis
     fonts-liberation2 fonts-dejavu-core fonts-symbola
     xvfb x11-utils openbox xdotool xclip imagemagick
