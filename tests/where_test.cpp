@@ -331,8 +331,12 @@ TEST(LocateTokens, AgreesWithASplitOnRandomTexts)
             }
         }
         ASSERT_EQ(LocateTokens(text, indices), SpansAt(all, indices)) << "text [" << text << "]";
+        ASSERT_EQ(LocateTokens(text, indices, all.size()), SpansAt(all, indices))
+            << "counted, text [" << text << "]";
         const std::size_t past = all.size();
         EXPECT_THROW(LocateTokens(text, std::vector<std::size_t>{past}), std::out_of_range);
+        EXPECT_THROW(LocateTokens(text, std::vector<std::size_t>{past}, all.size()),
+                     std::out_of_range);
     }
 }
 
@@ -360,12 +364,26 @@ TEST(LocateTokens, AgreesWithASplitOnLongTexts)
             }
         }
         ASSERT_EQ(LocateTokens(text, indices), SpansAt(all, indices)) << "text [" << text << "]";
+        ASSERT_EQ(LocateTokens(text, indices, all.size()), SpansAt(all, indices))
+            << "counted, text [" << text << "]";
         if (!all.empty()) {
             ASSERT_EQ(LocateTokens(text, std::vector<std::size_t>{all.size() - 1}),
                       std::vector<TextSpan>{all.back()});
+            ASSERT_EQ(LocateTokens(text, std::vector<std::size_t>{0, all.size() - 1}, all.size()),
+                      (std::vector<TextSpan>{all.front(), all.back()}));
         }
         EXPECT_THROW(LocateTokens(text, std::vector<std::size_t>{all.size()}), std::out_of_range);
     }
+}
+
+// Indices out of order are refused, also when one stands in each half of the text, where the
+// two halves would each be in order.
+TEST(LocateTokens, RefusesIndicesOutOfOrder)
+{
+    const std::string text = "0 1 2 3 4 5 6 7 8 9";
+    EXPECT_THROW(LocateTokens(text, std::vector<std::size_t>{9, 1}), std::invalid_argument);
+    EXPECT_THROW(LocateTokens(text, std::vector<std::size_t>{9, 1}, 10), std::invalid_argument);
+    EXPECT_THROW(LocateTokens(text, std::vector<std::size_t>{2, 1}, 10), std::invalid_argument);
 }
 
 } // namespace

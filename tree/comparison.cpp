@@ -8,6 +8,7 @@ namespace {
 
 struct NoPlaces {
     void ConversionFailed(ConversionError&, int, std::string_view) {}
+    void Read(const tPole&, int) {}
     void Refused(const tPole&, int) {}
     void RangeFailed(RangeError&, const tPole&, int) {}
     void Unbalanced(const tStrom&) {}

@@ -41,6 +41,8 @@ private:
 // An observer has these members, each called at most once, `text` 1 or 2:
 //   ConversionFailed(ConversionError& error, int text, std::string_view source)
 //       the text `source` has a token that does not convert; the error is rethrown after.
+//   Read(const tPole& sequence, int text)
+//       the sequence of that text is read; before any of the members below for that text.
 //   Refused(const tPole& sequence, int text)
 //       the sequence of that text encodes no tree; the line is "-1".
 //   RangeFailed(RangeError& error, const tPole& sequence, int text)
@@ -55,12 +57,15 @@ std::string RunRequest(std::string_view first, std::string_view second, Observer
 {
     const ReleaseCachedBlocksOnError releaseOnError;
     const auto parse = [&observer](std::string_view text, int which) {
+        tPole sequence;
         try {
-            return ParseSequence(text);
+            sequence = ParseSequence(text);
         } catch (ConversionError& error) {
             observer.ConversionFailed(error, which, text);
             throw;
         }
+        observer.Read(sequence, which);
+        return sequence;
     };
     const auto build = [&observer](const tPole& sequence, int which) {
         try {

@@ -331,6 +331,60 @@ std::size_t StartsInBlock(const char* at, bool afterSpace)
 }
 #endif
 
+// LocateTokens counted from the text's end, rank 0 being its last token: the same pass run
+// backwards. `counted` tokens start at or after `at`; a token that starts before `at` and runs
+// on past it is not counted yet.
+std::vector<TextSpan> LocateTokensFromEnd(std::string_view text, std::span<const std::size_t> ranks)
+{
+    std::vector<TextSpan> spans;
+    spans.reserve(ranks.size());
+    const char* const begin = text.data();
+    std::size_t at = text.size();
+    std::size_t counted = 0;
+    for (const std::size_t rank : ranks) {
+        if (rank + 1 == counted && !spans.empty()) {
+            spans.push_back(spans.back());
+            continue;
+        }
+        // Whole blocks, while the token sought starts before them.
+        while (at >= kBlockBytes) {
+            const std::size_t from = at - kBlockBytes;
+            const std::size_t inBlock =
+                StartsInBlock(begin + from, from == 0 || begin[from - 1] == kSpace);
+            if (counted + inBlock > rank) {
+                break;
+            }
+            counted += inBlock;
+            at = from;
+        }
+        // Then token by token, the first one's end found forwards when it runs past `at`.
+        while (true) {
+            std::size_t start = at;
+            while (start > 0 && begin[start - 1] == kSpace) {
+                --start;
+            }
+            if (start == 0) {
+                throw std::out_of_range("LocateTokens: the text has fewer tokens");
+            }
+            std::size_t end = start;
+            if (start == at) {
+                while (end != text.size() && begin[end] != kSpace) {
+                    ++end;
+                }
+            }
+            while (start > 0 && begin[start - 1] != kSpace) {
+                --start;
+            }
+            at = start;
+            if (counted++ == rank) {
+                spans.push_back({start, end});
+                break;
+            }
+        }
+    }
+    return spans;
+}
+
 // The token's value when it is one to eight decimal digits, after a minus or not, and its first
 // digit stands at most one byte after `token.data()` with eight bytes readable from there;
 // otherwise the full conversion.
@@ -577,6 +631,31 @@ std::vector<TextSpan> LocateTokens(std::string_view text, std::span<const std::s
             }
         }
     }
+    return spans;
+}
+
+std::vector<TextSpan> LocateTokens(std::string_view text, std::span<const std::size_t> indices,
+                                   std::size_t tokenCount)
+{
+    if (!std::is_sorted(indices.begin(), indices.end())) {
+        throw std::invalid_argument("LocateTokens: the indices are not in increasing order");
+    }
+    if (!indices.empty() && indices.back() >= tokenCount) {
+        throw std::out_of_range("LocateTokens: the text has fewer tokens");
+    }
+    // Those in the first half from the start, the others from the end, nearest first.
+    const auto fromEnd =
+        std::partition_point(indices.begin(), indices.end(), [tokenCount](std::size_t index) {
+            return index < tokenCount - tokenCount / 2;
+        });
+    std::vector<TextSpan> spans = LocateTokens(text, {indices.begin(), fromEnd});
+    std::vector<std::size_t> ranks;
+    ranks.reserve(static_cast<std::size_t>(indices.end() - fromEnd));
+    for (auto index = indices.end(); index != fromEnd;) {
+        ranks.push_back(tokenCount - 1 - *--index);
+    }
+    const std::vector<TextSpan> last = LocateTokensFromEnd(text, ranks);
+    spans.insert(spans.end(), last.rbegin(), last.rend());
     return spans;
 }
 

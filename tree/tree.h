@@ -167,6 +167,13 @@ tPole ParseSequence(std::string_view text);
 // over the text up to the last token asked for, 256 bytes a step; nothing is converted.
 std::vector<TextSpan> LocateTokens(std::string_view text, std::span<const std::size_t> indices);
 
+// The same for a text of `tokenCount` tokens (its sequence's size): the indices in its first half
+// are sought from its start, the others from its end, so the pass from each end stops at the
+// token asked for nearest the other, and never passes the middle token. The errors are the
+// same; a `tokenCount` that is not the text's gives wrong spans or std::out_of_range.
+std::vector<TextSpan> LocateTokens(std::string_view text, std::span<const std::size_t> indices,
+                                   std::size_t tokenCount);
+
 // Checks the node whose child count stands at `position` + 2 and then, in preorder, all of its
 // subtree; `position` ends at the child count read last (or the first index found past the
 // end). True when the sequence has even length and the walk stays inside it. Negative counts

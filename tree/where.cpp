@@ -2,9 +2,10 @@
 //
 // The request's ladder tells its observer, here, what decided the outcome while it is still
 // alive: the sequence that was refused or met a negative count, the first tree when it is not
-// balanced, the comparison's findings (the nodes where it recorded or refused a change). Nodes
-// become preorder numbers, and preorder numbers token indices, node N being the pair of tokens
-// 2N - 2 and 2N - 1; LocateTokens turns those into bytes in one pass over each text.
+// balanced, the comparison's findings (the nodes where it recorded or refused a change), and
+// how many tokens each text holds. Nodes become preorder numbers, and preorder numbers token
+// indices, node N being the pair of tokens 2N - 2 and 2N - 1; LocateTokens turns those into
+// bytes, seeking each token from the nearer end of its text.
 //
 // A node's preorder number comes from the node array's layout (see tStrom): the runs of
 // children follow the preorder of their parents, so the descendants of the children before
@@ -114,13 +115,14 @@ TextSpan LastToken(std::string_view text)
     return {begin, end};
 }
 
-// The spans of the tokens `tokens` (indices in any order, repeats allowed) of `text`, in the
-// order asked: one pass over the text.
-std::vector<TextSpan> TokenSpans(std::string_view text, const std::vector<std::size_t>& tokens)
+// The spans of the tokens `tokens` (indices in any order, repeats allowed) of `text`, which
+// holds `tokenCount` tokens, in the order asked: one pass over the text from each end.
+std::vector<TextSpan> TokenSpans(std::string_view text, std::size_t tokenCount,
+                                 const std::vector<std::size_t>& tokens)
 {
     std::vector<std::size_t> sorted = tokens;
     std::sort(sorted.begin(), sorted.end());
-    const std::vector<TextSpan> found = LocateTokens(text, sorted);
+    const std::vector<TextSpan> found = LocateTokens(text, sorted, tokenCount);
     std::vector<TextSpan> spans;
     spans.reserve(tokens.size());
     for (const std::size_t token : tokens) {
@@ -209,6 +211,8 @@ public:
         error.Locate(text, source);
     }
 
+    void Read(const tPole& sequence, int text) { tokenCounts_[Slot(text)] = sequence.size(); }
+
     void Refused(const tPole& sequence, int text)
     {
         places.tree = text;
@@ -239,7 +243,7 @@ public:
         }
         places.node = pair + 1;
         const std::vector<TextSpan> tokens =
-            TokenSpans(source, {LabelToken(places.node), LabelToken(places.node) + 1});
+            Spans(text, {LabelToken(places.node), LabelToken(places.node) + 1});
         At(text) = tokens[0].begin;
         AddMark(Marks(text), Join(tokens[0], tokens[1]), MarkRole::Place);
         AddMark(Marks(text), last, MarkRole::Context);
@@ -254,7 +258,7 @@ public:
                 // The error being handled must leave the request as it is: without the memory
                 // to find its place, it goes unlocated rather than become another.
                 try {
-                    error.Locate(text, TokenSpans(Text(text), {index})[0]);
+                    error.Locate(text, Spans(text, {index})[0]);
                 } catch (const std::bad_alloc&) {
                 }
                 return;
@@ -303,10 +307,9 @@ public:
                 places.node = number;
                 places.firstNumber = below.tallest;
                 places.secondNumber = below.shortest;
-                const std::vector<TextSpan> labels = TokenSpans(
-                    texts_[0],
-                    {LabelToken(number), LabelToken(ChildNumber(number, children, below.tallestAt)),
-                     LabelToken(ChildNumber(number, children, below.shortestAt))});
+                const std::vector<TextSpan> labels = Spans(
+                    1, {LabelToken(number), LabelToken(ChildNumber(number, children, below.tallestAt)),
+                        LabelToken(ChildNumber(number, children, below.shortestAt))});
                 places.firstAt = labels[0].begin;
                 places.firstMarks = {{labels[0], MarkRole::Place},
                                      {labels[1], MarkRole::Context},
@@ -390,7 +393,7 @@ public:
                     tokens.push_back(LabelToken(one.node) + 1);
                 }
             }
-            const std::vector<TextSpan> found = TokenSpans(Text(text), tokens);
+            const std::vector<TextSpan> found = Spans(text, tokens);
             std::size_t next = 0;
             for (const Wanted& one : asked) {
                 const TextSpan label = found[next++];
@@ -406,6 +409,10 @@ public:
 private:
     static std::size_t Slot(int text) { return text == 1 ? 0 : 1; }
     std::string_view Text(int text) const { return texts_[Slot(text)]; }
+    std::vector<TextSpan> Spans(int text, const std::vector<std::size_t>& tokens) const
+    {
+        return TokenSpans(Text(text), tokenCounts_[Slot(text)], tokens);
+    }
     std::optional<std::size_t>& At(int text)
     {
         return text == 1 ? places.firstAt : places.secondAt;
@@ -416,6 +423,7 @@ private:
     }
 
     std::array<std::string_view, 2> texts_;
+    std::array<std::size_t, 2> tokenCounts_{};
 };
 
 } // namespace

@@ -104,8 +104,9 @@ struct Answer {
 // of the token that did not convert, RangeError's those of the first negative child count in
 // the order the trees are built (or, when there is no memory left to find it, unlocated: text()
 // 0). Like RunComparison, throws std::bad_alloc when memory runs out otherwise.
-// O(length of both texts): beyond RunComparison's work, at most one pass over each text up to
-// its last named token, a descent from the root to each named node, and for NotBalanced one
+// O(length of both texts): beyond RunComparison's work, at most one pass over each text, from
+// each end up to the named token nearest the other and never past its middle token, a
+// descent from the root to each named node, and for NotBalanced one
 // pass over the nodes of tree 1 below its root's chain of only children, with a scratch of 4
 // bytes per node.
 Answer RunComparisonWithPlaces(std::string_view first, std::string_view second);
