@@ -21,9 +21,14 @@
 namespace {
 
 // The position of the token at `at` in `text`; a missing offset counts as the text's start.
-QString PositionOf(std::string_view text, const std::optional<std::size_t>& at)
+// An answer comes only from texts whose every token converted, and a token that converts is
+// ASCII (a sign, digits, a hexadecimal prefix), so each byte of such a text is one character and
+// the position needs no pass over the bytes before it.
+QString PositionOf([[maybe_unused]] std::string_view text, const std::optional<std::size_t>& at)
 {
-    return QString::number(CharacterPosition(text, at.value_or(0)));
+    const std::size_t offset = at.value_or(0);
+    assert(CharacterPosition(text, offset) == offset + 1);
+    return QString::number(offset + 1);
 }
 
 // The continuation bytes (10xxxxxx) of `text`: every other byte starts a character. Eight bytes

@@ -12,10 +12,12 @@
 // the language of the installed translation (Czech where there is none), UTF-8. Nodes are
 // named by their number in preorder and tokens by the position of their first character in
 // their text, both counted from 1; a position counts characters (code points), not bytes.
-// O(the named offsets): one pass over the text before each.
+// The texts are those the answer came from, so they are ASCII (every token converted) and a
+// character is a byte. O(1) but for the sentence's own length.
 std::string AnswerSentence(const AnswerPlaces& places, std::string_view first,
                            std::string_view second);
 
 // The position, counted in characters from 1, of the character that starts at byte `offset`
-// of the UTF-8 text `text` (at most its size). O(offset).
+// of the UTF-8 text `text` (at most its size), for a text that may hold any characters.
+// O(offset).
 std::size_t CharacterPosition(std::string_view text, std::size_t offset);
