@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -102,6 +103,37 @@ const EditorView::LaidOut& EditorView::layoutOf(const EditorModel& model, const 
     return l;
 }
 
+namespace {
+
+// How far left of the cursor a far jump's slice should start, in pixels, for a line
+// `lineWidth` wide: past the line's left edge, where the rules put it (at most a line left of
+// the cursor), and short of kMaxScroll, beyond which the view re-anchors.
+qreal StartOfView(int lineWidth)
+{
+    return lineWidth + std::max<qreal>(16, (kMaxScroll - lineWidth) / 4);
+}
+
+// The start of the text that, measured back from the cursor a few characters at a time, is at
+// least `pixels` wide; `limit` when the text from `limit` is narrower. An estimate (the pieces
+// are measured apart, without the preedit); costs the characters measured, at most those after
+// `limit`.
+std::size_t MeasuredBack(const EditorModel& model, const QFont& font, std::size_t limit,
+                         qreal pixels)
+{
+    constexpr std::size_t kPieceBytes = 8;
+    const QFontMetricsF metrics(font);
+    std::size_t from = model.cursor;
+    qreal width = 0;
+    while (from > limit && width < pixels) {
+        const std::size_t to = from;
+        from = from - limit > kPieceBytes ? model.snapBack(from - kPieceBytes) : limit;
+        width += metrics.horizontalAdvance(WithControlPictures(FromUtf8(model.text.read(from, to))));
+    }
+    return width >= pixels ? from : limit;
+}
+
+} // namespace
+
 void LineEditor::State::updateScroll()
 {
     // QLineEdit applies its rules once at every paint, and one rule's result can call for
@@ -123,16 +155,29 @@ void LineEditor::State::updateScroll()
         // Left of the laid-out slice: lay out from the cursor.
         s.view.anchor = s.model.cursor;
         s.view.hscroll = 0;
-    } else if (s.model.cursor - s.view.anchor > kNearBytes) {
-        // A far jump to the right: lay out from a little before the cursor. Two bytes a pixel
-        // of the line reach past its left edge in any usual font, and the view then re-anchors
-        // near the cursor and lays out from there; what lies before is laid out only to be
-        // measured, so no more of it than that.
+    }
+    // A far jump to the right lays out from a little before the cursor: two bytes a pixel of
+    // the line reach past its left edge in any usual font. Where the text before the cursor,
+    // measured back a few characters at a time, says where the view will start, the slice
+    // starts just before that instead, so that the view rests on it with no re-anchoring and
+    // one layout; where the cursor then stands short of a line from the slice's start (the
+    // measure missed), the rules would stop at the slice's start, so it starts back there.
+    std::size_t farBack = 0; // the slice's start from far back
+    bool measured = false;   // the slice starts where the measure put it
+    if (!whole && s.model.cursor - s.view.anchor > kNearBytes) {
         const std::size_t back = 2 * static_cast<std::size_t>(std::max(lineWidth, 16));
-        s.view.anchor = s.model.cursor > back ? s.model.snapBack(s.model.cursor - back) : 0;
+        farBack = s.model.cursor > back ? s.model.snapBack(s.model.cursor - back) : 0;
+        s.view.anchor = MeasuredBack(s.model, q.font(), farBack, StartOfView(lineWidth));
         s.view.hscroll = 0;
+        measured = s.view.anchor != farBack;
     }
     const EditorView::LaidOut& laidOut = s.view.layoutOf(s.model, q, true);
+    if (measured &&
+        std::round(laidOut.layout.lineAt(0).cursorToX(laidOut.unitOf(s.model.cursor) +
+                                                      preeditCursor)) < lineWidth) {
+        s.view.anchor = farBack;
+        s.view.layoutOf(s.model, q, true);
+    }
     const std::size_t end = laidOut.slice.to;
     const QTextLine line = laidOut.layout.lineAt(0);
     // In whole pixels, as QLineEdit scrolls, so that glyphs keep their places on the pixel grid.
