@@ -81,11 +81,12 @@ const EditorView::LaidOut& EditorView::layoutOf(const EditorModel& model, const 
     }
     const bool missedHere = l.valid && l.from == anchor && l.guessMissed;
     bool missed = missedHere;
-    if (!atTheBound && !missedHere) {
+    if (!atTheBound && !missedHere && sliceEnd(model, 0) < bound) {
         // Most texts are far wider than the bound: a slice at half the font's average width a
         // byte, kept where its layout is as wide as the reach (and the line once more, for
         // the scrolling rules), costs a fraction of the bound's. Where that missed, the view
-        // goes to the bound until it moves its anchor.
+        // goes to the bound until it moves its anchor. (A slice that the cursor takes to the
+        // bound, at the end of the text, say, needs no guess.)
         const qreal perPixel =
             2 / std::max<qreal>(1, QFontMetricsF(widget.font()).averageCharWidth());
         const std::size_t guess = sliceEnd(
