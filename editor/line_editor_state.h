@@ -197,8 +197,9 @@ struct EditorView {
         QString preedit;
         std::size_t preeditAt = 0;
         line_editor_detail::Slice slice;
-        int shift = 0;            // units in the layout before the slice's text
-        qreal reach = 0;          // pixels from `from` it covers: its width; all of them at the end
+        int shift = 0;   // units in the layout before the slice's text
+        qreal reach = 0; // pixels from `from` it covers: its width, or the reach it was laid out
+                         // for at the bound where that is more; all of them at the text's end
         bool guessMissed = false; // laid out to the bound when a shorter slice fell short
         QTextLayout layout;
 

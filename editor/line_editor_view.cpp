@@ -207,22 +207,23 @@ void LineEditor::State::updateScroll()
         measured = s.view.anchor != farBack;
     }
     const EditorView::LaidOut& laidOut = s.view.layoutOf(s.model, q, true);
-    if (measured && std::round(laidOut.layout.lineAt(0).cursorToX(laidOut.unitOf(s.model.cursor) +
-                                                                  preeditCursor)) < lineWidth) {
+    // In whole pixels, as QLineEdit scrolls, so that glyphs keep their places on the pixel grid.
+    const auto cursorX = [&] {
+        return std::round(
+            laidOut.layout.lineAt(0).cursorToX(laidOut.unitOf(s.model.cursor) + preeditCursor));
+    };
+    if (measured && cursorX() < lineWidth) {
         s.view.anchor = farBack;
         s.view.layoutOf(s.model, q, true);
     }
     // The rules look at most a line right of the cursor: a slice that ends short of that is
     // laid out again to the bound, as far as it ever reached.
-    if (laidOut.reach <
-        laidOut.layout.lineAt(0).cursorToX(laidOut.unitOf(s.model.cursor) + preeditCursor) +
-            lineWidth + 1) {
+    if (laidOut.reach < cursorX() + lineWidth + 1) {
         s.view.layoutOf(s.model, q, true, true);
     }
     const std::size_t end = laidOut.slice.to;
     const QTextLine line = laidOut.layout.lineAt(0);
-    // In whole pixels, as QLineEdit scrolls, so that glyphs keep their places on the pixel grid.
-    const qreal cix = std::round(line.cursorToX(laidOut.unitOf(s.model.cursor) + preeditCursor));
+    const qreal cix = cursorX();
     const qreal widthUsed = std::round(line.naturalTextWidth()) + 1; // counts only at the end
     // A whole text that was long keeps the view where its slice had it.
     qreal hscroll = std::round(whole && oldAnchor != 0
