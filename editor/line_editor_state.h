@@ -197,7 +197,10 @@ struct EditorView {
         QString preedit;
         std::size_t preeditAt = 0;
         line_editor_detail::Slice slice;
-        int shift = 0; // units in the layout before the slice's text
+        int shift = 0;   // units in the layout before the slice's text
+        qreal reach = 0; // pixels from `from` it covers: its width, or the reach it was laid out
+                         // for at the bound where that is more; all of them at the text's end
+        bool guessMissed = false; // laid out to the bound when a shorter slice fell short
         QTextLayout layout;
 
         // The layout's unit of a byte of the slice, and the byte of a unit.
@@ -217,13 +220,24 @@ struct EditorView {
         anchor = model.snapBack(std::min(anchor, model.text.size()));
         scrollDirty = true;
     }
-    // The end of the slice the view lays out: the whole of a short text; otherwise from the
-    // anchor far enough for a line `width` pixels wide and for the cursor.
-    std::size_t layoutEnd(const EditorModel& model, int width) const;
-    // The view's layout, made again only when the slice, the text, the font or the preedit
-    // has changed; `withPreedit` shows the preedit at the cursor (the view and the cursor do,
-    // character rectangles and clicks do not).
-    const LaidOut& layoutOf(const EditorModel& model, const QWidget& widget, bool withPreedit);
+    // The pixels from the anchor that a slice covers for a line `width` pixels wide: the line
+    // and its scroll (below kMaxScroll once the view is placed), with room to spare. It
+    // changes with the scroll only beyond kMaxScroll, so the view's placing and its paint
+    // share one layout.
+    qreal reach(int width) const;
+    // The end of a slice of `bytes` from the anchor and past the cursor (which the scrolling
+    // rules place); the whole of a short text.
+    std::size_t sliceEnd(const EditorModel& model, std::size_t bytes) const;
+    // The view's layout: of a slice from the anchor that holds the cursor and covers
+    // reach(), or is laid out as far as the bound of two bytes a pixel (always with
+    // `atTheBound`). Made again only when that no longer holds, or the text, the font or the
+    // preedit has changed; `withPreedit` shows the preedit at the cursor (the view and the
+    // cursor do, character rectangles and clicks do not). Costs the bytes laid out.
+    const LaidOut& layoutOf(const EditorModel& model, const QWidget& widget, bool withPreedit,
+                            bool atTheBound = false);
+    // Lays out [anchor, to) with `shown` as the preedit at `at` where it is not empty.
+    void layOut(const EditorModel& model, const QWidget& widget, std::size_t to,
+                const QString& shown, std::size_t at);
 };
 
 // The input's own state: what the clipboard was offered, the timers, the mouse. Only

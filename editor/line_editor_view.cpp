@@ -2,17 +2,21 @@
 // by QLineEdit's rules on a slice of the text, and painting. It owns viewAnchor, hscroll,
 // scrollDirty and the one layout of its slice (State::laidOut).
 //
-// Invariant: the slice is [viewAnchor, layoutEnd()) and does not depend on the length of the
-// text; the layout is made again only when the slice, the text, the font or the preedit has
-// changed, so the scrolling rules, the paint, the cursor's rectangle and the input method's
-// queries after one key share one layout. The blinking cursor repaints only its own rectangle.
+// Invariant: the slice starts at the view's anchor, holds the cursor and covers the visible
+// line with its scroll (reach()), measured in its layout or laid out to the bound of two bytes
+// a pixel, and does not depend on the length of the text; the layout is made again only when
+// that no longer holds, or the text, the font or the preedit has changed, so the scrolling
+// rules, the paint, the cursor's rectangle and the input method's queries after one key share
+// one layout. The blinking cursor repaints only its own rectangle.
 
 #include "editor/line_editor.h"
 #include "editor/line_editor_state.h"
 
 #include <cmath>
+#include <limits>
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -45,37 +49,67 @@ void LineEditor::initStyleOption(QStyleOptionFrame* option) const
     option->features = QStyleOptionFrame::None;
 }
 
-std::size_t EditorView::layoutEnd(const EditorModel& model, int width) const
+qreal EditorView::reach(int width) const
+{
+    return std::max(kMaxScroll, hscroll) + std::max(width, 0) + 64;
+}
+
+std::size_t EditorView::sliceEnd(const EditorModel& model, std::size_t bytes) const
 {
     const std::size_t n = model.text.size();
     if (n <= kWholeBytes) {
         return n;
     }
-    // Far enough for the visible line and its scroll (below kMaxScroll once the view is
-    // placed), at two bytes for each pixel, which is more than any font needs: no character is
-    // narrower than half a pixel per byte of its UTF-8. And past the cursor, which the
-    // scrolling rules place. It changes with the scroll only beyond kMaxScroll, so the view's
-    // placing and its paint share one layout.
-    const qreal scroll = std::max(kMaxScroll, hscroll);
-    const auto pixels = static_cast<std::size_t>(scroll + std::max(width, 0) + 64);
-    const std::size_t reach =
-        std::max(anchor + std::max<std::size_t>(256, 2 * pixels), model.cursor + kClusterBytes);
-    return model.snapForward(std::min(n, reach));
+    return model.snapForward(std::min(n, std::max(anchor + bytes, model.cursor + kClusterBytes)));
 }
 
 const EditorView::LaidOut& EditorView::layoutOf(const EditorModel& model, const QWidget& widget,
-                                                bool withPreedit)
+                                                bool withPreedit, bool atTheBound)
 {
-    const std::size_t to = layoutEnd(model, widget.width());
-    const bool preeditShown =
-        withPreedit && !model.preedit.isEmpty() && model.cursor >= anchor && model.cursor <= to;
+    const qreal pixels = reach(widget.width());
+    // Two bytes for each pixel are more than any usual font needs: no character is narrower
+    // than half a pixel per byte of its UTF-8.
+    const std::size_t bound = sliceEnd(model, std::max<std::size_t>(256, 2 * std::size_t(pixels)));
+    const bool preeditShown = withPreedit && !model.preedit.isEmpty() && model.cursor >= anchor;
     const QString& shown = preeditShown ? model.preedit : QString();
     const std::size_t at = preeditShown ? model.cursor : 0;
     LaidOut& l = laidOut;
-    if (l.valid && l.from == anchor && l.to == to && l.textVersion == model.textVersion &&
-        l.preedit == shown && l.preeditAt == at) {
+    if (l.valid && l.from == anchor && l.to >= (atTheBound ? bound : sliceEnd(model, 0)) &&
+        l.reach >= pixels && l.textVersion == model.textVersion && l.preedit == shown &&
+        l.preeditAt == at) {
         return l;
     }
+    const bool missedHere = l.valid && l.from == anchor && l.guessMissed;
+    bool missed = missedHere;
+    if (!atTheBound && !missedHere && sliceEnd(model, 0) < bound) {
+        // Most texts are far wider than the bound: a slice at half the font's average width a
+        // byte, kept where its layout is as wide as the reach (and the line once more, for
+        // the scrolling rules), costs a fraction of the bound's. Where that missed, the view
+        // goes to the bound until it moves its anchor. (A slice that the cursor takes to the
+        // bound, at the end of the text, say, needs no guess.)
+        const qreal perPixel =
+            2 / std::max<qreal>(1, QFontMetricsF(widget.font()).averageCharWidth());
+        const std::size_t guess = sliceEnd(
+            model, static_cast<std::size_t>(std::ceil((pixels + widget.width()) * perPixel)));
+        if (guess < bound) {
+            layOut(model, widget, guess, shown, at);
+            if (l.reach >= pixels) {
+                l.guessMissed = false;
+                return l;
+            }
+            missed = true;
+        }
+    }
+    layOut(model, widget, bound, shown, at);
+    l.reach = std::max(l.reach, pixels); // as far as any usual font needs
+    l.guessMissed = missed;
+    return l;
+}
+
+void EditorView::layOut(const EditorModel& model, const QWidget& widget, std::size_t to,
+                        const QString& shown, std::size_t at)
+{
+    LaidOut& l = laidOut;
     l.valid = false;
     l.slice = Slice(model.text, anchor, to);
     // As QLineEdit, the layout finds the direction of a whole text itself (from the text and
@@ -92,15 +126,48 @@ const EditorView::LaidOut& EditorView::layoutOf(const EditorModel& model, const 
     const bool inOrder = !whole && (mayTurn(l.slice.text) || mayTurn(shown));
     l.shift = inOrder ? 1 : 0;
     LayOut(l.layout, l.slice.text, widget.font(), whole ? Qt::LayoutDirectionAuto : Qt::LeftToRight,
-           inOrder, preeditShown ? l.unitOf(model.cursor) : -1, shown);
+           inOrder, shown.isEmpty() ? -1 : l.unitOf(at), shown);
     l.from = anchor;
     l.to = to;
+    l.reach = to == model.text.size() ? std::numeric_limits<qreal>::infinity()
+                                      : l.layout.lineAt(0).naturalTextWidth();
     l.textVersion = model.textVersion;
     l.preedit = shown;
     l.preeditAt = at;
     l.valid = true;
-    return l;
 }
+
+namespace {
+
+// How far left of the cursor a far jump's slice should start, in pixels, for a line
+// `lineWidth` wide: past the line's left edge, where the rules put it (at most a line left of
+// the cursor), and short of kMaxScroll, beyond which the view re-anchors.
+qreal StartOfView(int lineWidth)
+{
+    return lineWidth + std::max<qreal>(16, (kMaxScroll - lineWidth) / 4);
+}
+
+// The start of the text that, measured back from the cursor a few characters at a time, is at
+// least `pixels` wide; `limit` when the text from `limit` is narrower. An estimate (the pieces
+// are measured apart, without the preedit); costs the characters measured, at most those after
+// `limit`.
+std::size_t MeasuredBack(const EditorModel& model, const QFont& font, std::size_t limit,
+                         qreal pixels)
+{
+    constexpr std::size_t kPieceBytes = 8;
+    const QFontMetricsF metrics(font);
+    std::size_t from = model.cursor;
+    qreal width = 0;
+    while (from > limit && width < pixels) {
+        const std::size_t to = from;
+        from = from - limit > kPieceBytes ? model.snapBack(from - kPieceBytes) : limit;
+        width +=
+            metrics.horizontalAdvance(WithControlPictures(FromUtf8(model.text.read(from, to))));
+    }
+    return width >= pixels ? from : limit;
+}
+
+} // namespace
 
 void LineEditor::State::updateScroll()
 {
@@ -123,20 +190,40 @@ void LineEditor::State::updateScroll()
         // Left of the laid-out slice: lay out from the cursor.
         s.view.anchor = s.model.cursor;
         s.view.hscroll = 0;
-    } else if (s.model.cursor - s.view.anchor > kNearBytes) {
-        // A far jump to the right: lay out from a little before the cursor. Two bytes a pixel
-        // of the line reach past its left edge in any usual font, and the view then re-anchors
-        // near the cursor and lays out from there; what lies before is laid out only to be
-        // measured, so no more of it than that.
+    }
+    // A far jump to the right lays out from a little before the cursor: two bytes a pixel of
+    // the line reach past its left edge in any usual font. Where the text before the cursor,
+    // measured back a few characters at a time, says where the view will start, the slice
+    // starts just before that instead, so that the view rests on it with no re-anchoring and
+    // one layout; where the cursor then stands short of a line from the slice's start (the
+    // measure missed), the rules would stop at the slice's start, so it starts back there.
+    std::size_t farBack = 0; // the slice's start from far back
+    bool measured = false;   // the slice starts where the measure put it
+    if (!whole && s.model.cursor - s.view.anchor > kNearBytes) {
         const std::size_t back = 2 * static_cast<std::size_t>(std::max(lineWidth, 16));
-        s.view.anchor = s.model.cursor > back ? s.model.snapBack(s.model.cursor - back) : 0;
+        farBack = s.model.cursor > back ? s.model.snapBack(s.model.cursor - back) : 0;
+        s.view.anchor = MeasuredBack(s.model, q.font(), farBack, StartOfView(lineWidth));
         s.view.hscroll = 0;
+        measured = s.view.anchor != farBack;
     }
     const EditorView::LaidOut& laidOut = s.view.layoutOf(s.model, q, true);
+    // In whole pixels, as QLineEdit scrolls, so that glyphs keep their places on the pixel grid.
+    const auto cursorX = [&] {
+        return std::round(
+            laidOut.layout.lineAt(0).cursorToX(laidOut.unitOf(s.model.cursor) + preeditCursor));
+    };
+    if (measured && cursorX() < lineWidth) {
+        s.view.anchor = farBack;
+        s.view.layoutOf(s.model, q, true);
+    }
+    // The rules look at most a line right of the cursor: a slice that ends short of that is
+    // laid out again to the bound, as far as it ever reached.
+    if (laidOut.reach < cursorX() + lineWidth + 1) {
+        s.view.layoutOf(s.model, q, true, true);
+    }
     const std::size_t end = laidOut.slice.to;
     const QTextLine line = laidOut.layout.lineAt(0);
-    // In whole pixels, as QLineEdit scrolls, so that glyphs keep their places on the pixel grid.
-    const qreal cix = std::round(line.cursorToX(laidOut.unitOf(s.model.cursor) + preeditCursor));
+    const qreal cix = cursorX();
     const qreal widthUsed = std::round(line.naturalTextWidth()) + 1; // counts only at the end
     // A whole text that was long keeps the view where its slice had it.
     qreal hscroll = std::round(whole && oldAnchor != 0
@@ -192,10 +279,10 @@ QRect LineEditor::State::cursorRectangle()
     // The rectangle QLineEdit gives for its cursor, a few pixels around it.
     State& s = *this;
     const QRect line = lineRect();
-    if (s.model.cursor < s.view.anchor || s.model.cursor > s.view.layoutEnd(s.model, q.width())) {
+    if (s.model.cursor < s.view.anchor) {
         return {};
     }
-    const EditorView::LaidOut& laidOut = s.view.layoutOf(s.model, q, true);
+    const EditorView::LaidOut& laidOut = s.view.layoutOf(s.model, q, true); // holds the cursor
     const QTextLine textLine = laidOut.layout.lineAt(0);
     const int unit =
         laidOut.unitOf(s.model.cursor) + (laidOut.preedit.isEmpty() ? 0 : s.model.preeditCursor);
@@ -209,10 +296,13 @@ QRect LineEditor::characterRect(std::size_t position) const
 {
     State& s = *d_;
     const QRect line = d_->lineRect();
-    if (position < s.view.anchor || position > s.view.layoutEnd(s.model, width())) {
+    if (position < s.view.anchor) {
         return {};
     }
     const EditorView::LaidOut& laidOut = s.view.layoutOf(s.model, *this, false);
+    if (position > laidOut.to) {
+        return {};
+    }
     const QTextLine textLine = laidOut.layout.lineAt(0);
     const int unit = laidOut.unitOf(position);
     const qreal x0 = textLine.cursorToX(unit) - s.view.hscroll;

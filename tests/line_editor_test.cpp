@@ -17,11 +17,14 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QStringView>
+#include <QTextBoundaryFinder>
 #include <QtTest>
 
 namespace {
@@ -814,33 +817,64 @@ void LineEditorTest::longTextViewAsQLineEdit_data()
 {
     QTest::addColumn<int>("bytes");
     QTest::addColumn<QStringList>("steps"); // key sequences, "click x", "drag x1 x2"
+    QTest::addColumn<QString>("unit");      // repeated into the text; counting digits if empty
     for (const int bytes : {5'000, 70'000}) {
         const QByteArray size = QByteArray::number(bytes);
-        QTest::addRow("%s bytes: end", size.constData()) << bytes << QStringList{"End"};
+        QTest::addRow("%s bytes: end", size.constData())
+            << bytes << QStringList{"End"} << QString();
         QTest::addRow("%s bytes: end, home", size.constData())
-            << bytes << QStringList{"End", "Home"};
+            << bytes << QStringList{"End", "Home"} << QString();
         QTest::addRow("%s bytes: end, clicks", size.constData())
-            << bytes << QStringList{"End", "click 10", "click 60", "click 110", "click 3"};
+            << bytes << QStringList{"End", "click 10", "click 60", "click 110", "click 3"}
+            << QString();
         QTest::addRow("%s bytes: end, drag to the left", size.constData())
-            << bytes << QStringList{"End", "drag 100 20"};
+            << bytes << QStringList{"End", "drag 100 20"} << QString();
         QTest::addRow("%s bytes: end, home, drag to the right", size.constData())
-            << bytes << QStringList{"End", "Home", "drag 20 100"};
+            << bytes << QStringList{"End", "Home", "drag 20 100"} << QString();
         QTest::addRow("%s bytes: home, clicks", size.constData())
-            << bytes << QStringList{"Home", "click 30", "click 90"};
+            << bytes << QStringList{"Home", "click 30", "click 90"} << QString();
         QTest::addRow("%s bytes: end, steps back, click", size.constData())
-            << bytes << QStringList{"End", "Ctrl+Left", "Ctrl+Left", "Left", "click 50"};
+            << bytes << QStringList{"End", "Ctrl+Left", "Ctrl+Left", "Left", "click 50"}
+            << QString();
         QTest::addRow("%s bytes: end, select to the start, right", size.constData())
-            << bytes << QStringList{"End", "Shift+Home", "Right", "click 70"};
+            << bytes << QStringList{"End", "Shift+Home", "Right", "click 70"} << QString();
+    }
+    // The view measures the text before a far jump's cursor, and lays out first as much
+    // after the anchor as most texts need: characters much wider than digits, and more bytes
+    // a pixel than that guess holds. (In a text of combining marks, QLineEdit's clicks miss.)
+    for (const auto& [name, unit, clicks] :
+         {std::tuple{"wide characters", u"WM ", true},
+          std::tuple{"CJK characters", u"\u4E2D\u6587 ", true},
+          std::tuple{"combining marks", u"a\u0308\u0323 ", false}}) {
+        const QString text = QString::fromUtf16(unit);
+        QTest::addRow("%s: end, steps back", name)
+            << 5'000 << QStringList{"End", "Ctrl+Left", "Ctrl+Left", "Left"} << text;
+        QTest::addRow("%s: end, home, steps on", name)
+            << 5'000 << QStringList{"End", "Home", "Ctrl+Right", "Right"} << text;
+        if (clicks) {
+            QTest::addRow("%s: end, clicks", name)
+                << 5'000 << QStringList{"End", "click 10", "click 60", "click 110", "click 3"}
+                << text;
+        }
     }
 }
 
-// Texts far longer than what the editor lays out at once: after every step both fields show
-// the same state, place the cursor at the same point, inside the field.
 void LineEditorTest::longTextViewAsQLineEdit()
 {
     QFETCH(int, bytes);
     QFETCH(QStringList, steps);
-    const std::string text = CountingText(static_cast<std::size_t>(bytes));
+    QFETCH(QString, unit);
+    const std::string text = unit.isEmpty()
+                                 ? CountingText(static_cast<std::size_t>(bytes))
+                                 : unit.repeated(bytes / unit.toUtf8().size()).toStdString();
+    // The positions compared are bytes; a click on the border between two characters can land
+    // on either, one character apart.
+    std::size_t slack = 1;
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, unit);
+    for (qsizetype from = 0, to = clusters.toNextBoundary(); to > 0;
+         from = to, to = clusters.toNextBoundary()) {
+        slack = std::max(slack, std::size_t(unit.sliced(from, to - from).toUtf8().size()));
+    }
     QLineEdit peer;
     peer.setMaxLength(INT_MAX);
     LineEditor editor;
@@ -893,27 +927,29 @@ void LineEditorTest::longTextViewAsQLineEdit()
                 .arg(to)
                 .arg(x);
         };
-        const auto peerFrom =
-            std::size_t(peer.hasSelectedText() ? peer.selectionStart() : peer.cursorPosition());
-        const auto peerTo =
-            std::size_t(peer.hasSelectedText() ? peer.selectionEnd() : peer.cursorPosition());
-        const auto near = [](std::size_t a, std::size_t b) {
-            return std::max(a, b) - std::min(a, b) <= 1;
+        const QString peerText = peer.text();
+        const auto byteOf = [&peerText](int position) {
+            return std::size_t(QStringView(peerText).first(position).toUtf8().size());
         };
-        const QString message =
-            "after " + step + ": LineEditor " +
-            seen(editor.cursorPosition(), editor.selectionStart(), editor.selectionEnd(),
-                 actual.center().x()) +
-            ", QLineEdit " +
-            seen(std::size_t(peer.cursorPosition()), peerFrom, peerTo, expected.center().x());
-        QVERIFY2(near(editor.cursorPosition(), std::size_t(peer.cursorPosition())) &&
-                     near(editor.selectionStart(), peerFrom) &&
-                     near(editor.selectionEnd(), peerTo) &&
-                     std::abs(actual.center().x() - expected.center().x()) <=
-                         (editor.cursorPosition() == std::size_t(peer.cursorPosition())
-                              ? 1
-                              : editor.fontMetrics().maxWidth()),
-                 qPrintable(message));
+        const std::size_t peerCursor = byteOf(peer.cursorPosition());
+        const std::size_t peerFrom =
+            peer.hasSelectedText() ? byteOf(peer.selectionStart()) : peerCursor;
+        const std::size_t peerTo =
+            peer.hasSelectedText() ? byteOf(peer.selectionEnd()) : peerCursor;
+        const auto near = [slack](std::size_t a, std::size_t b) {
+            return std::max(a, b) - std::min(a, b) <= slack;
+        };
+        const QString message = "after " + step + ": LineEditor " +
+                                seen(editor.cursorPosition(), editor.selectionStart(),
+                                     editor.selectionEnd(), actual.center().x()) +
+                                ", QLineEdit " +
+                                seen(peerCursor, peerFrom, peerTo, expected.center().x());
+        QVERIFY2(
+            near(editor.cursorPosition(), peerCursor) && near(editor.selectionStart(), peerFrom) &&
+                near(editor.selectionEnd(), peerTo) &&
+                std::abs(actual.center().x() - expected.center().x()) <=
+                    (editor.cursorPosition() == peerCursor ? 1 : editor.fontMetrics().maxWidth()),
+            qPrintable(message));
         if (step.startsWith("click")) {
             // The cursor stands at the border nearest to the click.
             const int x = step.split(' ')[1].toInt();
