@@ -859,6 +859,8 @@ void LineEditorTest::longTextViewAsQLineEdit_data()
     }
 }
 
+// Texts far longer than what the editor lays out at once: after every step both fields show
+// the same state, place the cursor at the same point, inside the field.
 void LineEditorTest::longTextViewAsQLineEdit()
 {
     QFETCH(int, bytes);
