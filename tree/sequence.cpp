@@ -265,34 +265,17 @@ WindowBits ReadWindow(const char* at)
 }
 #endif
 
-// The spaces of the 64 bytes from `at`, as bits: bit k stands for byte k.
-std::uint64_t SpaceBits(const char* at)
-{
-#ifdef __SSE2__
-    const __m128i space = _mm_set1_epi8(kSpace);
-    std::uint64_t spaces = 0;
-    for (std::size_t k = 0; k < kWindowBytes / 16; ++k) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
-        spaces |= std::uint64_t{static_cast<std::uint16_t>(
-                      _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, space)))}
-                  << (16 * k);
-    }
-    return spaces;
-#else
-    return ReadWindowByWords(at).spaces;
-#endif
-}
-
 // Four windows, the steps in which LocateTokens passes over tokens it does not seek.
 constexpr std::size_t kBlockBytes = 4 * kWindowBytes;
 
 // The tokens that start in the kBlockBytes bytes from `at`: at a byte that is no space and
-// follows one, or at the first byte when `afterSpace` says so. A window at a time.
+// follows one, or at the first byte when `afterSpace` says so. A window at a time, in portable
+// code.
 [[maybe_unused]] std::size_t StartsInBlockByWindows(const char* at, bool afterSpace)
 {
     std::size_t starts = 0;
     for (std::size_t k = 0; k < kBlockBytes / kWindowBytes; ++k) {
-        const std::uint64_t spaces = SpaceBits(at + kWindowBytes * k);
+        const std::uint64_t spaces = ReadWindowByWords(at + kWindowBytes * k).spaces;
         starts += CountBits(~spaces & (spaces << 1 | (afterSpace ? 1 : 0)));
         afterSpace = (spaces >> 63) != 0;
     }
@@ -464,10 +447,6 @@ const char* ConvertWindows(const char* at, const char* const end, std::int32_t*&
     return at;
 }
 
-} // namespace
-
-namespace {
-
 // Made in one allocation of its final size: a token may be as long as the whole text.
 std::shared_ptr<const std::string> ConversionMessage(std::string_view token)
 {
@@ -571,9 +550,8 @@ std::vector<TextSpan> LocateTokens(std::string_view text, std::span<const std::s
         if (index < counted) {
             throw std::invalid_argument("LocateTokens: the indices are not in increasing order");
         }
-        // Whole blocks, windows, then words, while the token sought starts after them: a token
-        // starts at a byte that is no space and follows a space, or the text's start or a
-        // counted token's end.
+        // Whole blocks while the token sought starts after them: a token starts at a byte that
+        // is no space and follows a space, or the text's start or a counted token's end.
         bool afterSpace = true;
         while (size - at >= kBlockBytes) {
             const std::size_t inBlock = StartsInBlock(begin + at, afterSpace);
@@ -584,30 +562,7 @@ std::vector<TextSpan> LocateTokens(std::string_view text, std::span<const std::s
             afterSpace = begin[at + kBlockBytes - 1] == kSpace;
             at += kBlockBytes;
         }
-        while (size - at >= kWindowBytes) {
-            const std::uint64_t spaces = SpaceBits(begin + at);
-            const std::uint64_t starts = ~spaces & (spaces << 1 | (afterSpace ? 1 : 0));
-            const std::size_t inWindow = CountBits(starts);
-            if (counted + inWindow > index) {
-                break;
-            }
-            counted += inWindow;
-            afterSpace = (spaces >> 63) != 0;
-            at += kWindowBytes;
-        }
-        while (size - at >= 8) {
-            const std::uint64_t spaces =
-                GatherHighBits(ZeroBytes(LoadEight(begin + at) ^ (kSpace * kEveryByte)));
-            const std::uint64_t starts = ~spaces & (spaces << 1 | (afterSpace ? 1 : 0)) & 0xFF;
-            const std::size_t inWord = CountBits(starts);
-            if (counted + inWord > index) {
-                break;
-            }
-            counted += inWord;
-            afterSpace = (spaces & 0x80) != 0;
-            at += 8;
-        }
-        // Then byte by byte; a word skipped whole that ended inside a token leaves that token
+        // Then token by token; a block skipped whole that ended inside a token leaves that token
         // counted, so its rest is passed over first.
         if (!afterSpace) {
             while (at != size && begin[at] != kSpace) {
