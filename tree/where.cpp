@@ -307,9 +307,10 @@ public:
                 places.node = number;
                 places.firstNumber = below.tallest;
                 places.secondNumber = below.shortest;
-                const std::vector<TextSpan> labels = Spans(
-                    1, {LabelToken(number), LabelToken(ChildNumber(number, children, below.tallestAt)),
-                        LabelToken(ChildNumber(number, children, below.shortestAt))});
+                const std::vector<TextSpan> labels =
+                    Spans(1, {LabelToken(number),
+                              LabelToken(ChildNumber(number, children, below.tallestAt)),
+                              LabelToken(ChildNumber(number, children, below.shortestAt))});
                 places.firstAt = labels[0].begin;
                 places.firstMarks = {{labels[0], MarkRole::Place},
                                      {labels[1], MarkRole::Context},
