@@ -38,7 +38,7 @@ private slots:
     void positionsCountCharacters_data();
     void positionsCountCharacters();
     void positionsAgreeWithQtAtEveryCharacter();
-    void positionsAgreeWithQtPastFullLanes();
+    void positionsAgreeWithQtOverLongTexts();
 };
 
 void SentenceTest::cleanup()
@@ -182,8 +182,8 @@ void SentenceTest::positionsAgreeWithQtAtEveryCharacter()
     CheckEveryCharacter(MixedCharacters().repeated(3));
 }
 
-// The same over more than 4 kB, where the count sums its sixteen-byte lanes before they fill.
-void SentenceTest::positionsAgreeWithQtPastFullLanes()
+// The same over more than 4 kB of text.
+void SentenceTest::positionsAgreeWithQtOverLongTexts()
 {
     CheckEveryCharacter(MixedCharacters().repeated(90));
 }

@@ -7,16 +7,10 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstdint>
-#include <cstring>
 #include <optional>
 
 #include <QCoreApplication>
 #include <QString>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -31,54 +25,15 @@ QString PositionOf([[maybe_unused]] std::string_view text, const std::optional<s
     return QString::number(offset + 1);
 }
 
-// The continuation bytes (10xxxxxx) of `text`: every other byte starts a character. Eight bytes
-// at a time: a byte's top bit, where the bit below it is clear, marks a continuation byte, and
-// the multiplication sums the eight marks into the top byte.
-std::size_t ContinuationsByWords(std::string_view text)
-{
-    constexpr std::uint64_t kTopBits = 0x8080808080808080U;
-    constexpr std::uint64_t kOnes = 0x0101010101010101U;
-    std::size_t continuations = 0;
-    std::size_t at = 0;
-    for (; text.size() - at >= sizeof(std::uint64_t); at += sizeof(std::uint64_t)) {
-        std::uint64_t bytes = 0;
-        std::memcpy(&bytes, text.data() + at, sizeof bytes);
-        const std::uint64_t marked = bytes & ~(bytes << 1U) & kTopBits;
-        continuations += static_cast<std::size_t>(((marked >> 7U) * kOnes) >> 56U);
-    }
-    for (; at < text.size(); ++at) {
-        continuations += (static_cast<unsigned char>(text[at]) & 0xC0U) == 0x80U ? 1U : 0U;
-    }
-    return continuations;
-}
-
 } // namespace
 
 std::size_t CharacterPosition(std::string_view text, std::size_t offset)
 {
-    offset = std::min(offset, text.size());
-    std::size_t continuations = 0;
-    std::size_t at = 0;
-#ifdef __SSE2__
-    // Sixteen bytes a step: a continuation byte, read as signed, is one below -64, and each such
-    // byte's mask adds one to its lane; the lanes are summed before any can pass 255.
-    constexpr std::size_t kSteps = 255;
-    while (offset - at >= 16) {
-        const std::size_t steps = std::min(kSteps, (offset - at) / 16);
-        __m128i counts = _mm_setzero_si128();
-        for (std::size_t k = 0; k < steps; ++k, at += 16) {
-            const __m128i bytes =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-            counts = _mm_sub_epi8(counts, _mm_cmplt_epi8(bytes, _mm_set1_epi8(-64)));
-        }
-        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
-        continuations += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
-                         static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
-    }
-    assert(continuations == ContinuationsByWords(text.substr(0, at)));
-#endif
-    continuations += ContinuationsByWords(text.substr(at, offset - at));
-    return offset - continuations + 1;
+    // Every byte but a continuation byte (10xxxxxx) starts a character.
+    const std::string_view before = text.substr(0, std::min(offset, text.size()));
+    return 1 + static_cast<std::size_t>(std::count_if(before.begin(), before.end(), [](char c) {
+               return (static_cast<unsigned char>(c) & 0xC0U) != 0x80U;
+           }));
 }
 
 std::string AnswerSentence(const AnswerPlaces& places, std::string_view first,

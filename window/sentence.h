@@ -18,6 +18,6 @@ std::string AnswerSentence(const AnswerPlaces& places, std::string_view first,
                            std::string_view second);
 
 // The position, counted in characters from 1, of the character that starts at byte `offset`
-// of the UTF-8 text `text` (at most its size), for a text that may hold any characters.
-// O(offset).
+// of the UTF-8 text `text` (at most its size), for a text that may hold any characters; the
+// sentences' positions agree with it. O(offset).
 std::size_t CharacterPosition(std::string_view text, std::size_t offset);
