@@ -186,20 +186,17 @@ struct EditorModel {
 // line_editor_view.cpp changes it; the model's changes only mark it for placing (follow()).
 // Invariant: see the top of this file and of line_editor_view.cpp.
 struct EditorView {
-    // The slice [from, to) of the text as it was at `textVersion`, with `preedit` at
-    // `preeditAt` when there is one, in the font of the last layout; `valid` is cleared when
-    // the font changes.
+    // The slice of the text as it was at `textVersion`, with `preedit` at `preeditAt` when
+    // there is one, in the font of the last layout; `valid` is cleared when the font changes.
     struct LaidOut {
         bool valid = false;
-        std::size_t from = 0;
-        std::size_t to = 0;
         std::uint64_t textVersion = 0;
         QString preedit;
         std::size_t preeditAt = 0;
         line_editor_detail::Slice slice;
         int shift = 0;   // units in the layout before the slice's text
-        qreal reach = 0; // pixels from `from` it covers: its width, or the reach it was laid out
-                         // for at the bound where that is more; all of them at the text's end
+        qreal reach = 0; // pixels from slice.from it covers: its width, or the reach it was
+                         // laid out for at the bound where that is more; all at the text's end
         bool guessMissed = false; // laid out to the bound when a shorter slice fell short
         QTextLayout layout;
 

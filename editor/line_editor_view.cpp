@@ -74,12 +74,12 @@ const EditorView::LaidOut& EditorView::layoutOf(const EditorModel& model, const 
     const QString& shown = preeditShown ? model.preedit : QString();
     const std::size_t at = preeditShown ? model.cursor : 0;
     LaidOut& l = laidOut;
-    if (l.valid && l.from == anchor && l.to >= (atTheBound ? bound : sliceEnd(model, 0)) &&
-        l.reach >= pixels && l.textVersion == model.textVersion && l.preedit == shown &&
-        l.preeditAt == at) {
+    if (l.valid && l.slice.from == anchor &&
+        l.slice.to >= (atTheBound ? bound : sliceEnd(model, 0)) && l.reach >= pixels &&
+        l.textVersion == model.textVersion && l.preedit == shown && l.preeditAt == at) {
         return l;
     }
-    const bool missedHere = l.valid && l.from == anchor && l.guessMissed;
+    const bool missedHere = l.valid && l.slice.from == anchor && l.guessMissed;
     bool missed = missedHere;
     if (!atTheBound && !missedHere && sliceEnd(model, 0) < bound) {
         // Most texts are far wider than the bound: a slice at half the font's average width a
@@ -127,8 +127,6 @@ void EditorView::layOut(const EditorModel& model, const QWidget& widget, std::si
     l.shift = inOrder ? 1 : 0;
     LayOut(l.layout, l.slice.text, widget.font(), whole ? Qt::LayoutDirectionAuto : Qt::LeftToRight,
            inOrder, shown.isEmpty() ? -1 : l.unitOf(at), shown);
-    l.from = anchor;
-    l.to = to;
     l.reach = to == model.text.size() ? std::numeric_limits<qreal>::infinity()
                                       : l.layout.lineAt(0).naturalTextWidth();
     l.textVersion = model.textVersion;
@@ -300,7 +298,7 @@ QRect LineEditor::characterRect(std::size_t position) const
         return {};
     }
     const EditorView::LaidOut& laidOut = s.view.layoutOf(s.model, *this, false);
-    if (position > laidOut.to) {
+    if (position > laidOut.slice.to) {
         return {};
     }
     const QTextLine textLine = laidOut.layout.lineAt(0);
