@@ -227,8 +227,10 @@ void LineEditor::State::updateScroll()
     qreal hscroll = std::round(whole && oldAnchor != 0
                                    ? line.cursorToX(laidOut.unitOf(oldAnchor)) + s.view.hscroll
                                    : s.view.hscroll);
-    // A whole text that fits is aligned to the side its direction starts from.
-    const qreal aligned = s.model.direction() == Qt::RightToLeft ? widthUsed - lineWidth + 1 : 0;
+    // A whole text that fits is aligned to the side its direction starts from. Its slice is
+    // the whole text, so the slice's direction is the model's (EditorModel::direction()).
+    const qreal aligned =
+        whole && laidOut.slice.text.isRightToLeft() ? widthUsed - lineWidth + 1 : 0;
     // QLineEdit's rules in its order. A slice has text before it, so the view scrolls left to
     // the cursor wherever it is and never left of the slice; QLineEdit's limits for a whole
     // text (no scrolling left beyond its width, none below 0 when a rule placed the view,
