@@ -15,7 +15,6 @@
 // a click after scrolling) re-anchors the view around itself. A cursor at the start of a mark
 // shows as much of the mark as fits to its right.
 
-#include "editor/control_pictures.h"
 #include "editor/edit_history.h"
 #include "editor/line_editor.h"
 #include "editor/text_buffer.h"
@@ -39,7 +38,6 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
-#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 namespace line_editor_detail {
@@ -50,33 +48,6 @@ inline constexpr std::size_t kSurroundBytes = 512; // text offered to input meth
 inline constexpr qreal kMaxScroll = 256;           // pixels of hscroll before the view re-anchors
 inline constexpr int kVerticalMargin = 1;          // as QLineEdit's
 inline constexpr int kHorizontalMargin = 2;
-
-// A one-line layout of `text` as QLineEdit lays out its text, with `preedit` shown at the unit
-// `preeditAt` when there is one. With `inOrder`, the text starts with a left-to-right override
-// (one unit more before it), so that every character stands left of the characters after it.
-inline std::size_t layoutsMade = 0; // every LayOut() of the process
-
-inline void LayOut(QTextLayout& layout, const QString& text, const QFont& font,
-                   Qt::LayoutDirection direction, bool inOrder, int preeditAt = -1,
-                   const QString& preedit = QString())
-{
-    ++layoutsMade;
-    layout.setText(inOrder ? QChar(0x202D) + WithControlPictures(text) : WithControlPictures(text));
-    if (preeditAt >= 0 && !preedit.isEmpty()) {
-        layout.setPreeditArea(preeditAt, preedit);
-    } else {
-        layout.setPreeditArea(-1, QString());
-    }
-    layout.setFont(font);
-    QTextOption option = layout.textOption();
-    option.setTextDirection(direction);
-    option.setFlags(QTextOption::IncludeTrailingSpaces);
-    layout.setTextOption(option);
-    layout.setCacheEnabled(true);
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-}
 
 // The primary selection offered on X11: the bytes [from, to) of the editor's text, selected
 // when QLineEdit would have copied them (at the end of a key, a click or an undo), read only

@@ -9,6 +9,7 @@
 // rules, the paint, the cursor's rectangle and the input method's queries after one key share
 // one layout. The blinking cursor repaints only its own rectangle.
 
+#include "editor/control_pictures.h"
 #include "editor/line_editor.h"
 #include "editor/line_editor_state.h"
 
@@ -23,9 +24,39 @@
 
 using namespace line_editor_detail;
 
+namespace {
+
+std::size_t layoutCount = 0; // every LayOut() of the process
+
+// A one-line layout of `text` as QLineEdit lays out its text, with `preedit` shown at the unit
+// `preeditAt` when there is one. With `inOrder`, the text starts with a left-to-right override
+// (one unit more before it), so that every character stands left of the characters after it.
+void LayOut(QTextLayout& layout, const QString& text, const QFont& font,
+            Qt::LayoutDirection direction, bool inOrder, int preeditAt, const QString& preedit)
+{
+    ++layoutCount;
+    layout.setText(inOrder ? QChar(0x202D) + WithControlPictures(text) : WithControlPictures(text));
+    if (preeditAt >= 0 && !preedit.isEmpty()) {
+        layout.setPreeditArea(preeditAt, preedit);
+    } else {
+        layout.setPreeditArea(-1, QString());
+    }
+    layout.setFont(font);
+    QTextOption option = layout.textOption();
+    option.setTextDirection(direction);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+}
+
+} // namespace
+
 std::size_t LineEditor::layoutsMade()
 {
-    return line_editor_detail::layoutsMade;
+    return layoutCount;
 }
 
 QRect LineEditor::State::lineRect() const
