@@ -568,7 +568,7 @@ void LineEditor::inputMethodEvent(QInputMethodEvent* event)
         }
     }
     const bool composing = !preedit.text.isEmpty();
-    s.finishChange(s.model.cursor, s.model.hasSelection(), false, nullptr, &preedit);
+    s.finishChange(s.model.cursor, s.model.hasSelection(), nullptr, &preedit);
     // A selection the input method asks for, with nothing composed, after the preedit is in
     // place, as QLineEdit sets it.
     for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {

@@ -253,11 +253,12 @@ struct LineEditor::State {
     };
     // The one funnel of every change: the text's change first (the marks cleared,
     // textChanged), then the view marked for placing, the blink restarted, the repaint, and
-    // the cursor and selection signals. A change of the preedit alone (`preedit`, which the
+    // the cursor and selection signals (selectionChanged whenever a selection stands after the
+    // change or stood before it). A change of the preedit alone (`preedit`, which the
     // funnel puts in the model) is no change of text, cursor or selection: it is marked for
     // placing and repainted, with no signal, and the blink goes on as it was.
-    void finishChange(std::size_t oldCursor, bool hadSelection, bool selectionMoved = false,
-                      const TextChange* text = nullptr, PreeditChange* preedit = nullptr);
+    void finishChange(std::size_t oldCursor, bool hadSelection, const TextChange* text = nullptr,
+                      PreeditChange* preedit = nullptr);
     void marksChanged();
     // Offers the selection as the primary selection, where QLineEdit copies it there: after
     // a key, a left click and an undo or redo. Nothing when nothing is selected.
