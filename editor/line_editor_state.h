@@ -103,7 +103,7 @@ private:
 } // namespace line_editor_detail
 
 // The model: the text and everything placed in it. Only line_editor.cpp changes it, and every
-// change ends in LineEditor::finishChange(), the one place that decides what to emit and repaint.
+// change ends in State::finishChange(), the one place that decides what to emit and repaint.
 // Invariant: cursor, anchor and the marks' ends are character boundaries within the text (the
 // selection is [min, max) of cursor and anchor); textVersion changes with every change of the
 // text; the marks are cleared by it.
