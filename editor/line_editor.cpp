@@ -115,7 +115,7 @@ void LineEditor::setText(std::string_view utf8)
     d_->model.history.clear();
     d_->model.cursor = d_->model.anchor = d_->model.text.size();
     const State::TextChange change{0, replaced.contiguous(), d_->model.text.size()};
-    d_->finishChange(oldCursor, hadSelection, false, &change);
+    d_->finishChange(oldCursor, hadSelection, &change);
 }
 
 std::size_t LineEditor::cursorPosition() const
@@ -160,7 +160,7 @@ void LineEditor::setSelection(std::size_t anchor, std::size_t cursor)
     const bool hadSelection = d_->model.hasSelection();
     d_->model.anchor = d_->model.snapBack(anchor);
     d_->model.cursor = d_->model.snapBack(cursor);
-    d_->finishChange(oldCursor, hadSelection, true);
+    d_->finishChange(oldCursor, hadSelection);
 }
 
 void LineEditor::setMarks(std::vector<TextMark> marks)
@@ -198,7 +198,7 @@ bool LineEditor::isRedoAvailable() const
     return d_->model.history.canRedo();
 }
 
-void LineEditor::State::finishChange(std::size_t oldCursor, bool hadSelection, bool selectionMoved,
+void LineEditor::State::finishChange(std::size_t oldCursor, bool hadSelection,
                                      const TextChange* text, PreeditChange* preedit)
 {
     if (preedit != nullptr) {
@@ -232,10 +232,8 @@ void LineEditor::State::finishChange(std::size_t oldCursor, bool hadSelection, b
     if (model.cursor != oldCursor) {
         emit q.cursorPositionChanged(oldCursor, model.cursor);
     }
-    if (hadSelection || model.hasSelection() || selectionMoved) {
-        if (hadSelection != model.hasSelection() || model.hasSelection()) {
-            emit q.selectionChanged();
-        }
+    if (hadSelection != model.hasSelection() || model.hasSelection()) {
+        emit q.selectionChanged();
     }
 }
 
@@ -272,7 +270,7 @@ void LineEditor::State::dropPreedit()
         return;
     }
     PreeditChange none;
-    finishChange(model.cursor, model.hasSelection(), false, nullptr, &none);
+    finishChange(model.cursor, model.hasSelection(), nullptr, &none);
 }
 
 void LineEditor::State::moveCursor(std::size_t position, bool mark)
@@ -290,7 +288,7 @@ void LineEditor::State::moveCursor(std::size_t position, bool mark)
         model.anchor = position;
     }
     model.cursor = position;
-    finishChange(oldCursor, hadSelection, mark);
+    finishChange(oldCursor, hadSelection);
 }
 
 void LineEditor::State::selectForEdit(std::size_t anchor, std::size_t cursor)
@@ -335,14 +333,14 @@ bool LineEditor::State::replace(std::size_t from, std::size_t to, std::string_vi
             // Rare: the edit stands, without its history.
             s.model.cursor = s.model.anchor = from + bytes.size();
             const State::TextChange change{from, removed, bytes.size()};
-            finishChange(oldCursor, hadSelection, false, &change);
+            finishChange(oldCursor, hadSelection, &change);
         }
         emit q.outOfMemory();
         return false;
     }
     s.model.cursor = s.model.anchor = from + bytes.size();
     const State::TextChange change{from, removedView, bytes.size()};
-    finishChange(oldCursor, hadSelection, false, &change);
+    finishChange(oldCursor, hadSelection, &change);
     return true;
 }
 
@@ -418,7 +416,7 @@ void LineEditor::selectAll()
     }
     d_->model.anchor = 0;
     d_->model.cursor = d_->model.text.size();
-    d_->finishChange(oldCursor, hadSelection, true);
+    d_->finishChange(oldCursor, hadSelection);
 }
 
 void LineEditor::deselect()
@@ -526,7 +524,7 @@ void LineEditor::State::stepHistory(bool forward)
         span.added = span.removed + s.model.text.size() - oldSize;
     }
     const State::TextChange change{span.position, removed, span.added};
-    finishChange(oldCursor, hadSelection, false, &change);
+    finishChange(oldCursor, hadSelection, &change);
     if (!stepped) {
         emit q.outOfMemory();
     }
@@ -546,7 +544,7 @@ void LineEditor::clear()
     m.history.separate();
     m.anchor = m.cursor == 0 ? m.text.size() : 0;
     m.cursor = m.cursor == 0 ? 0 : m.text.size();
-    d_->finishChange(oldCursor, hadSelection, true);
+    d_->finishChange(oldCursor, hadSelection);
     del();
     m.history.separate();
 }

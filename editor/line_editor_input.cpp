@@ -165,7 +165,6 @@ bool LineEditor::event(QEvent* event)
 void LineEditor::keyPressEvent(QKeyEvent* event)
 {
     State& s = *d_;
-    const bool ltr = s.model.direction() == Qt::LeftToRight; // the text's, as QLineEdit's
     event->accept();
     if (event->key() == Qt::Key_Enter || event->key() == Qt::Key_Return) {
         event->ignore(); // no default action here: the form's buttons are not defaults
@@ -195,6 +194,7 @@ void LineEditor::keyPressEvent(QKeyEvent* event)
     // Character moves step from the cursor, even with a selection, as QLineEdit moves with the
     // Windows bindings (with the others Left and Right collapse a selection); in a
     // right-to-left text the arrows swap.
+    const bool ltr = s.model.direction() == Qt::LeftToRight; // the text's, as QLineEdit's
     const auto forward = [&] {
         return ltr ? NextGrapheme(s.model.text, s.model.cursor)
                    : PreviousGrapheme(s.model.text, s.model.cursor);
@@ -568,7 +568,7 @@ void LineEditor::inputMethodEvent(QInputMethodEvent* event)
         }
     }
     const bool composing = !preedit.text.isEmpty();
-    s.finishChange(s.model.cursor, s.model.hasSelection(), false, nullptr, &preedit);
+    s.finishChange(s.model.cursor, s.model.hasSelection(), nullptr, &preedit);
     // A selection the input method asks for, with nothing composed, after the preedit is in
     // place, as QLineEdit sets it.
     for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {

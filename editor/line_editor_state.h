@@ -15,7 +15,6 @@
 // a click after scrolling) re-anchors the view around itself. A cursor at the start of a mark
 // shows as much of the mark as fits to its right.
 
-#include "editor/control_pictures.h"
 #include "editor/edit_history.h"
 #include "editor/line_editor.h"
 #include "editor/text_buffer.h"
@@ -39,7 +38,6 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
-#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 namespace line_editor_detail {
@@ -50,33 +48,6 @@ inline constexpr std::size_t kSurroundBytes = 512; // text offered to input meth
 inline constexpr qreal kMaxScroll = 256;           // pixels of hscroll before the view re-anchors
 inline constexpr int kVerticalMargin = 1;          // as QLineEdit's
 inline constexpr int kHorizontalMargin = 2;
-
-// A one-line layout of `text` as QLineEdit lays out its text, with `preedit` shown at the unit
-// `preeditAt` when there is one. With `inOrder`, the text starts with a left-to-right override
-// (one unit more before it), so that every character stands left of the characters after it.
-inline std::size_t layoutsMade = 0; // every LayOut() of the process
-
-inline void LayOut(QTextLayout& layout, const QString& text, const QFont& font,
-                   Qt::LayoutDirection direction, bool inOrder, int preeditAt = -1,
-                   const QString& preedit = QString())
-{
-    ++layoutsMade;
-    layout.setText(inOrder ? QChar(0x202D) + WithControlPictures(text) : WithControlPictures(text));
-    if (preeditAt >= 0 && !preedit.isEmpty()) {
-        layout.setPreeditArea(preeditAt, preedit);
-    } else {
-        layout.setPreeditArea(-1, QString());
-    }
-    layout.setFont(font);
-    QTextOption option = layout.textOption();
-    option.setTextDirection(direction);
-    option.setFlags(QTextOption::IncludeTrailingSpaces);
-    layout.setTextOption(option);
-    layout.setCacheEnabled(true);
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-}
 
 // The primary selection offered on X11: the bytes [from, to) of the editor's text, selected
 // when QLineEdit would have copied them (at the end of a key, a click or an undo), read only
@@ -132,7 +103,7 @@ private:
 } // namespace line_editor_detail
 
 // The model: the text and everything placed in it. Only line_editor.cpp changes it, and every
-// change ends in LineEditor::finishChange(), the one place that decides what to emit and repaint.
+// change ends in State::finishChange(), the one place that decides what to emit and repaint.
 // Invariant: cursor, anchor and the marks' ends are character boundaries within the text (the
 // selection is [min, max) of cursor and anchor); textVersion changes with every change of the
 // text; the marks are cleared by it.
@@ -186,20 +157,17 @@ struct EditorModel {
 // line_editor_view.cpp changes it; the model's changes only mark it for placing (follow()).
 // Invariant: see the top of this file and of line_editor_view.cpp.
 struct EditorView {
-    // The slice [from, to) of the text as it was at `textVersion`, with `preedit` at
-    // `preeditAt` when there is one, in the font of the last layout; `valid` is cleared when
-    // the font changes.
+    // The slice of the text as it was at `textVersion`, with `preedit` at `preeditAt` when
+    // there is one, in the font of the last layout; `valid` is cleared when the font changes.
     struct LaidOut {
         bool valid = false;
-        std::size_t from = 0;
-        std::size_t to = 0;
         std::uint64_t textVersion = 0;
         QString preedit;
         std::size_t preeditAt = 0;
         line_editor_detail::Slice slice;
         int shift = 0;   // units in the layout before the slice's text
-        qreal reach = 0; // pixels from `from` it covers: its width, or the reach it was laid out
-                         // for at the bound where that is more; all of them at the text's end
+        qreal reach = 0; // pixels from slice.from it covers: its width, or the reach it was
+                         // laid out for at the bound where that is more; all at the text's end
         bool guessMissed = false; // laid out to the bound when a shorter slice fell short
         QTextLayout layout;
 
@@ -285,11 +253,12 @@ struct LineEditor::State {
     };
     // The one funnel of every change: the text's change first (the marks cleared,
     // textChanged), then the view marked for placing, the blink restarted, the repaint, and
-    // the cursor and selection signals. A change of the preedit alone (`preedit`, which the
+    // the cursor and selection signals (selectionChanged whenever a selection stands after the
+    // change or stood before it). A change of the preedit alone (`preedit`, which the
     // funnel puts in the model) is no change of text, cursor or selection: it is marked for
     // placing and repainted, with no signal, and the blink goes on as it was.
-    void finishChange(std::size_t oldCursor, bool hadSelection, bool selectionMoved = false,
-                      const TextChange* text = nullptr, PreeditChange* preedit = nullptr);
+    void finishChange(std::size_t oldCursor, bool hadSelection, const TextChange* text = nullptr,
+                      PreeditChange* preedit = nullptr);
     void marksChanged();
     // Offers the selection as the primary selection, where QLineEdit copies it there: after
     // a key, a left click and an undo or redo. Nothing when nothing is selected.

@@ -1,6 +1,6 @@
 // The line editor's view: geometry as a QLineEdit's (frame, margins, size hints), scrolling
-// by QLineEdit's rules on a slice of the text, and painting. It owns viewAnchor, hscroll,
-// scrollDirty and the one layout of its slice (State::laidOut).
+// by QLineEdit's rules on a slice of the text, and painting. It owns EditorView (anchor,
+// hscroll, scrollDirty and laidOut, the one layout of its slice).
 //
 // Invariant: the slice starts at the view's anchor, holds the cursor and covers the visible
 // line with its scroll (reach()), measured in its layout or laid out to the bound of two bytes
@@ -9,6 +9,7 @@
 // rules, the paint, the cursor's rectangle and the input method's queries after one key share
 // one layout. The blinking cursor repaints only its own rectangle.
 
+#include "editor/control_pictures.h"
 #include "editor/line_editor.h"
 #include "editor/line_editor_state.h"
 
@@ -23,9 +24,39 @@
 
 using namespace line_editor_detail;
 
+namespace {
+
+std::size_t layoutCount = 0; // every LayOut() of the process
+
+// A one-line layout of `text` as QLineEdit lays out its text, with `preedit` shown at the unit
+// `preeditAt` when there is one. With `inOrder`, the text starts with a left-to-right override
+// (one unit more before it), so that every character stands left of the characters after it.
+void LayOut(QTextLayout& layout, const QString& text, const QFont& font,
+            Qt::LayoutDirection direction, bool inOrder, int preeditAt, const QString& preedit)
+{
+    ++layoutCount;
+    layout.setText(inOrder ? QChar(0x202D) + WithControlPictures(text) : WithControlPictures(text));
+    if (preeditAt >= 0 && !preedit.isEmpty()) {
+        layout.setPreeditArea(preeditAt, preedit);
+    } else {
+        layout.setPreeditArea(-1, QString());
+    }
+    layout.setFont(font);
+    QTextOption option = layout.textOption();
+    option.setTextDirection(direction);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+}
+
+} // namespace
+
 std::size_t LineEditor::layoutsMade()
 {
-    return line_editor_detail::layoutsMade;
+    return layoutCount;
 }
 
 QRect LineEditor::State::lineRect() const
@@ -74,12 +105,12 @@ const EditorView::LaidOut& EditorView::layoutOf(const EditorModel& model, const 
     const QString& shown = preeditShown ? model.preedit : QString();
     const std::size_t at = preeditShown ? model.cursor : 0;
     LaidOut& l = laidOut;
-    if (l.valid && l.from == anchor && l.to >= (atTheBound ? bound : sliceEnd(model, 0)) &&
-        l.reach >= pixels && l.textVersion == model.textVersion && l.preedit == shown &&
-        l.preeditAt == at) {
+    if (l.valid && l.slice.from == anchor &&
+        l.slice.to >= (atTheBound ? bound : sliceEnd(model, 0)) && l.reach >= pixels &&
+        l.textVersion == model.textVersion && l.preedit == shown && l.preeditAt == at) {
         return l;
     }
-    const bool missedHere = l.valid && l.from == anchor && l.guessMissed;
+    const bool missedHere = l.valid && l.slice.from == anchor && l.guessMissed;
     bool missed = missedHere;
     if (!atTheBound && !missedHere && sliceEnd(model, 0) < bound) {
         // Most texts are far wider than the bound: a slice at half the font's average width a
@@ -127,8 +158,6 @@ void EditorView::layOut(const EditorModel& model, const QWidget& widget, std::si
     l.shift = inOrder ? 1 : 0;
     LayOut(l.layout, l.slice.text, widget.font(), whole ? Qt::LayoutDirectionAuto : Qt::LeftToRight,
            inOrder, shown.isEmpty() ? -1 : l.unitOf(at), shown);
-    l.from = anchor;
-    l.to = to;
     l.reach = to == model.text.size() ? std::numeric_limits<qreal>::infinity()
                                       : l.layout.lineAt(0).naturalTextWidth();
     l.textVersion = model.textVersion;
@@ -229,8 +258,10 @@ void LineEditor::State::updateScroll()
     qreal hscroll = std::round(whole && oldAnchor != 0
                                    ? line.cursorToX(laidOut.unitOf(oldAnchor)) + s.view.hscroll
                                    : s.view.hscroll);
-    // A whole text that fits is aligned to the side its direction starts from.
-    const qreal aligned = s.model.direction() == Qt::RightToLeft ? widthUsed - lineWidth + 1 : 0;
+    // A whole text that fits is aligned to the side its direction starts from. Its slice is
+    // the whole text, so the slice's direction is the model's (EditorModel::direction()).
+    const qreal aligned =
+        whole && laidOut.slice.text.isRightToLeft() ? widthUsed - lineWidth + 1 : 0;
     // QLineEdit's rules in its order. A slice has text before it, so the view scrolls left to
     // the cursor wherever it is and never left of the slice; QLineEdit's limits for a whole
     // text (no scrolling left beyond its width, none below 0 when a rule placed the view,
@@ -300,7 +331,7 @@ QRect LineEditor::characterRect(std::size_t position) const
         return {};
     }
     const EditorView::LaidOut& laidOut = s.view.layoutOf(s.model, *this, false);
-    if (position > laidOut.to) {
+    if (position > laidOut.slice.to) {
         return {};
     }
     const QTextLine textLine = laidOut.layout.lineAt(0);

@@ -163,10 +163,8 @@ void TextBuffer::replace(std::size_t from, std::size_t to, std::string_view byte
     }
     const std::size_t oldSize = size();
     const std::size_t removed = to - from;
-    std::size_t removedNonAscii = 0;
-    for (std::size_t i = from; i < to; ++i) {
-        removedNonAscii += static_cast<unsigned char>(at(i)) >= 0x80 ? std::size_t{1} : 0;
-    }
+    const auto [removed1, removed2] = pieces(from, to);
+    const std::size_t removedNonAscii = CountNonAscii(removed1) + CountNonAscii(removed2);
     if (bytes.size() > removed + (gapEnd_ - gapStart_)) {
         // Everything that can fail comes first: a new block, the text copied around the gap
         // at `from`. The old block is replaced only when nothing more can throw.
