@@ -108,16 +108,6 @@ std::size_t FieldSize(const LineEditor& field)
     return field.buffer().size();
 }
 
-// The layouts the editor has made so far (QLineEdit keeps no such count).
-std::size_t LayoutsMade(const QLineEdit& /*field*/)
-{
-    return 0;
-}
-std::size_t LayoutsMade(const LineEditor& /*field*/)
-{
-    return LineEditor::layoutsMade();
-}
-
 // Both texts are ASCII, so a byte offset is also a QLineEdit position.
 void MoveCursor(QLineEdit& field, std::size_t position)
 {
@@ -201,7 +191,7 @@ void KeyAndPaint(benchmark::State& state, bool atTheEnd)
     Field& field = *window->field;
     MoveCursor(field, atTheEnd ? text.size() : text.size() / 2);
     bool typed = false;
-    const std::size_t layoutsBefore = LayoutsMade(field);
+    const std::size_t layoutsBefore = LineEditor::layoutsMade();
     for (auto _ : state) {
         QTest::keyClick(&field, typed ? Qt::Key_Backspace : Qt::Key_0);
         benchmark::DoNotOptimize(field.grab());
@@ -210,9 +200,10 @@ void KeyAndPaint(benchmark::State& state, bool atTheEnd)
     if (FieldSize(field) != text.size() + (typed ? 1 : 0)) {
         state.SkipWithError("the keys did not reach the field");
     }
+    // QLineEdit keeps no count of its layouts.
     if constexpr (std::is_same_v<Field, LineEditor>) {
         state.counters["layouts_per_key"] =
-            static_cast<double>(LayoutsMade(field) - layoutsBefore) /
+            static_cast<double>(LineEditor::layoutsMade() - layoutsBefore) /
             static_cast<double>(state.iterations());
     }
 }

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
-#include <random>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -39,10 +38,7 @@ TEST(Differential, AgreesWithTheReferenceOnSmallTrees)
     constexpr int kCasesPerGenerator = 3000;
     for (const Generator& generator : kGenerators) {
         SCOPED_TRACE(generator.name);
-        std::mt19937 random(20261222);
-        const Choose choose = [&random](std::uint32_t bound) {
-            return std::uniform_int_distribution<std::uint32_t>(0, bound - 1)(random);
-        };
+        const Choose choose = SeededChoose(20261222);
         for (int k = 0; k < kCasesPerGenerator; ++k) {
             const auto [first, second] = RelatedTexts(generator.make(choose), choose, 2, true);
             const std::string expected = Outcome(reference::RunComparison, first, second);
@@ -90,10 +86,7 @@ std::string CutText(const Choose& choose)
 
 TEST(Differential, AgreesWithTheReferenceOnTextsCutShort)
 {
-    std::mt19937 random(3);
-    const Choose choose = [&random](std::uint32_t bound) {
-        return std::uniform_int_distribution<std::uint32_t>(0, bound - 1)(random);
-    };
+    const Choose choose = SeededChoose(3);
     for (int k = 0; k < 4000; ++k) {
         std::string first = CutText(choose);
         std::string second =
@@ -138,10 +131,7 @@ std::string RandomToken(const Choose& choose)
 
 TEST(Differential, AgreesWithTheReferenceOnTokens)
 {
-    std::mt19937 random(7);
-    const Choose choose = [&random](std::uint32_t bound) {
-        return std::uniform_int_distribution<std::uint32_t>(0, bound - 1)(random);
-    };
+    const Choose choose = SeededChoose(7);
     for (int k = 0; k < 20000; ++k) {
         // The value shows in the line: "5 0" is a single node, so the line names both labels.
         const std::string first = RandomToken(choose) + " 0";
@@ -242,10 +232,7 @@ BothOutcomes TokensOfBoth(const std::string& text)
 
 TEST(Differential, AgreesWithTheReferenceOnStrayBytesInLongTexts)
 {
-    std::mt19937 random(13);
-    const Choose choose = [&random](std::uint32_t bound) {
-        return std::uniform_int_distribution<std::uint32_t>(0, bound - 1)(random);
-    };
+    const Choose choose = SeededChoose(13);
     for (int k = 0; k < 20000; ++k) {
         const std::string text = StrayByteText(choose);
         const BothOutcomes outcomes = TokensOfBoth(text);
@@ -255,10 +242,7 @@ TEST(Differential, AgreesWithTheReferenceOnStrayBytesInLongTexts)
 
 TEST(Differential, AgreesWithTheReferenceOnLongTexts)
 {
-    std::mt19937 random(11);
-    const Choose choose = [&random](std::uint32_t bound) {
-        return std::uniform_int_distribution<std::uint32_t>(0, bound - 1)(random);
-    };
+    const Choose choose = SeededChoose(11);
     for (int k = 0; k < 6000; ++k) {
         const std::string text = RandomText(choose);
         const BothOutcomes outcomes = TokensOfBoth(text);

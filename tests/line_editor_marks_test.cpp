@@ -21,11 +21,7 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || !defined(__OPTIMIZE__)
-constexpr std::size_t kLargeBytes = 1'000'000;
-#else
-constexpr std::size_t kLargeBytes = 10'000'000;
-#endif
+constexpr std::size_t kLargeBytes = LargeTextBytes(10'000'000);
 
 enum class Change {
     Typing,

@@ -29,13 +29,9 @@
 
 namespace {
 
-// Unoptimised or under AddressSanitizer every byte costs several times as much; a tenth of the
-// size still takes the text far past what any view or layout could hold.
-#if defined(__SANITIZE_ADDRESS__) || !defined(__OPTIMIZE__)
-constexpr std::size_t kLargeBytes = 10'000'000;
-#else
-constexpr std::size_t kLargeBytes = 100'000'000;
-#endif
+// Where the builds are slow, a tenth of the size still takes the text far past what any view or
+// layout could hold.
+constexpr std::size_t kLargeBytes = LargeTextBytes(100'000'000);
 
 const std::string& LargeText()
 {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -137,10 +136,7 @@ void ExpectSubtreesAgree(const SmallTree& tree, const tUzel& node)
 
 TEST(TreeHeightAndIsBalanced, AgreeWithTheirDefinitionsOnEverySubtree)
 {
-    std::mt19937 random(9);
-    const Choose choose = [&random](std::uint32_t bound) {
-        return std::uniform_int_distribution<std::uint32_t>(0, bound - 1)(random);
-    };
+    const Choose choose = SeededChoose(9);
     for (int k = 0; k < 2000; ++k) {
         const SmallTree tree =
             k % 2 == 0 ? RandomTree(choose, 30) : RandomBalancedTree(choose, 4, 3);

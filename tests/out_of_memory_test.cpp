@@ -21,7 +21,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDialog>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -147,23 +146,17 @@ void OutOfMemoryTest::keptBlocksGoBackWhenMemoryRunsOut()
     // A paste that fits only in what the cache held. (Qt's strings come from malloc, not
     // operator new, so the clipboard's copy is free.)
     QApplication::clipboard()->setText(QString::fromStdString(pasted));
-    // A failed paste shows the report; it is dismissed and counted.
-    bool reported = false;
-    QTimer dismiss;
-    QObject::connect(&dismiss, &QTimer::timeout, &dismiss, [&reported] {
-        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            reported = true;
-            box->reject();
-        }
-    });
-    dismiss.start(10);
-    auto* field = form->Handle()->findChild<QWidget*>("Edit2");
-    field->setFocus();
-    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-    QTest::keySequence(field, QKeySequence::Paste);
-    dismiss.stop();
+    // A failed paste shows the report; it is dismissed and noted.
+    QString reported;
+    {
+        const ClosingReports closing(reported);
+        auto* field = form->Handle()->findChild<QWidget*>("Edit2");
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keySequence(field, QKeySequence::Paste);
+    }
     limited.reset();
-    QVERIFY(!reported);
+    QCOMPARE(reported, QString());
     QCOMPARE(form->Edit2.Text(), pasted);
 }
 

@@ -557,17 +557,10 @@ void WindowTest::pastedLinesAreCompared()
     QTest::keySequence(Field("Edit2"), QKeySequence::Paste);
     // A line break left in would give an error report: closed here, so that the row fails.
     QString reported;
-    QTimer dismiss;
-    QObject::connect(&dismiss, &QTimer::timeout, [&reported] {
-        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            const auto* text = box->findChild<QLabel*>("ErrorText");
-            reported = text != nullptr ? text->text() : QString("a report");
-            box->reject();
-        }
-    });
-    dismiss.start(10);
-    QTest::mouseClick(Button(), Qt::LeftButton);
-    dismiss.stop();
+    {
+        const ClosingReports closing(reported);
+        QTest::mouseClick(Button(), Qt::LeftButton);
+    }
     QCOMPARE(reported, QString());
     QCOMPARE(Text("Edit3"), line);
 }

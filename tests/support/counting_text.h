@@ -1,11 +1,23 @@
 #pragma once
 
-// A large text for the line editor's tests: "0 1 2 3 ...", cut to `bytes`. No stretch of it
-// repeats, so a byte out of place shows. Cost: `bytes`.
+// Large texts for the line editor's tests.
 
 #include <cstddef>
 #include <string>
 
+// `bytes` in an optimised build; a tenth of it unoptimised or under AddressSanitizer, where
+// every byte costs several times as much.
+constexpr std::size_t LargeTextBytes(std::size_t bytes)
+{
+#if defined(__SANITIZE_ADDRESS__) || !defined(__OPTIMIZE__)
+    return bytes / 10;
+#else
+    return bytes;
+#endif
+}
+
+// "0 1 2 3 ...", cut to `bytes`. No stretch of it repeats, so a byte out of place shows.
+// Cost: `bytes`.
 inline std::string CountingText(std::size_t bytes)
 {
     std::string text;

@@ -60,3 +60,16 @@ void DismissNextReport(std::optional<ReportSeen>& seen)
     });
     poll->start(10);
 }
+
+ClosingReports::ClosingReports(QString& reported)
+{
+    QObject::connect(&poll_, &QTimer::timeout, &poll_, [&reported] {
+        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            const auto* text = box->findChild<QLabel*>("ErrorText");
+            reported =
+                text != nullptr && !text->text().isEmpty() ? text->text() : QString("a report");
+            box->reject();
+        }
+    });
+    poll_.start(10);
+}

@@ -7,6 +7,7 @@
 #include <QDialogButtonBox>
 #include <QRect>
 #include <QString>
+#include <QTimer>
 
 // What an error report showed, read while it was open.
 struct ReportSeen {
@@ -29,3 +30,16 @@ struct ReportSeen {
 // details where it has them and presses OK; `seen` is set once the report has been dismissed.
 // The timer is freed when it has done so.
 void DismissNextReport(std::optional<ReportSeen>& seen);
+
+// For a step that must show no report: while it lives, closes each modal report that opens
+// (polling every 10 ms) and sets `reported` to its message, or to "a report" where it shows
+// none, so that a report shown fails the test instead of waiting to be closed.
+class ClosingReports {
+public:
+    explicit ClosingReports(QString& reported);
+    ClosingReports(const ClosingReports&) = delete;
+    ClosingReports& operator=(const ClosingReports&) = delete;
+
+private:
+    QTimer poll_;
+};

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <limits>
+#include <random>
 #include <stdexcept>
 #include <utility>
 
@@ -69,6 +70,13 @@ void AppendText(const SmallTree& tree, const Choose* spacing, std::string& text)
 }
 
 } // namespace
+
+Choose SeededChoose(std::uint32_t seed)
+{
+    return [random = std::mt19937(seed)](std::uint32_t bound) mutable {
+        return std::uniform_int_distribution<std::uint32_t>(0, bound - 1)(random);
+    };
+}
 
 SmallTree RandomTree(const Choose& choose, int maxNodes)
 {

@@ -18,6 +18,9 @@ struct SmallTree {
 // A number in [0, bound), bound > 0.
 using Choose = std::function<std::uint32_t(std::uint32_t bound)>;
 
+// Choices drawn uniformly from a std::mt19937 seeded with `seed`, for the seeded tests.
+Choose SeededChoose(std::uint32_t seed);
+
 // A tree of at most `maxNodes` nodes (at least one), of any shape.
 SmallTree RandomTree(const Choose& choose, int maxNodes);
 

@@ -1,5 +1,6 @@
 #include "twin_answer.h"
 
+#include "support/places_print.h"
 #include "tree/where.h"
 
 #include <optional>
@@ -11,7 +12,8 @@ namespace {
 
 std::ostream& operator<<(std::ostream& out, TextSpan span)
 {
-    return out << '[' << span.begin << ", " << span.end << ')';
+    PrintTo(span, &out);
+    return out;
 }
 
 std::ostream& operator<<(std::ostream& out, const std::optional<std::size_t>& at)
@@ -22,7 +24,8 @@ std::ostream& operator<<(std::ostream& out, const std::optional<std::size_t>& at
 std::ostream& operator<<(std::ostream& out, const std::vector<Mark>& marks)
 {
     for (const Mark& mark : marks) {
-        out << mark.span << (mark.role == MarkRole::Place ? " place " : " context ");
+        PrintTo(mark, &out);
+        out << ' ';
     }
     return out;
 }
