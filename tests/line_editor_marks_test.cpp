@@ -1,11 +1,14 @@
 // Marks in the line editor: which changes clear them, where they are drawn (only there, with or
 // without the focus, under the selection), a mark near the end of a large text brought into view
 // by setCursorPosition, the focus coming in by Tab, and the text attributes the accessible
-// interface reports for them. Offscreen, with the editor alone.
+// interface reports for them; their colours in light, dark and high-contrast palettes, measured
+// as WCAG contrast and CIE lightness, and their lines.
+// Offscreen, with the editor alone.
 
 #include "editor/line_editor.h"
 #include "support/counting_text.h"
 
+#include <cmath>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -17,6 +20,8 @@
 #include <QClipboard>
 #include <QImage>
 #include <QInputMethodEvent>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QtTest>
 
 namespace {
@@ -60,10 +65,78 @@ QImage Picture(LineEditor& editor)
     return editor.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// WCAG 2.x relative luminance, and the contrast ratio of two colours.
+double RelativeLuminance(const QColor& color)
+{
+    const auto linear = [](double c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) +
+           0.0722 * linear(color.blueF());
+}
+
+double Contrast(const QColor& a, const QColor& b)
+{
+    const double la = RelativeLuminance(a);
+    const double lb = RelativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// CIE 1976 L* (D65 white).
+double CieLightness(const QColor& color)
+{
+    const double y = RelativeLuminance(color);
+    constexpr double epsilon = 216.0 / 24389.0;
+    constexpr double kappa = 24389.0 / 27.0;
+    return y > epsilon ? 116.0 * std::cbrt(y) - 16.0 : kappa * y;
+}
+
+// The palettes the marks are read in: Fusion's own light one, a dark one such as a dark desktop
+// theme gives Fusion, and high-contrast ones.
+enum class Scheme { Light, Dark, DarkGrey, HighContrastBlack, HighContrastWhite, YellowOnBlack };
+
+QPalette PaletteOf(Scheme scheme)
+{
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
+    QPalette palette = fusion->standardPalette();
+    const auto set = [&palette](QColor window, QColor base, QColor text, QColor highlight) {
+        palette.setColor(QPalette::Window, window);
+        palette.setColor(QPalette::WindowText, text);
+        palette.setColor(QPalette::Base, base);
+        palette.setColor(QPalette::AlternateBase, window);
+        palette.setColor(QPalette::Text, text);
+        palette.setColor(QPalette::Button, window);
+        palette.setColor(QPalette::ButtonText, text);
+        palette.setColor(QPalette::Highlight, highlight);
+        palette.setColor(QPalette::HighlightedText, base);
+    };
+    switch (scheme) {
+    case Scheme::Light:
+        break;
+    case Scheme::Dark:
+        set(QColor(53, 53, 53), QColor(25, 25, 25), Qt::white, QColor(42, 130, 218));
+        break;
+    case Scheme::DarkGrey:
+        set(QColor(49, 54, 59), QColor(42, 42, 42), QColor(232, 232, 232), QColor(61, 174, 233));
+        break;
+    case Scheme::HighContrastBlack:
+        set(Qt::black, Qt::black, Qt::white, Qt::cyan);
+        break;
+    case Scheme::HighContrastWhite:
+        set(Qt::white, Qt::white, Qt::black, QColor(55, 0, 110));
+        break;
+    case Scheme::YellowOnBlack:
+        set(Qt::black, Qt::black, Qt::yellow, Qt::green);
+        break;
+    }
+    return palette;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Change)
 Q_DECLARE_METATYPE(TextMarkRole)
+Q_DECLARE_METATYPE(Scheme)
 
 class LineEditorMarksTest : public QObject {
     Q_OBJECT
@@ -84,6 +157,10 @@ private slots:
     void tabIntoMarkedFieldKeepsTheCursor();
     void accessibleAttributes_data();
     void accessibleAttributes();
+    void tintsReadableAndApart_data();
+    void tintsReadableAndApart();
+    void linesDrawnBesideTheTints_data();
+    void linesDrawnBesideTheTints();
 
 private:
     void show(const std::string& text, int width = 121);
@@ -409,6 +486,113 @@ void LineEditorMarksTest::accessibleAttributes()
                              .arg(color.red())
                              .arg(color.green())
                              .arg(color.blue()));
+}
+
+void LineEditorMarksTest::tintsReadableAndApart_data()
+{
+    QTest::addColumn<Scheme>("scheme");
+    QTest::newRow("light palette") << Scheme::Light;
+    QTest::newRow("dark palette") << Scheme::Dark;
+    QTest::newRow("dark grey palette") << Scheme::DarkGrey;
+    QTest::newRow("high contrast, white on black") << Scheme::HighContrastBlack;
+    QTest::newRow("high contrast, black on white") << Scheme::HighContrastWhite;
+    QTest::newRow("high contrast, yellow on black") << Scheme::YellowOnBlack;
+}
+
+// Told apart by lightness, not by hue alone: the text stays readable over each tint, the tints
+// stand apart from each other and from the base, and each mark's line can be found against
+// the base (WCAG 2.1 non-text contrast, 3:1), the place's more strongly.
+void LineEditorMarksTest::tintsReadableAndApart()
+{
+    QFETCH(Scheme, scheme);
+    const QPalette palette = PaletteOf(scheme);
+    const QColor base = palette.color(QPalette::Base);
+    const QColor text = palette.color(QPalette::Text);
+    const QColor place = MarkBackground(palette, TextMarkRole::Place);
+    const QColor context = MarkBackground(palette, TextMarkRole::Context);
+    const QColor placeLine = MarkOutline(palette, TextMarkRole::Place);
+    const QColor contextLine = MarkOutline(palette, TextMarkRole::Context);
+    const auto described = [](const char* what, double value) {
+        return qPrintable(QString("%1: %2").arg(what).arg(value, 0, 'f', 2));
+    };
+    QVERIFY2(Contrast(text, place) >= 4.5, described("text over the place", Contrast(text, place)));
+    QVERIFY2(Contrast(text, context) >= 4.5,
+             described("text over the context", Contrast(text, context)));
+    const double apart = std::abs(CieLightness(place) - CieLightness(context));
+    QVERIFY2(apart >= 10, described("L* between the tints", apart));
+    for (const QColor& tint : {place, context}) {
+        const double fromBase = std::abs(CieLightness(tint) - CieLightness(base));
+        QVERIFY2(fromBase >= 5, described("L* from the base", fromBase));
+        // Amber, lighter or darker.
+        QVERIFY2(tint.hsvHue() >= 35 && tint.hsvHue() <= 50, described("hue", tint.hsvHue()));
+    }
+    // The stronger tint is the one farther from the base.
+    QVERIFY(std::abs(CieLightness(place) - CieLightness(base)) >
+            std::abs(CieLightness(context) - CieLightness(base)));
+    QVERIFY2(Contrast(placeLine, base) >= 3,
+             described("place's line on the base", Contrast(placeLine, base)));
+    QVERIFY2(Contrast(contextLine, base) >= 3,
+             described("context's line on the base", Contrast(contextLine, base)));
+    QVERIFY(Contrast(placeLine, base) > Contrast(contextLine, base));
+}
+
+void LineEditorMarksTest::linesDrawnBesideTheTints_data()
+{
+    QTest::addColumn<TextMarkRole>("role");
+    QTest::addColumn<Scheme>("scheme");
+    QTest::addColumn<bool>("selected");
+    QTest::newRow("the place underlined") << TextMarkRole::Place << Scheme::Light << false;
+    QTest::newRow("the context underlined, dashed")
+        << TextMarkRole::Context << Scheme::Light << false;
+    QTest::newRow("the place underlined in a dark palette")
+        << TextMarkRole::Place << Scheme::Dark << false;
+    QTest::newRow("the context underlined in a dark palette")
+        << TextMarkRole::Context << Scheme::Dark << false;
+    QTest::newRow("the place underlined over the selection")
+        << TextMarkRole::Place << Scheme::Light << true;
+}
+
+// The token "2 0" from byte 4: the place's line is two rows solid along the bottom of the text
+// line, the context's one row dashed; neither is drawn outside the token.
+void LineEditorMarksTest::linesDrawnBesideTheTints()
+{
+    QFETCH(TextMarkRole, role);
+    QFETCH(Scheme, scheme);
+    QFETCH(bool, selected);
+    editor_->setPalette(PaletteOf(scheme));
+    show("1 2 2 0 3 0", 200);
+    editor_->setMarks({{4, 7, role}});
+    if (selected) {
+        editor_->setSelection(0, 11);
+    } else {
+        editor_->setCursorPosition(0);
+    }
+    const QImage picture = Picture(*editor_);
+    const QColor line = MarkOutline(editor_->palette(), role);
+    const QRect first = editor_->characterRect(4);
+    const QRect last = editor_->characterRect(6);
+    QVERIFY(!first.isEmpty() && !last.isEmpty());
+    const int bottom = first.bottom();
+    const int rows = role == TextMarkRole::Place ? 2 : 1;
+    int drawn = 0;
+    for (int x = 0; x < picture.width(); ++x) {
+        for (int y = 0; y < picture.height(); ++y) {
+            if (picture.pixelColor(x, y) == line) {
+                ++drawn;
+                QVERIFY2(x >= first.left() - 1 && x <= last.right() + 1 && y > bottom - rows &&
+                             y <= bottom,
+                         qPrintable(QString("line at %1,%2").arg(x).arg(y)));
+            }
+        }
+    }
+    const int width = last.right() - first.left() + 1;
+    if (role == TextMarkRole::Place) {
+        QVERIFY2(drawn >= 2 * (width - 2), qPrintable(QString::number(drawn)));
+    } else {
+        // Dashed: three pixels of every five.
+        QVERIFY2(drawn >= width / 2 && drawn <= width * 3 / 5 + 3,
+                 qPrintable(QString::number(drawn)));
+    }
 }
 
 QTEST_MAIN(LineEditorMarksTest)
