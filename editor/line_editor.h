@@ -66,7 +66,10 @@ public:
     // repaints. Any change of the text clears them: typing, paste, cut, undo, redo, setText,
     // clear. A paint draws only the marks in view, under the selection. While marks are
     // held, the focus coming in by Tab or Backtab leaves cursor and view where they are
-    // instead of selecting all. Cost: the number of marks.
+    // instead of selecting all. F8 moves the cursor to the start of the next mark in text
+    // order and Shift+F8 to the previous one's (from the last round to the first and back),
+    // dropping the selection; without marks both keys are left to the parent. Cost: the
+    // number of marks.
     void setMarks(std::vector<TextMark> marks);
     const std::vector<TextMark>& marks() const;
 

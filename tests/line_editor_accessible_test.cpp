@@ -221,6 +221,8 @@ private slots:
     void changesAreAnnounced_data();
     void changesAreAnnounced();
     void farRemovalIsAnnouncedWithItsText();
+    void markKeysAreAnnounced_data();
+    void markKeysAreAnnounced();
     void nothingIsAnnouncedWhileNobodyListens();
     void characterRectAndPointAgree();
 
@@ -677,6 +679,46 @@ void LineEditorAccessibleTest::farRemovalIsAnnouncedWithItsText()
     QVERIFY(g_heard.size() >= 2);
     QCOMPARE(g_heard[0], QString("removed 0 \"%1\"").arg(text));
     QCOMPARE(g_heard[1], QString("inserted 0 \"5 0\""));
+}
+
+void LineEditorAccessibleTest::markKeysAreAnnounced_data()
+{
+    QTest::addColumn<int>("cursor"); // bytes
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QStringList>("heard");
+    // "ž 2 2 0 3 0" with marks on bytes 3-4 and 9-10: UTF-16 offsets 2 and 8.
+    QTest::newRow("F8 to the next mark, after a two-byte letter")
+        << 0 << "F8" << QStringList{"cursor 2"};
+    QTest::newRow("F8 from the last mark round to the first")
+        << 9 << "F8" << QStringList{"cursor 2"};
+    QTest::newRow("Shift+F8 to the previous mark") << 9 << "Shift+F8" << QStringList{"cursor 2"};
+    QTest::newRow("Shift+F8 from the first mark round to the last")
+        << 3 << "Shift+F8" << QStringList{"cursor 8"};
+}
+
+// The keys that step through the marks move the cursor as any key does, so a screen reader
+// hears where it went.
+void LineEditorAccessibleTest::markKeysAreAnnounced()
+{
+    QFETCH(int, cursor);
+    QFETCH(QString, key);
+    QFETCH(QStringList, heard);
+    SetText("\u017e 2 2 0 3 0");
+    editor_->setMarks({{3, 4, TextMarkRole::Place}, {9, 10, TextMarkRole::Context}});
+    editor_->setCursorPosition(std::size_t(cursor));
+    editor_->setFocus();
+    QAccessible::installUpdateHandler(Hear);
+    QAccessible::setActive(true);
+    if (!QAccessible::isActive()) {
+        QSKIP(
+            "this platform has no accessibility bridge (the X11 run, tests/with_xvfb.sh, has one)");
+    }
+    QFocusEvent focus(QEvent::FocusIn, Qt::OtherFocusReason);
+    QApplication::sendEvent(editor_.get(), &focus);
+    g_heard.clear();
+    const QKeyCombination pressed = QKeySequence::fromString(key)[0];
+    QTest::keyClick(editor_.get(), pressed.key(), pressed.keyboardModifiers());
+    QCOMPARE(g_heard.join(" / "), heard.join(" / "));
 }
 
 void LineEditorAccessibleTest::nothingIsAnnouncedWhileNobodyListens()

@@ -2,7 +2,7 @@
 // without the focus, under the selection), a mark near the end of a large text brought into view
 // by setCursorPosition, the focus coming in by Tab, and the text attributes the accessible
 // interface reports for them; their colours in light, dark and high-contrast palettes, measured
-// as WCAG contrast and CIE lightness, and their lines.
+// as WCAG contrast and CIE lightness, their lines, and the keys that step through them.
 // Offscreen, with the editor alone.
 
 #include "editor/line_editor.h"
@@ -20,6 +20,7 @@
 #include <QClipboard>
 #include <QImage>
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QtTest>
@@ -132,6 +133,32 @@ QPalette PaletteOf(Scheme scheme)
     return palette;
 }
 
+// The bytes of "begin-end role;" items, as the window tests list marks.
+std::vector<TextMark> MarksOf(const QString& listed)
+{
+    std::vector<TextMark> marks;
+    for (const QString& item : listed.split(';', Qt::SkipEmptyParts)) {
+        const QStringList parts = item.split(' ');
+        const QStringList ends = parts.value(0).split('-');
+        marks.push_back(
+            {ends.value(0).toULongLong(), ends.value(1).toULongLong(),
+             parts.value(1) == "context" ? TextMarkRole::Context : TextMarkRole::Place});
+    }
+    return marks;
+}
+
+// A key press from its name ("F8", "Shift+F8"), sent as the platform sends it; whether the
+// editor took it.
+bool Press(QWidget& widget, const QString& name)
+{
+    const QKeyCombination key = QKeySequence::fromString(name)[0];
+    QKeyEvent press(QEvent::KeyPress, key.key(), key.keyboardModifiers());
+    QApplication::sendEvent(&widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key.key(), key.keyboardModifiers());
+    QApplication::sendEvent(&widget, &release);
+    return press.isAccepted();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Change)
@@ -161,6 +188,10 @@ private slots:
     void tintsReadableAndApart();
     void linesDrawnBesideTheTints_data();
     void linesDrawnBesideTheTints();
+    void keysStepThroughTheMarks_data();
+    void keysStepThroughTheMarks();
+    void keyBringsAFarMarkIntoView();
+    void markKeysAreFreeForTheEditor();
 
 private:
     void show(const std::string& text, int width = 121);
@@ -592,6 +623,114 @@ void LineEditorMarksTest::linesDrawnBesideTheTints()
         // Dashed: three pixels of every five.
         QVERIFY2(drawn >= width / 2 && drawn <= width * 3 / 5 + 3,
                  qPrintable(QString::number(drawn)));
+    }
+}
+
+void LineEditorMarksTest::keysStepThroughTheMarks_data()
+{
+    QTest::addColumn<QString>("marks");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<bool>("selectFirst"); // "1 2" selected from the cursor
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<bool>("taken"); // whether the editor took the last key
+    // In "1 2 2 0 3 0".
+    QTest::newRow("F8 goes to the first mark")
+        << "4-5 place;8-9 context;" << 0 << false << "F8" << 4 << true;
+    QTest::newRow("F8 again goes to the next")
+        << "4-5 place;8-9 context;" << 0 << false << "F8 F8" << 8 << true;
+    QTest::newRow("F8 after the last goes round to the first")
+        << "4-5 place;8-9 context;" << 8 << false << "F8" << 4 << true;
+    QTest::newRow("Shift+F8 goes to the previous mark")
+        << "4-5 place;8-9 context;" << 8 << false << "Shift+F8" << 4 << true;
+    QTest::newRow("Shift+F8 before the first goes round to the last")
+        << "4-5 place;8-9 context;" << 4 << false << "Shift+F8" << 8 << true;
+    QTest::newRow("Shift+F8 inside a mark goes to its start")
+        << "2-7 place;" << 5 << false << "Shift+F8" << 2 << true;
+    QTest::newRow("marks listed out of order are visited in text order")
+        << "10-11 place;2-3 context;6-7 context;" << 0 << false << "F8 F8 F8" << 10 << true;
+    QTest::newRow("marks that start together are one stop")
+        << "4-9 context;4-5 place;10-11 context;" << 0 << false << "F8 F8" << 10 << true;
+    QTest::newRow("an empty mark is no stop")
+        << "4-5 place;8-8 place;" << 4 << false << "F8" << 4 << true;
+    QTest::newRow("the selection goes") << "4-5 place;" << 0 << true << "F8" << 4 << true;
+    QTest::newRow("without marks nothing happens") << "" << 3 << false << "F8" << 3 << false;
+    QTest::newRow("without marks Shift+F8 does nothing either")
+        << "" << 3 << false << "Shift+F8" << 3 << false;
+    QTest::newRow("Ctrl+F8 is no mark key")
+        << "4-5 place;" << 0 << false << "Ctrl+F8" << 0 << false;
+}
+
+void LineEditorMarksTest::keysStepThroughTheMarks()
+{
+    QFETCH(QString, marks);
+    QFETCH(int, cursor);
+    QFETCH(bool, selectFirst);
+    QFETCH(QString, keys);
+    QFETCH(int, expected);
+    QFETCH(bool, taken);
+    show("1 2 2 0 3 0");
+    editor_->setMarks(MarksOf(marks));
+    if (selectFirst) {
+        editor_->setSelection(std::size_t(cursor), std::size_t(cursor) + 3);
+    } else {
+        editor_->setCursorPosition(std::size_t(cursor));
+    }
+    bool tookLast = false;
+    for (const QString& key : keys.split(' ')) {
+        tookLast = Press(*editor_, key);
+    }
+    QCOMPARE(editor_->cursorPosition(), std::size_t(expected));
+    QCOMPARE(tookLast, taken);
+    if (taken) {
+        QVERIFY(!editor_->hasSelectedText());
+    }
+    QCOMPARE(editor_->marks().size(), MarksOf(marks).size()); // the marks stay
+}
+
+// Two marks megabytes apart: one key goes from the one to the other and shows it whole.
+void LineEditorMarksTest::keyBringsAFarMarkIntoView()
+{
+    const std::string text = CountingText(kLargeBytes);
+    show(text);
+    const std::size_t nearEnd = text.rfind(' ', text.size() - 40) + 1;
+    const std::size_t nearEndStop = text.find(' ', nearEnd);
+    editor_->setMarks({{0, 1, TextMarkRole::Place}, {nearEnd, nearEndStop, TextMarkRole::Context}});
+    editor_->setCursorPosition(0);
+    Picture(*editor_);
+    QVERIFY(Press(*editor_, "F8"));
+    Picture(*editor_);
+    QCOMPARE(editor_->cursorPosition(), nearEnd);
+    QVERIFY(!editor_->characterRect(nearEnd).isEmpty());
+    QVERIFY(!editor_->characterRect(nearEndStop - 1).isEmpty());
+    QVERIFY(Press(*editor_, "Shift+F8"));
+    Picture(*editor_);
+    QCOMPARE(editor_->cursorPosition(), std::size_t{0});
+    QVERIFY(!editor_->characterRect(0).isEmpty());
+}
+
+// F8 and Shift+F8 are none of the platform's standard keys, and QLineEdit leaves them to its
+// parent, so giving them to the marks takes nothing a user knows from a field.
+void LineEditorMarksTest::markKeysAreFreeForTheEditor()
+{
+    const QKeySequence keys[] = {QKeySequence(Qt::Key_F8),
+                                 QKeySequence(Qt::ShiftModifier | Qt::Key_F8)};
+    for (int standard = QKeySequence::UnknownKey + 1; standard <= QKeySequence::Cancel;
+         ++standard) {
+        const QList<QKeySequence> bound =
+            QKeySequence::keyBindings(QKeySequence::StandardKey(standard));
+        for (const QKeySequence& key : keys) {
+            QVERIFY2(!bound.contains(key), qPrintable(key.toString() + " is a standard key"));
+        }
+    }
+    QLineEdit peer("1 2 2 0 3 0");
+    peer.setCursorPosition(4);
+    peer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&peer));
+    for (const QString& key : {QString("F8"), QString("Shift+F8")}) {
+        QVERIFY2(!Press(peer, key), qPrintable(key));
+        QCOMPARE(peer.cursorPosition(), 4);
+        QCOMPARE(peer.text(), QString("1 2 2 0 3 0"));
     }
 }
 
