@@ -597,9 +597,9 @@ void WindowTest::waitCursorWhileALongRequestRuns_data()
     QTest::addColumn<bool>("bad");            // a bad token at the end of the second text
     QTest::addColumn<QString>("whenWritten"); // the cursor when the answer reaches Edit3
     QTest::newRow("short texts: no wait cursor") << 1000 << false << "arrow";
-    QTest::newRow("texts of 10 MB each: the wait cursor until the answer is written")
+    QTest::newRow("texts of 11 MB each: the wait cursor until the answer is written")
         << 1'200'000 << false << "wait";
-    QTest::newRow("texts of 10 MB each ending in an error: gone before the box")
+    QTest::newRow("texts of 11 MB each ending in an error: gone before the box")
         << 1'200'000 << true << "not written";
 }
 

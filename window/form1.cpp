@@ -31,11 +31,12 @@
 
 namespace {
 
-// A request's time grows with the bytes of its two texts: about 2.5 ns a byte on the
-// development machine (a click on two texts of 10 MB takes 49 ms), up to twice that for the
-// first request of a process, more on slower machines. From 16 MB together it can take 100 ms
-// or more, and the wait cursor stands while it runs; below that it would only flicker.
-constexpr std::size_t kLongRequestBytes = 16'000'000;
+// A request's time grows with the bytes of its two texts: about 2.3 ns a byte on the
+// development machine (a click on two texts of 11 MB takes 47 ms), up to twice that for the
+// first request of a process, more on slower machines. From 20 MB together it takes 50 ms
+// there and 100 ms on a machine half as fast, and the wait cursor stands while it runs;
+// below that it would only flicker.
+constexpr std::size_t kLongRequestBytes = 20'000'000;
 
 std::string_view WholeMessage(const std::exception& error)
 {
