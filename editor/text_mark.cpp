@@ -6,7 +6,9 @@
 #include "editor/text_mark.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 
 #include <QPalette>
 
@@ -16,16 +18,29 @@ const QColor kTintAmber(240, 165, 0);
 const QColor kDeepAmber(150, 95, 0);     // lines on a light base
 const QColor kBrightAmber(255, 200, 60); // lines on a dark base
 
-double LinearChannel(int value)
+// The linear light of each 8-bit sRGB channel value, made once: a colour's luminance is then
+// three look-ups, and a bisection costs next to nothing in a paint.
+const std::array<double, 256>& LinearChannels()
 {
-    const double c = value / 255.0;
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    static const std::array<double, 256> channels = [] {
+        std::array<double, 256> made{};
+        for (std::size_t value = 0; value < made.size(); ++value) {
+            const double c = static_cast<double>(value) / 255.0;
+            made[value] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        }
+        return made;
+    }();
+    return channels;
 }
 
 double Luminance(const QColor& color)
 {
-    return 0.2126 * LinearChannel(color.red()) + 0.7152 * LinearChannel(color.green()) +
-           0.0722 * LinearChannel(color.blue());
+    const std::array<double, 256>& linear = LinearChannels();
+    const auto channel = [&linear](int value) {
+        return linear[static_cast<std::size_t>(std::clamp(value, 0, 255))];
+    };
+    return 0.2126 * channel(color.red()) + 0.7152 * channel(color.green()) +
+           0.0722 * channel(color.blue());
 }
 
 // CIE L* of a relative luminance and back (white is 1 and L* 100).
@@ -62,10 +77,14 @@ QColor Toward(const QColor& from, const QColor& to, double target)
     }
     double low = 0;
     double high = 1;
-    for (int step = 0; step < 24; ++step) {
+    for (int step = 0; step < 12; ++step) { // to a 4096th of the way: below a channel's step
         const double middle = (low + high) / 2;
         const double reached = Luminance(Mix(from, to, middle));
-        (std::abs(reached - start) < std::abs(target - start) ? low : high) = middle;
+        if (std::abs(reached - start) < std::abs(target - start)) {
+            low = middle;
+        } else {
+            high = middle;
+        }
     }
     return Mix(from, to, high);
 }
