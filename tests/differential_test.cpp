@@ -87,7 +87,7 @@ TEST(Differential, AgreesWithTheReferenceOnSmallTrees)
 }
 
 // The text of a random tree cut after a random number of its tokens, now and then with a child
-// count raised, spaces before, between and after: every way a text can end before its tree is
+// count raised or made negative, spaces before, between and after: every way a text can end before its tree is
 // whole, or hold no numbers at all.
 std::string CutText(const Choose& choose)
 {
@@ -104,6 +104,10 @@ std::string CutText(const Choose& choose)
     if (tokens.size() >= 2 && choose(4) == 0) {
         const std::size_t count = 1 + 2 * choose(static_cast<std::uint32_t>(tokens.size() / 2));
         tokens[count] = std::to_string(std::stoi(tokens[count]) + 1);
+    }
+    // A negative count is a leaf while the text is checked, also in a text that then ends.
+    if (tokens.size() >= 2 && choose(4) == 0) {
+        tokens[1 + 2 * choose(static_cast<std::uint32_t>(tokens.size() / 2))] = "-1";
     }
     std::string text(choose(3), ' ');
     for (const std::string& token : tokens) {

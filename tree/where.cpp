@@ -14,6 +14,14 @@
 // from the root, the child whose subtree holds a slot is the last one whose first child's slot
 // is not after it. So a node's number costs a descent, the depth times a binary search among
 // siblings, and nothing is stored per node.
+//
+// A "1" that names no change, and one that names more than one, also says where the trees first
+// part (tree/parting.h): the parting is the Place, what the comparison met or recorded its
+// Context.
+//
+// The ladder numbers the texts 1 and 2; here that number becomes a Side where it comes in, and
+// everything kept per text (the texts, their token counts, the marks asked for) is indexed by
+// the Side alone.
 
 #include "tree/where.h"
 
