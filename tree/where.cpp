@@ -241,7 +241,7 @@ struct Wanted {
     std::size_t lastNode = 0;
 };
 
-// The marks asked for in each text, in the order they will stand, and where each is found.
+// The marks asked for in each text, in the order they will stand.
 class WantedMarks {
 public:
     // Asks for a mark in the text of `side`; returns its index among that text's marks.
@@ -289,7 +289,10 @@ public:
         error.Locate(text, source);
     }
 
-    void Read(const tPole& sequence, int text) { tokenCounts_[Index(SideOf(text))] = sequence.size(); }
+    void Read(const tPole& sequence, int text)
+    {
+        tokenCounts_[Index(SideOf(text))] = sequence.size();
+    }
 
     void Refused(const tPole& sequence, int text)
     {
@@ -386,11 +389,10 @@ public:
                 places.node = number;
                 places.firstNumber = below.tallest;
                 places.secondNumber = below.shortest;
-                const std::vector<TextSpan> labels =
-                    Spans(Side::First,
-                          {LabelToken(number),
-                           LabelToken(ChildNumber(number, children, below.tallestAt)),
-                           LabelToken(ChildNumber(number, children, below.shortestAt))});
+                const std::vector<TextSpan> labels = Spans(
+                    Side::First,
+                    {LabelToken(number), LabelToken(ChildNumber(number, children, below.tallestAt)),
+                     LabelToken(ChildNumber(number, children, below.shortestAt))});
                 places.firstAt = labels[0].begin;
                 places.firstMarks = {{labels[0], MarkRole::Place},
                                      {labels[1], MarkRole::Context},
@@ -540,8 +542,8 @@ private:
             own.runNodes = first ? parting.firstRunNodes : parting.secondRunNodes;
             marks[Index(side)] =
                 own.run.size() > 0
-                    ? wanted.Add(side, {own.runNodes.first, true, MarkRole::Place,
-                                        own.runNodes.last})
+                    ? wanted.Add(side,
+                                 {own.runNodes.first, true, MarkRole::Place, own.runNodes.last})
                     : wanted.Add(side, {found.node, parting.kind == PartingKind::Children,
                                         MarkRole::Place});
         }
