@@ -11,10 +11,9 @@ dictionary and their trees can be compared. MAP.tsv tells, for each node, where 
 in TREE.txt and its path relative to FOLDER ("." for FOLDER itself).
 """
 
-import argparse
 import os
 
-from tree_text import Labels, write_tree
+from tree_text import main
 
 
 def entries(path):
@@ -37,16 +36,5 @@ def folder_nodes(root):
             yield entry.name, 0, path
 
 
-def main():
-    parser = argparse.ArgumentParser(description="A folder as a tree text for stromy.")
-    parser.add_argument("-d", "--labels", default="labels.tsv", help="the label dictionary")
-    parser.add_argument("folder")
-    parser.add_argument("tree")
-    parser.add_argument("map")
-    arguments = parser.parse_args()
-    write_tree(folder_nodes(arguments.folder), Labels(arguments.labels), arguments.tree,
-               arguments.map)
-
-
 if __name__ == "__main__":
-    main()
+    main("A folder as a tree text for stromy.", "the folder", folder_nodes)

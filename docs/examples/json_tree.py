@@ -11,10 +11,9 @@ same dictionary and their trees can be compared. MAP.tsv tells, for each node, w
 stands in TREE.txt and its JSON pointer (RFC 6901; the whole document is the empty pointer).
 """
 
-import argparse
 import json
 
-from tree_text import Labels, write_tree
+from tree_text import main
 
 
 def pointer_step(key):
@@ -41,17 +40,10 @@ def json_nodes(document):
             yield json.dumps(value, ensure_ascii=False), 0, pointer
 
 
-def main():
-    parser = argparse.ArgumentParser(description="A JSON file as a tree text for stromy.")
-    parser.add_argument("-d", "--labels", default="labels.tsv", help="the label dictionary")
-    parser.add_argument("input")
-    parser.add_argument("tree")
-    parser.add_argument("map")
-    arguments = parser.parse_args()
-    with open(arguments.input, encoding="utf-8") as source:
-        document = json.load(source)
-    write_tree(json_nodes(document), Labels(arguments.labels), arguments.tree, arguments.map)
+def json_file_nodes(path):
+    with open(path, encoding="utf-8") as source:
+        return json_nodes(json.load(source))
 
 
 if __name__ == "__main__":
-    main()
+    main("A JSON file as a tree text for stromy.", "the JSON file", json_file_nodes)

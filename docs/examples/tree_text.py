@@ -1,4 +1,5 @@
-"""What the two example scripts share: the dictionary of labels and the writing of a tree text.
+"""What the two example scripts share: the dictionary of labels, the writing of a tree text and
+the command line.
 
 A tree is given as its nodes in preorder, each as (text, child count, element): the text is what
 the node stands for (a key, a value, a name), and the element is what a person looks for in the
@@ -7,6 +8,7 @@ the same across runs which share a dictionary, so that two trees made from two v
 same data can be compared.
 """
 
+import argparse
 import json
 import os
 
@@ -74,3 +76,15 @@ def write_tree(nodes, labels, tree_path, map_path):
     with open(tree_path, "w", encoding="ascii") as out:
         out.write(" ".join(tokens))
     labels.save()
+
+
+def main(description, source_help, nodes_of):
+    """The command line of a script whose tree comes from `nodes_of(source)`."""
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument("-d", "--labels", default="labels.tsv", help="the label dictionary")
+    parser.add_argument("source", help=source_help)
+    parser.add_argument("tree", help="the tree text to write")
+    parser.add_argument("map", help="the map from node to element to write")
+    arguments = parser.parse_args()
+    write_tree(nodes_of(arguments.source), Labels(arguments.labels), arguments.tree,
+               arguments.map)
