@@ -3,7 +3,7 @@
 // A click runs one request and shows its line; then it marks where the answer is in the two
 // fields and says it in Edit3's hint. An error leaves the handler uncaught, for the
 // application's report to show; the follow-up queued before the request marks its token once
-// the report is dismissed.
+// the report is dismissed, and Edit3's hint then says that the request ended so, and where.
 //
 // A request keeps the big blocks it freed for the next one, which then runs on pages it already
 // has; a second after the last click they go back to the system, so that an idle window holds
@@ -15,6 +15,7 @@
 
 #include "window/form1.h"
 
+#include "editor/line_editor.h"
 #include "forms/busy_cursor.h"
 #include "forms/error_report.h"
 #include "tree/blocks.h"
@@ -59,8 +60,9 @@ std::vector<TextMark> FieldMarks(const std::vector<Mark>& marks)
 }
 
 // The token of a located error, in the field `text` names (1 or 2); no marks elsewhere, nor
-// for an error that names no place (out of memory).
-void MarkError(const std::exception& error, TEdit& first, TEdit& second)
+// for an error that names no place (out of memory). The result's hint says that the request
+// ended so, and where; the result itself stays.
+void MarkError(const std::exception& error, TEdit& first, TEdit& second, TEdit& result)
 {
     int text = 0;
     TextSpan span;
@@ -74,6 +76,20 @@ void MarkError(const std::exception& error, TEdit& first, TEdit& second)
     const std::vector<TextMark> marked{{span.begin, span.end, TextMarkRole::Place}};
     first.SetMarks(text == 1 ? marked : std::vector<TextMark>{});
     second.SetMarks(text == 2 ? marked : std::vector<TextMark>{});
+    std::string spare;
+    const std::string_view source =
+        text == 0 ? std::string_view() : (text == 1 ? first : second).TextView(spare);
+    const std::string sentence = ErrorSentence(text, source, span.begin, !result.Text().empty());
+    result.SetHint(sentence);
+    result.SetAccessibleDescription(sentence);
+}
+
+// Shows `line` in the result field from its start, as the platform's edit shows a new text: the
+// verdict that opens the line stays in view however long the labels after it.
+void ShowResult(TEdit& result, const std::string& line)
+{
+    result.SetText(line);
+    static_cast<LineEditor*>(result.Handle())->setCursorPosition(0);
 }
 
 } // namespace
@@ -116,9 +132,10 @@ void TForm1::Button1Click(TControl& /*sender*/)
     const std::string_view second = Edit2.TextView(secondCopy);
     const BusyCursor busy(first.size() + second.size() >= kLongRequestBytes);
     // An error leaves this handler for the report; the bad token is marked once it is gone.
-    AfterErrorReport([this](const std::exception& error) { MarkError(error, Edit1, Edit2); });
+    AfterErrorReport(
+        [this](const std::exception& error) { MarkError(error, Edit1, Edit2, Edit3); });
     const Answer answer = RunComparisonWithPlaces(first, second);
-    Edit3.SetText(answer.line);
+    ShowResult(Edit3, answer.line);
     Timer1.Start();
     Edit1.SetMarks(FieldMarks(answer.places.firstMarks));
     Edit2.SetMarks(FieldMarks(answer.places.secondMarks));
