@@ -279,6 +279,12 @@ const PartingRow kPartingRows[] = {
      Side(2, 2, {1, 2}, {6, 7}), Side(2, 1, {1, 1})},
     {"no child left in one tree", "1 1 5 0", "1 1 5 2 6 0 6 0", PartingKind::Children, 2,
      Side(5, 0, {0, 0}), Side(5, 2, {0, 2}, {3, 4})},
+    {"a grandchild before a later child that differs too", "1 2 2 1 3 0 4 1 5 0",
+     "1 2 2 1 9 0 8 1 5 0", PartingKind::Labels, 3, Side(3, 0), Side(9, 0)},
+    {"a later child, after a first child whose subtree is the same", "1 2 2 1 3 0 4 1 5 0",
+     "1 2 2 1 3 0 6 1 7 0", PartingKind::Labels, 4, Side(4, 1), Side(6, 1)},
+    {"labels that differ at the end of a chain", "1 1 2 1 3 2 4 0 5 0", "1 1 2 1 3 2 6 0 7 0",
+     PartingKind::Labels, 4, Side(4, 0), Side(6, 0)},
 };
 
 // The parting's own fields; where its marks stand is the place table's.

@@ -8,15 +8,19 @@
 // p.children[k].children.begin() up to the next child's children.begin(), and for the last
 // child up to the end of p's run.
 //
-// The walk to the parting pair visits pairs in preorder, as the comparison does, and stops at the
-// first pair that differs: every pair before it agrees, so the pairs it visits stand at the same
-// preorder number in both trees. At a pair whose child counts differ the children are compared
-// as subtrees, from the first child on and from the last child back, each child's subtree at
-// most once from each side; the two sides never pass each other.
+// The pair where the trees part is the first in preorder that differs. Up to the first slot where
+// the two runs of descendants differ, the trees have the same shape and each slot stands for the
+// same node in both; a node's children come before the runs of all their descendants, so the
+// slot of a child that differs may come before an earlier sibling's descendant that differs,
+// and is taken only once those are seen to agree. So it is found by a descent from the roots
+// along the first slot that differs, each scan of slots starting after the slot the one before
+// it stopped at: one pass over the slots up to the pair, and nothing kept per node. Every pair
+// before it agrees, so it stands at the same preorder number in both trees. At a pair whose
+// child counts differ the children are compared as subtrees, from the first child on and from
+// the last child back, each child's subtree at most once from each side; the two sides never
+// pass each other.
 
 #include "tree/parting.h"
-
-#include "tree/pair_walk.h"
 
 #include <algorithm>
 
@@ -117,28 +121,82 @@ TreeParting ChildrenParting(const tUzel& first, const tUzel& second, std::size_t
     return parting;
 }
 
+// The preorder number of child `k` of a node numbered `number` whose children are `children`:
+// the node's own number, one for each child before it, and those children's descendants, which
+// are the slots from the first child's run up to child k's.
+std::size_t ChildNumber(std::size_t number, const ChildNodes& children, std::size_t k)
+{
+    return number + 1 + k +
+           static_cast<std::size_t>(children[k].children.begin() -
+                                    children.front().children.begin());
+}
+
+TreeParting PairParting(const tUzel& first, const tUzel& second, std::size_t number)
+{
+    if (first.value != second.value) {
+        TreeParting parting;
+        parting.kind = PartingKind::Labels;
+        parting.first = &first;
+        parting.second = &second;
+        parting.number = number;
+        return parting;
+    }
+    return ChildrenParting(first, second, number);
+}
+
 } // namespace
 
 TreeParting FirstParting(const tUzel& firstRoot, const tUzel& secondRoot)
 {
-    TreeParting parting;
-    std::size_t number = 0;
-    WalkPairs(firstRoot, secondRoot, [&parting, &number](const tUzel& p, const tUzel& q) {
-        ++number;
-        if (p.value != q.value) {
-            parting.kind = PartingKind::Labels;
-            parting.first = &p;
-            parting.second = &q;
-            parting.number = number;
-            return PairStep::Stop;
+    if (!SamePair(firstRoot, secondRoot)) {
+        return PairParting(firstRoot, secondRoot, 1);
+    }
+    // Slots are compared with the slot at the same offset of the other tree's run.
+    const tUzel* const firstBegin = firstRoot.children.begin();
+    const tUzel* const secondBegin = secondRoot.children.begin();
+    const tUzel* const secondEnd = EndOfDescendants(secondRoot);
+    const auto firstDiffering = [&](const tUzel* from, const tUzel* to) {
+        return std::mismatch(from, to, secondBegin + (from - firstBegin), secondEnd, SamePair)
+            .first;
+    };
+    const tUzel* const firstEnd = EndOfDescendants(firstRoot);
+    const tUzel* differs = firstDiffering(firstBegin, firstEnd);
+    if (differs == firstEnd) {
+        // A run is whole once its counts are read, so neither run can be the start of a
+        // longer other one: both ended together, and the trees are the same.
+        return {};
+    }
+    // Down from the roots, the same child in both trees at each step. At p, which agrees with
+    // its counterpart, `differs` lies among p's descendants and every slot of them before it
+    // agrees: the children before the one on its path agree, descendants and all.
+    const tUzel* p = &firstRoot;
+    const tUzel* q = &secondRoot;
+    std::size_t number = 1;
+    while (true) {
+        const ChildNodes& children = p->children;
+        const tUzel* const descendants = children.front().children.begin();
+        if (differs < descendants) {
+            // A child's own pair differs; the descendants of the children before it, which
+            // follow all of p's children in the run, are compared only now, from after it.
+            const auto k = static_cast<std::size_t>(differs - children.begin());
+            const tUzel* const before = children[k].children.begin();
+            const tUzel* const below = firstDiffering(descendants, before);
+            if (below == before) {
+                return PairParting(children[k], q->children[k], ChildNumber(number, children, k));
+            }
+            differs = below;
         }
-        if (p.children.size() != q.children.size()) {
-            parting = ChildrenParting(p, q, number);
-            return PairStep::Stop;
-        }
-        return PairStep::Descend;
-    });
-    return parting;
+        // The last child whose descendants start at or before the slot holds it.
+        const auto k = static_cast<std::size_t>(
+            std::upper_bound(children.begin(), children.end(), differs,
+                             [](const tUzel* slot, const tUzel& child) {
+                                 return slot < child.children.begin();
+                             }) -
+            children.begin() - 1);
+        number = ChildNumber(number, children, k);
+        p = &children[k];
+        q = &q->children[k];
+    }
 }
 
 bool SameSubtrees(const tUzel& first, const tUzel& second)

@@ -54,10 +54,11 @@ struct TreeParting {
 };
 
 // Where the trees under `firstRoot` (tree 1) and `secondRoot` (tree 2), both made by
-// BuildTree, first part. O(nodes of both trees) and no recursion: one walk in preorder up to
-// the parting pair, with a stack of the pairs above it that still have children to visit, and
-// for Children at most one pass over the two nodes' descendants, which lie in one run of slots
-// each, plus a descent to the end of each run.
+// BuildTree, first part. O(nodes of both trees), no recursion and nothing kept per node: one
+// pass over the slots of the two trees up to the parting pair and a descent from the roots to
+// it, a binary search among the children at each step, and for Children at most one pass over
+// the two nodes' descendants, which lie in one run of slots each, plus a descent to the end of
+// each run.
 TreeParting FirstParting(const tUzel& firstRoot, const tUzel& secondRoot);
 
 // Whether the subtrees under `first` and `second` are the same, node for node. O(their nodes)
