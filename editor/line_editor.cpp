@@ -66,6 +66,11 @@ void LineEditor::setMemoryRelief(std::function<void()> relief)
     MemoryRelief() = std::move(relief);
 }
 
+const std::function<void()>& LineEditor::memoryRelief()
+{
+    return MemoryRelief();
+}
+
 LineEditor::LineEditor(QWidget* parent) : QWidget(parent), d_(std::make_unique<State>(*this))
 {
     setFocusPolicy(Qt::StrongFocus);
@@ -438,8 +443,8 @@ void LineEditor::State::pasteFrom(QClipboard::Mode mode)
         return;
     }
     // A line copied from a terminal or a file brings its line break, which would end up in the
-    // last number of the tree text: a trailing run of CR and LF is dropped, every other
-    // character kept, line breaks inside included.
+    // last word of the text: a trailing run of CR and LF is dropped, every other character
+    // kept, line breaks inside included.
     qsizetype end = bytes.size();
     while (end > 0 && (bytes[end - 1] == '\n' || bytes[end - 1] == '\r')) {
         --end;

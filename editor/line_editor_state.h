@@ -208,8 +208,9 @@ struct EditorView {
                 const QString& shown, std::size_t at);
 };
 
-// The input's own state: what the clipboard was offered, the timers, the mouse. Only
-// line_editor_input.cpp uses it, and line_editor.cpp restarts the blink after a change.
+// The input's own state: what the clipboard was offered, the timers, the mouse. Owned by
+// line_editor_input.cpp; line_editor.cpp also offers and keeps the primary selection
+// (`offered`) and restarts the blink after a change, and the paint reads the blink's phase.
 // Invariant: no timer runs without the focus.
 struct EditorInput {
     QPointer<line_editor_detail::SelectionMimeData>
