@@ -108,6 +108,16 @@ QVariant Query(QWidget* field, Qt::InputMethodQuery query)
     return event.value(query);
 }
 
+// Shows `field` at the size of the window's fields without making it active; whether it came
+// up.
+bool ShowAsInTheWindow(QWidget& field)
+{
+    field.setFixedSize(121, 21);
+    field.setAttribute(Qt::WA_ShowWithoutActivating);
+    field.show();
+    return QTest::qWaitForWindowExposed(&field);
+}
+
 // How a row's text reaches the field.
 enum class Way { SetText, Insert, Paste, InputMethod };
 
@@ -902,10 +912,7 @@ void LineEditorTest::longTextViewAsQLineEdit()
     peer.setMaxLength(INT_MAX);
     LineEditor editor;
     for (QWidget* field : {static_cast<QWidget*>(&peer), static_cast<QWidget*>(&editor)}) {
-        field->setFixedSize(121, 21);
-        field->setAttribute(Qt::WA_ShowWithoutActivating);
-        field->show();
-        QVERIFY(QTest::qWaitForWindowExposed(field));
+        QVERIFY(ShowAsInTheWindow(*field));
     }
     peer.setText(QString::fromStdString(text));
     editor.setText(text);
@@ -992,10 +999,7 @@ void LineEditorTest::longTextSteppedRightKeepsItsPlace()
 {
     const std::string text = CountingText(6'000);
     LineEditor editor;
-    editor.setFixedSize(121, 21);
-    editor.setAttribute(Qt::WA_ShowWithoutActivating);
-    editor.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    QVERIFY(ShowAsInTheWindow(editor));
     editor.setText(text);
     QTest::keyClick(&editor, Qt::Key_Home);
     editor.repaint();
@@ -1036,10 +1040,7 @@ void LineEditorTest::longRightToLeftTextGoesLeftToRight()
         text += "\u0628\u0628 "; // two Arabic letters and a space
     }
     LineEditor editor;
-    editor.setFixedSize(121, 21);
-    editor.setAttribute(Qt::WA_ShowWithoutActivating);
-    editor.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    QVERIFY(ShowAsInTheWindow(editor));
     editor.setText(text);
     const auto cursorX = [&editor] {
         editor.repaint();
@@ -1080,10 +1081,7 @@ void LineEditorTest::dragPastTheRightEdgeScrollsOn()
     QFETCH(QString, text);
     QFETCH(bool, rightToLeft);
     LineEditor editor;
-    editor.setFixedSize(121, 21);
-    editor.setAttribute(Qt::WA_ShowWithoutActivating);
-    editor.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    QVERIFY(ShowAsInTheWindow(editor));
     editor.setText(text.toStdString());
     QTest::keyClick(&editor, rightToLeft ? Qt::Key_End : Qt::Key_Home);
     editor.repaint();
