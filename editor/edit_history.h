@@ -64,9 +64,9 @@ public:
         std::size_t added = 0;
     };
     // An undo or redo ready to be applied: the text's `span` is to be replaced by the pieces
-    // `bytes` (text.replace(span.position, span.position + span.removed, bytes)); `removed`
-    // holds the bytes the span holds now. The pieces point into the step and the history, so a
-    // step is neither copied nor moved.
+    // `bytes` (text.replaceJoined(span.position, span.position + span.removed, bytes));
+    // `removed` holds the bytes the span holds now. The pieces point into the step and the
+    // history, so a step is neither copied nor moved.
     class Step {
     public:
         Step() = default;

@@ -305,19 +305,20 @@ bool LineEditor::State::replace(std::size_t from, std::size_t to, std::string_vi
     keepOfferedSelection();
     const Change change(*this);
     // The history makes room for the record first, so that once the text has changed nothing
-    // can fail: a try that finds no memory has changed nothing.
-    EditHistory::Record record;
+    // can fail: a try that finds no memory has changed nothing, and what it took is freed
+    // before the memory relief runs.
+    std::string_view removed; // where the history keeps it
     const bool done = Attempt([&] {
-        record = {};
-        record = model.history.prepare(kind, from, model.text.read(from, to), bytes.size(),
-                                       EditHistory::Caret{model.anchor, model.cursor}, endsGroup);
+        EditHistory::Record record =
+            model.history.prepare(kind, from, model.text.read(from, to), bytes.size(),
+                                  EditHistory::Caret{model.anchor, model.cursor}, endsGroup);
         model.text.replace(from, to, bytes);
+        removed = model.history.commit(std::move(record));
     });
     if (!done) {
         emit q.outOfMemory();
         return false;
     }
-    const std::string_view removed = model.history.commit(std::move(record));
     model.cursor = model.anchor = from + bytes.size();
     const TextChange text{from, removed, bytes.size()};
     change.announce(&text);
@@ -479,8 +480,11 @@ void LineEditor::State::stepHistory(bool forward)
     const Change change(*this);
     // As an edit: the history prepares the step, the text changes in one replacement, and the
     // step is committed, which cannot fail.
-    EditHistory::Step step;
+    EditHistory::Span span;
+    std::string removed;
+    EditHistory::Caret caret;
     const bool stepped = Attempt([&] {
+        EditHistory::Step step;
         if (forward) {
             model.history.prepareRedo(model.text, step);
         } else {
@@ -488,15 +492,17 @@ void LineEditor::State::stepHistory(bool forward)
         }
         model.text.replaceJoined(step.span.position, step.span.position + step.span.removed,
                                  step.bytes);
+        caret = model.history.commit(step, model.text);
+        span = step.span;
+        removed = std::move(step.removed);
     });
     if (!stepped) {
         emit q.outOfMemory();
         return;
     }
-    const EditHistory::Caret caret = model.history.commit(step, model.text);
     model.anchor = std::min(caret.anchor, model.text.size());
     model.cursor = std::min(caret.cursor, model.text.size());
-    const TextChange text{step.span.position, step.removed, step.span.added};
+    const TextChange text{span.position, removed, span.added};
     change.announce(&text);
 }
 
