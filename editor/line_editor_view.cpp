@@ -197,10 +197,6 @@ std::size_t MeasuredBack(const EditorModel& model, const QFont& font, std::size_
     return width >= pixels ? from : limit;
 }
 
-} // namespace
-
-namespace {
-
 // The cursor's x in `laidOut`, with the preedit shown at it, in whole pixels as QLineEdit
 // scrolls, so that glyphs keep their places on the pixel grid.
 qreal CursorX(const EditorView::LaidOut& laidOut, const EditorModel& model)
