@@ -1,12 +1,15 @@
 // The line editor's model and its changes: it owns EditorModel (text, history, cursor,
 // anchor, marks; editor/line_editor_state.h). Every edit a person makes goes through
 // State::replace(), which records it for undo; undo and redo go through the history; and every
-// change of text, cursor or selection ends in State::finishChange(), the one place that
-// decides what follows, in Qt's order: textChanged with the removed bytes (and the marks
-// cleared), the view marked for placing, the repaint, then the cursor and selection signals.
-// An edit that cannot get memory asks the process's memory relief to give some back and tries
-// once more (Attempt); when that fails too it leaves text, cursor, selection and history as
-// they were and emits outOfMemory(). The view (editor/line_editor_view.cpp) and the input
+// change of text, cursor or selection, noted by a State::Change before it begins, ends in
+// State::finishChange(), the one place that decides what follows, in Qt's order: textChanged
+// with the removed bytes (and the marks cleared), the view marked for placing, the repaint,
+// then the cursor and selection signals.
+// An edit, an undo and a redo each change the text once, between the history's prepare and
+// its commit (editor/edit_history.h), so that one that cannot get memory has changed nothing:
+// it asks the process's memory relief to give some back and tries once more (Attempt); when
+// that fails too it leaves text, cursor, selection and history as they were and emits
+// outOfMemory(). The view (editor/line_editor_view.cpp) and the input
 // (editor/line_editor_input.cpp) are apart.
 
 #include "editor/line_editor.h"

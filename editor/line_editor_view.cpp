@@ -1,6 +1,6 @@
 // The line editor's view: geometry as a QLineEdit's (frame, margins, size hints), scrolling
-// by QLineEdit's rules (editor/scroll_rules.h) on a slice of the text, and painting. It owns EditorView (anchor,
-// hscroll, scrollDirty and laidOut, the one layout of its slice).
+// by QLineEdit's rules (editor/scroll_rules.h) on a slice of the text, and painting. It owns
+// EditorView (anchor, hscroll, scrollDirty and laidOut, the one layout of its slice).
 //
 // Invariant: the slice starts at the view's anchor, holds the cursor and covers the visible
 // line with its scroll (reach()), measured in its layout or laid out to the bound of two bytes
