@@ -1,7 +1,8 @@
 #pragma once
 
-// Characters that a tree text refuses and that a paste can bring in (tab, line breaks, other
-// control characters, no-break space) are drawn visibly, so that a refused line shows why.
+// Characters that a paste can bring in and that look like spaces or nothing at all (tab, line
+// breaks, other control characters, no-break space) are drawn visibly, so that a line that
+// holds one shows it.
 
 #include <QString>
 

@@ -24,10 +24,25 @@ void EditHistory::clear() noexcept
     separated_ = false;
 }
 
-std::string_view EditHistory::record(Kind kind, std::size_t position, std::string&& removed,
-                                     std::size_t added, Caret before, bool endsGroup)
+namespace {
+
+// The kind a group takes on from a change: a selection replaced by bytes groups on as typing.
+EditHistory::Kind GroupsAs(EditHistory::Kind kind, std::size_t added)
 {
-    const Kind groupsAs = kind == Kind::Selection && added > 0 ? Kind::Typing : kind;
+    return kind == EditHistory::Kind::Selection && added > 0 ? EditHistory::Kind::Typing : kind;
+}
+
+} // namespace
+
+EditHistory::Record EditHistory::prepare(Kind kind, std::size_t position, std::string removed,
+                                         std::size_t added, Caret before, bool endsGroup)
+{
+    Record record;
+    record.kind = kind;
+    record.position = position;
+    record.removedSize = removed.size();
+    record.added = added;
+    record.endsGroup = endsGroup;
     // A separation that an undo or a redo left standing between the applied groups and the
     // next one (undo and redo themselves separate nothing, as in QLineEdit).
     const bool standing = done_ < groups_.size() && groups_[done_].separatedBefore;
@@ -38,39 +53,34 @@ std::string_view EditHistory::record(Kind kind, std::size_t position, std::strin
         Group& group = groups_[done_ - 1];
         Edit& last = group.edits.back();
         const bool lastSameKind = group.last == kind;
-        std::string_view kept;
         if (lastSameKind && kind == Kind::Typing && last.removed.empty() &&
             last.position + last.addedSize == position) {
-            last.addedSize += added;
+            record.into = Record::Into::LastEdit;
         } else if (lastSameKind && kind == Kind::Backspace && last.addedSize == 0 &&
                    position + removed.size() == last.position) {
-            const std::size_t size = removed.size();
-            removed += last.removed; // may throw; nothing changed yet
-            last.removed = std::move(removed);
-            last.position = position;
-            kept = std::string_view(last.removed).substr(0, size);
+            removed += last.removed;
+            record.into = Record::Into::LastEdit;
         } else if (lastSameKind && kind == Kind::Delete && last.addedSize == 0 &&
                    position == last.position) {
-            const std::size_t size = last.removed.size();
-            last.removed += removed;
-            kept = std::string_view(last.removed).substr(size);
+            // Room for the run to grow, kept amortised: the bytes stay as they are.
+            const std::size_t needed = last.removed.size() + removed.size();
+            if (last.removed.capacity() < needed) {
+                last.removed.reserve(std::max(needed, 2 * last.removed.capacity()));
+            }
+            record.into = Record::Into::LastEdit;
         } else {
-            group.edits.reserve(group.edits.size() + 1); // the only step that can fail
-            group.edits.push_back(Edit{position, std::move(removed), added, {}});
-            kept = group.edits.back().removed;
+            group.edits.reserve(group.edits.size() + 1);
+            record.into = Record::Into::NewEdit;
         }
-        group.last = groupsAs;
-        groups_.erase(groups_.begin() + static_cast<std::ptrdiff_t>(done_), groups_.end());
-        separated_ = endsGroup;
-        return kept;
+        record.removed = std::move(removed);
+        return record;
     }
-    // Everything that can fail comes before `removed` is taken and the redo tail dropped.
     if (groups_.size() == groups_.capacity()) {
         groups_.reserve(groups_.size() * 2 + 4);
     }
-    Group group;
+    Group& group = record.group;
     group.before = before;
-    group.last = groupsAs;
+    group.last = GroupsAs(kind, added);
     group.separatedBefore = separated_ || standing;
     // QLineEdit notes the place of a separation after its first step has moved the cursor; a
     // separation left standing by an undo stays as it was noted.
@@ -87,11 +97,42 @@ std::string_view EditHistory::record(Kind kind, std::size_t position, std::strin
     }
     group.edits.reserve(1);
     group.edits.push_back(Edit{position, std::move(removed), added, {}});
+    record.into = Record::Into::NewGroup;
+    return record;
+}
+
+std::string_view EditHistory::commit(Record&& record) noexcept
+{
+    // What is committed was made room for: no push_back below allocates, and the redo tail
+    // erased only destroys.
     groups_.erase(groups_.begin() + static_cast<std::ptrdiff_t>(done_), groups_.end());
-    groups_.push_back(std::move(group));
-    done_ = groups_.size();
-    separated_ = endsGroup;
-    return groups_.back().edits.back().removed;
+    separated_ = record.endsGroup;
+    if (record.into == Record::Into::NewGroup) {
+        groups_.push_back(std::move(record.group));
+        done_ = groups_.size();
+        return groups_.back().edits.back().removed;
+    }
+    Group& group = groups_[done_ - 1];
+    group.last = GroupsAs(record.kind, record.added);
+    if (record.into == Record::Into::NewEdit) {
+        group.edits.push_back(Edit{record.position, std::move(record.removed), record.added, {}});
+        return group.edits.back().removed;
+    }
+    Edit& last = group.edits.back();
+    switch (record.kind) {
+    case Kind::Backspace:
+        last.removed = std::move(record.removed);
+        last.position = record.position;
+        return std::string_view(last.removed).substr(0, record.removedSize);
+    case Kind::Delete: {
+        const std::size_t size = last.removed.size();
+        last.removed += record.removed;
+        return std::string_view(last.removed).substr(size);
+    }
+    default:
+        last.addedSize += record.added;
+        return {};
+    }
 }
 
 namespace {
@@ -125,29 +166,61 @@ EditHistory::Span SpanOf(std::size_t lo, std::size_t hi, std::ptrdiff_t growth)
     return {lo, static_cast<std::size_t>(static_cast<std::ptrdiff_t>(added) - growth), added};
 }
 
-// One edit taken back: its added bytes kept, its removed ones put back. Either done or, when
-// memory cannot be had, not begun.
-template <class Edit>
-void TakeBack(TextBuffer& text, Edit& edit)
+// The bytes of a span while a group is stepped through, as pieces of strings that outlive
+// the step. Replaces the bytes [at, at + length) of their concatenation by `bytes`; costs the
+// pieces.
+void Splice(std::vector<std::string_view>& pieces, std::size_t at, std::size_t length,
+            std::string_view bytes)
 {
-    std::string added = text.read(edit.position, edit.position + edit.addedSize);
-    text.replace(edit.position, edit.position + edit.addedSize, edit.removed);
-    edit.added = std::move(added);
+    std::vector<std::string_view> spliced;
+    spliced.reserve(pieces.size() + 2);
+    std::size_t offset = 0; // of the piece in the concatenation
+    bool placed = false;
+    const auto place = [&] {
+        if (!placed && !bytes.empty()) {
+            spliced.push_back(bytes);
+        }
+        placed = true;
+    };
+    for (const std::string_view piece : pieces) {
+        const std::size_t end = offset + piece.size();
+        if (offset < at && !piece.empty()) {
+            spliced.push_back(piece.substr(0, std::min(piece.size(), at - offset)));
+        }
+        if (end >= at) {
+            place();
+        }
+        if (end > at + length) {
+            spliced.push_back(piece.substr(std::max(offset, at + length) - offset));
+        }
+        offset = end;
+    }
+    place();
+    pieces = std::move(spliced);
 }
 
-// One edit made again, as strong as TakeBack.
-template <class Edit>
-void DoAgain(TextBuffer& text, Edit& edit)
+// The bytes [at, at + length) of the pieces' concatenation.
+std::string Read(const std::vector<std::string_view>& pieces, std::size_t at, std::size_t length)
 {
-    text.replace(edit.position, edit.position + edit.removed.size(), edit.added);
-    edit.added = std::string();
+    std::string out;
+    out.reserve(length);
+    std::size_t offset = 0;
+    for (const std::string_view piece : pieces) {
+        const std::size_t end = offset + piece.size();
+        if (end > at && offset < at + length) {
+            const std::size_t from = std::max(offset, at) - offset;
+            out.append(piece.substr(from, std::min(end, at + length) - offset - from));
+        }
+        offset = end;
+    }
+    return out;
 }
 
 } // namespace
 
-EditHistory::Caret EditHistory::undo(TextBuffer& text, Span& span, std::string& removed)
+void EditHistory::prepareUndo(const TextBuffer& text, Step& step) const
 {
-    Group& group = groups_[done_ - 1];
+    const Group& group = groups_[done_ - 1];
     bool any = false;
     std::size_t lo = 0;
     std::size_t hi = 0;
@@ -155,32 +228,24 @@ EditHistory::Caret EditHistory::undo(TextBuffer& text, Span& span, std::string& 
     for (auto edit = group.edits.rbegin(); edit != group.edits.rend(); ++edit) {
         Cover(any, lo, hi, growth, edit->position, edit->addedSize, edit->removed.size());
     }
-    span = SpanOf(lo, hi, growth);
-    removed = text.read(span.position, span.position + span.removed);
-    auto edit = group.edits.rbegin();
-    try {
-        for (; edit != group.edits.rend(); ++edit) {
-            TakeBack(text, *edit);
-        }
-    } catch (const std::bad_alloc&) {
-        // Make again what this undo took back, so that text and history are as they were.
-        try {
-            while (edit != group.edits.rbegin()) {
-                --edit;
-                DoAgain(text, *edit);
-            }
-        } catch (const std::bad_alloc&) {
-            clear();
-        }
-        throw;
+    step.forward = false;
+    step.span = SpanOf(lo, hi, growth);
+    step.removed = text.read(step.span.position, step.span.position + step.span.removed);
+    step.bytes.assign(1, step.removed);
+    step.added.clear();
+    step.added.reserve(group.edits.size());
+    // Every edit of the group lies inside the span, so each is found there at its own place
+    // less the span's start, in the span as the edits after it have left it.
+    for (auto edit = group.edits.rbegin(); edit != group.edits.rend(); ++edit) {
+        const std::size_t at = edit->position - step.span.position;
+        step.added.push_back(Read(step.bytes, at, edit->addedSize));
+        Splice(step.bytes, at, edit->addedSize, edit->removed);
     }
-    --done_;
-    return group.before;
 }
 
-EditHistory::Caret EditHistory::redo(TextBuffer& text, Span& span, std::string& removed)
+void EditHistory::prepareRedo(const TextBuffer& text, Step& step) const
 {
-    Group& group = groups_[done_];
+    const Group& group = groups_[done_];
     bool any = false;
     std::size_t lo = 0;
     std::size_t hi = 0;
@@ -188,23 +253,30 @@ EditHistory::Caret EditHistory::redo(TextBuffer& text, Span& span, std::string& 
     for (const Edit& edit : group.edits) {
         Cover(any, lo, hi, growth, edit.position, edit.removed.size(), edit.addedSize);
     }
-    span = SpanOf(lo, hi, growth);
-    removed = text.read(span.position, span.position + span.removed);
-    auto edit = group.edits.begin();
-    try {
-        for (; edit != group.edits.end(); ++edit) {
-            DoAgain(text, *edit);
+    step.forward = true;
+    step.span = SpanOf(lo, hi, growth);
+    step.removed = text.read(step.span.position, step.span.position + step.span.removed);
+    step.bytes.assign(1, step.removed);
+    step.added.clear();
+    for (const Edit& edit : group.edits) {
+        Splice(step.bytes, edit.position - step.span.position, edit.removed.size(), edit.added);
+    }
+}
+
+EditHistory::Caret EditHistory::commit(Step& step, const TextBuffer& text) noexcept
+{
+    if (!step.forward) {
+        Group& group = groups_[done_ - 1];
+        auto added = step.added.begin();
+        for (auto edit = group.edits.rbegin(); edit != group.edits.rend(); ++edit, ++added) {
+            edit->added = std::move(*added);
         }
-    } catch (const std::bad_alloc&) {
-        try {
-            while (edit != group.edits.begin()) {
-                --edit;
-                TakeBack(text, *edit);
-            }
-        } catch (const std::bad_alloc&) {
-            clear();
-        }
-        throw;
+        --done_;
+        return group.before;
+    }
+    Group& group = groups_[done_];
+    for (Edit& edit : group.edits) {
+        std::string().swap(edit.added);
     }
     ++done_;
     if (done_ < groups_.size() && groups_[done_].separatedBefore) {

@@ -34,36 +34,63 @@ public:
     // Ends the current group; the next change starts a new one.
     void separate() noexcept { separated_ = true; }
 
-    // Records that the bytes [position, position + removed.size()) were replaced by `added`
-    // bytes, with the cursor and selection as `before` until then. Drops what could be redone.
-    // A selection replaced by bytes groups on as typing does. `endsGroup` separates after the
-    // change (a paste). Returns the removed bytes where the history keeps them, valid until
-    // its next change. Throws std::bad_alloc and is unchanged, `removed` too, when memory
-    // cannot be had.
-    std::string_view record(Kind kind, std::size_t position, std::string&& removed,
-                            std::size_t added, Caret before, bool endsGroup);
+    // Every change of the history comes in two steps, so that an edit either happens whole or
+    // not at all: prepare...() takes all the memory the change needs and changes nothing (it
+    // throws std::bad_alloc when memory cannot be had); the caller then changes the text, and
+    // commit() records the change, which cannot fail. A prepared change that is dropped
+    // instead leaves the history as it was. Nothing else may change the history, nor the text
+    // for an undo or redo, between the two.
+
+    // A change ready to be recorded.
+    class Record;
+    // Prepares the record that the bytes [position, position + removed.size()) are replaced by
+    // `added` bytes, with the cursor and selection as `before` until then. Committed, it drops
+    // what could be redone; a selection replaced by bytes groups on as typing does, and
+    // `endsGroup` separates after the change (a paste).
+    Record prepare(Kind kind, std::size_t position, std::string removed, std::size_t added,
+                   Caret before, bool endsGroup);
+    // Records it; returns the removed bytes where the history keeps them, valid until its next
+    // change.
+    std::string_view commit(Record&& record) noexcept;
 
     bool canUndo() const noexcept { return done_ > 0; }
     bool canRedo() const noexcept { return done_ < groups_.size(); }
 
-    // Takes back the last group on `text`, which must be the text the history was recorded
-    // on; returns where cursor and selection go. Costs the bytes of the group's changes.
-    // `removed` is set to the bytes of the text before in that span. Both are set before the
-    // text changes.
-    // Throws std::bad_alloc when memory cannot be had, with text and history as they were; or,
-    // in the rare case that even putting the group's first steps back fails, with the text
-    // partly stepped inside the span and the history cleared (neither undo nor redo
-    // available).
-    // `span` is set to the smallest range that covers every change of the group: the bytes
-    // [position, position + removed) of the text before were replaced by `added` bytes.
+    // The smallest range that covers every change of a group: the bytes [position, position +
+    // removed) of the text before were replaced by `added` bytes.
     struct Span {
         std::size_t position = 0;
         std::size_t removed = 0;
         std::size_t added = 0;
     };
-    Caret undo(TextBuffer& text, Span& span, std::string& removed);
-    // Does the last undone group again.
-    Caret redo(TextBuffer& text, Span& span, std::string& removed);
+    // An undo or redo ready to be applied: the text's `span` is to be replaced by the pieces
+    // `bytes` (text.replaceJoined(span.position, span.position + span.removed, bytes));
+    // `removed` holds the bytes the span holds now. The pieces point into the step and the
+    // history, so a step is neither copied nor moved.
+    class Step {
+    public:
+        Step() = default;
+        Step(const Step&) = delete;
+        Step& operator=(const Step&) = delete;
+
+        Span span;
+        std::string removed;
+        std::vector<std::string_view> bytes;
+
+    private:
+        friend class EditHistory;
+        bool forward = false;
+        std::vector<std::string> added; // an undo's edits' added bytes, the last edit's first
+    };
+    // Prepares in `step` the undo of the last group, or the redo of the last undone one, on
+    // `text`, which must be the text the history was recorded on (canUndo(), canRedo()).
+    // Costs the bytes of the group's changes.
+    void prepareUndo(const TextBuffer& text, Step& step) const;
+    void prepareRedo(const TextBuffer& text, Step& step) const;
+    // Records the step once `text` has been changed as it says; returns where cursor and
+    // selection go (a redo's may lie one byte past the end of the text, which the caller
+    // clamps).
+    Caret commit(Step& step, const TextBuffer& text) noexcept;
 
 private:
     // Layout and invariant are described in edit_history.cpp.
@@ -89,4 +116,20 @@ private:
     std::vector<Group> groups_;
     std::size_t done_ = 0;
     bool separated_ = false;
+};
+
+class EditHistory::Record {
+private:
+    friend class EditHistory;
+    // Where the change goes: into the group's last edit (typing on, a run of Backspace or
+    // Delete), as a new edit of the last group, or as a new group.
+    enum class Into { LastEdit, NewEdit, NewGroup };
+    Into into = Into::NewGroup;
+    Kind kind = Kind::Typing;
+    std::size_t position = 0;
+    std::string removed; // into a Backspace run: the run's removed bytes, this change's first
+    std::size_t removedSize = 0; // this change's
+    std::size_t added = 0;
+    bool endsGroup = false;
+    Group group; // the new group
 };

@@ -1,12 +1,15 @@
 // The line editor's model and its changes: it owns EditorModel (text, history, cursor,
 // anchor, marks; editor/line_editor_state.h). Every edit a person makes goes through
 // State::replace(), which records it for undo; undo and redo go through the history; and every
-// change of text, cursor or selection ends in State::finishChange(), the one place that
-// decides what follows, in Qt's order: textChanged with the removed bytes (and the marks
-// cleared), the view marked for placing, the repaint, then the cursor and selection signals.
-// An edit that cannot get memory asks the process's memory relief to give some back and tries
-// once more (Attempt); when that fails too it leaves text, cursor, selection and history as
-// they were and emits outOfMemory(). The view (editor/line_editor_view.cpp) and the input
+// change of text, cursor or selection, noted by a State::Change before it begins, ends in
+// State::finishChange(), the one place that decides what follows, in Qt's order: textChanged
+// with the removed bytes (and the marks cleared), the view marked for placing, the repaint,
+// then the cursor and selection signals.
+// An edit, an undo and a redo each change the text once, between the history's prepare and
+// its commit (editor/edit_history.h), so that one that cannot get memory has changed nothing:
+// it asks the process's memory relief to give some back and tries once more (Attempt); when
+// that fails too it leaves text, cursor, selection and history as they were and emits
+// outOfMemory(). The view (editor/line_editor_view.cpp) and the input
 // (editor/line_editor_input.cpp) are apart.
 
 #include "editor/line_editor.h"
@@ -66,6 +69,11 @@ void LineEditor::setMemoryRelief(std::function<void()> relief)
     MemoryRelief() = std::move(relief);
 }
 
+const std::function<void()>& LineEditor::memoryRelief()
+{
+    return MemoryRelief();
+}
+
 LineEditor::LineEditor(QWidget* parent) : QWidget(parent), d_(std::make_unique<State>(*this))
 {
     setFocusPolicy(Qt::StrongFocus);
@@ -95,8 +103,7 @@ std::string LineEditor::text() const
 void LineEditor::setText(std::string_view utf8)
 {
     d_->keepOfferedSelection();
-    const std::size_t oldCursor = d_->model.cursor;
-    const bool hadSelection = d_->model.hasSelection();
+    const State::Change change(*d_);
     TextBuffer replaced; // the text before, kept until its removal is told
     const bool assigned = Attempt([&] {
         TextBuffer next;
@@ -114,8 +121,8 @@ void LineEditor::setText(std::string_view utf8)
     }
     d_->model.history.clear();
     d_->model.cursor = d_->model.anchor = d_->model.text.size();
-    const State::TextChange change{0, replaced.contiguous(), d_->model.text.size()};
-    d_->finishChange(oldCursor, hadSelection, &change);
+    const State::TextChange text{0, replaced.contiguous(), d_->model.text.size()};
+    change.announce(&text);
 }
 
 std::size_t LineEditor::cursorPosition() const
@@ -125,13 +132,13 @@ std::size_t LineEditor::cursorPosition() const
 
 void LineEditor::setCursorPosition(std::size_t position)
 {
-    const std::size_t oldCursor = d_->model.cursor;
-    const bool hadSelection = d_->model.hasSelection();
-    d_->model.cursor = d_->model.anchor = d_->model.snapBack(position);
-    if (d_->model.cursor != oldCursor) {
+    const State::Change change(*d_);
+    const std::size_t cursor = d_->model.snapBack(position);
+    if (cursor != d_->model.cursor) {
         d_->model.history.separate(); // as a move by a key: typing after it is a change of its own
     }
-    d_->finishChange(oldCursor, hadSelection);
+    d_->model.cursor = d_->model.anchor = cursor;
+    change.announce();
 }
 
 bool LineEditor::hasSelectedText() const
@@ -156,11 +163,10 @@ std::string LineEditor::selectedText() const
 
 void LineEditor::setSelection(std::size_t anchor, std::size_t cursor)
 {
-    const std::size_t oldCursor = d_->model.cursor;
-    const bool hadSelection = d_->model.hasSelection();
+    const State::Change change(*d_);
     d_->model.anchor = d_->model.snapBack(anchor);
     d_->model.cursor = d_->model.snapBack(cursor);
-    d_->finishChange(oldCursor, hadSelection);
+    change.announce();
 }
 
 void LineEditor::setMarks(std::vector<TextMark> marks)
@@ -279,8 +285,7 @@ void LineEditor::State::moveCursor(std::size_t position, bool mark)
         QGuiApplication::inputMethod()->commit();
         dropPreedit();
     }
-    const std::size_t oldCursor = model.cursor;
-    const bool hadSelection = model.hasSelection();
+    const Change change(*this);
     if (position != model.cursor) {
         model.history.separate();
     }
@@ -288,7 +293,7 @@ void LineEditor::State::moveCursor(std::size_t position, bool mark)
         model.anchor = position;
     }
     model.cursor = position;
-    finishChange(oldCursor, hadSelection);
+    change.announce();
 }
 
 void LineEditor::State::selectForEdit(std::size_t anchor, std::size_t cursor)
@@ -300,47 +305,26 @@ void LineEditor::State::selectForEdit(std::size_t anchor, std::size_t cursor)
 bool LineEditor::State::replace(std::size_t from, std::size_t to, std::string_view bytes,
                                 EditHistory::Kind kind, bool endsGroup)
 {
-    State& s = *this;
     keepOfferedSelection();
-    const std::size_t oldCursor = s.model.cursor;
-    const bool hadSelection = s.model.hasSelection();
-    bool textBroken = false; // the text changed and could not be put back
-    std::string removed;
-    std::string_view removedView; // where the history keeps `removed`
+    const Change change(*this);
+    // The history makes room for the record first, so that once the text has changed nothing
+    // can fail: a try that finds no memory has changed nothing, and what it took is freed
+    // before the memory relief runs.
+    std::string_view removed; // where the history keeps it
     const bool done = Attempt([&] {
-        if (textBroken) {
-            throw std::bad_alloc();
-        }
-        removed = s.model.text.read(from, to);
-        const EditHistory::Caret before{s.model.anchor, s.model.cursor};
-        s.model.text.replace(from, to, bytes);
-        try {
-            removedView = s.model.history.record(kind, from, std::move(removed), bytes.size(),
-                                                 before, endsGroup);
-        } catch (const std::bad_alloc&) {
-            // The history keeps `removed` when it fails; put the text back as it was.
-            try {
-                s.model.text.replace(from, from + bytes.size(), removed);
-            } catch (const std::bad_alloc&) {
-                s.model.history.clear();
-                textBroken = true;
-            }
-            throw;
-        }
+        EditHistory::Record record =
+            model.history.prepare(kind, from, model.text.read(from, to), bytes.size(),
+                                  EditHistory::Caret{model.anchor, model.cursor}, endsGroup);
+        model.text.replace(from, to, bytes);
+        removed = model.history.commit(std::move(record));
     });
     if (!done) {
-        if (textBroken) {
-            // Rare: the edit stands, without its history.
-            s.model.cursor = s.model.anchor = from + bytes.size();
-            const State::TextChange change{from, removed, bytes.size()};
-            finishChange(oldCursor, hadSelection, &change);
-        }
         emit q.outOfMemory();
         return false;
     }
-    s.model.cursor = s.model.anchor = from + bytes.size();
-    const State::TextChange change{from, removedView, bytes.size()};
-    finishChange(oldCursor, hadSelection, &change);
+    model.cursor = model.anchor = from + bytes.size();
+    const TextChange text{from, removed, bytes.size()};
+    change.announce(&text);
     return true;
 }
 
@@ -409,21 +393,20 @@ void LineEditor::del()
 
 void LineEditor::selectAll()
 {
-    const std::size_t oldCursor = d_->model.cursor;
-    const bool hadSelection = d_->model.hasSelection();
+    const State::Change change(*d_);
     if (!d_->model.text.empty()) {
         d_->model.history.separate();
     }
     d_->model.anchor = 0;
     d_->model.cursor = d_->model.text.size();
-    d_->finishChange(oldCursor, hadSelection);
+    change.announce();
 }
 
 void LineEditor::deselect()
 {
-    const bool hadSelection = d_->model.hasSelection();
+    const State::Change change(*d_);
     d_->model.anchor = d_->model.cursor;
-    d_->finishChange(d_->model.cursor, hadSelection);
+    change.announce();
 }
 
 void LineEditor::cut()
@@ -464,8 +447,8 @@ void LineEditor::State::pasteFrom(QClipboard::Mode mode)
         return;
     }
     // A line copied from a terminal or a file brings its line break, which would end up in the
-    // last number of the tree text: a trailing run of CR and LF is dropped, every other
-    // character kept, line breaks inside included.
+    // last word of the text: a trailing run of CR and LF is dropped, every other character
+    // kept, line breaks inside included.
     qsizetype end = bytes.size();
     while (end > 0 && (bytes[end - 1] == '\n' || bytes[end - 1] == '\r')) {
         --end;
@@ -496,38 +479,34 @@ void LineEditor::redo()
 
 void LineEditor::State::stepHistory(bool forward)
 {
-    State& s = *this;
     keepOfferedSelection();
-    const std::size_t oldCursor = s.model.cursor;
-    const bool hadSelection = s.model.hasSelection();
-    const std::size_t oldSize = s.model.text.size();
+    const Change change(*this);
+    // As an edit: the history prepares the step, the text changes in one replacement, and the
+    // step is committed, which cannot fail.
     EditHistory::Span span;
     std::string removed;
     EditHistory::Caret caret;
     const bool stepped = Attempt([&] {
-        // A try whose group could not be put back dropped the history: nothing to try again.
-        if (!(forward ? s.model.history.canRedo() : s.model.history.canUndo())) {
-            throw std::bad_alloc();
+        EditHistory::Step step;
+        if (forward) {
+            model.history.prepareRedo(model.text, step);
+        } else {
+            model.history.prepareUndo(model.text, step);
         }
-        caret = forward ? s.model.history.redo(s.model.text, span, removed)
-                        : s.model.history.undo(s.model.text, span, removed);
+        model.text.replaceJoined(step.span.position, step.span.position + step.span.removed,
+                                 step.bytes);
+        caret = model.history.commit(step, model.text);
+        span = step.span;
+        removed = std::move(step.removed);
     });
-    if (stepped) {
-        s.model.anchor = std::min(caret.anchor, s.model.text.size());
-        s.model.cursor = std::min(caret.cursor, s.model.text.size());
-    } else if (s.model.history.canUndo() || s.model.history.canRedo()) {
-        emit q.outOfMemory(); // text and history as they were
-        return;
-    } else {
-        // Part of the group is applied and could not be taken back; it lies inside the span.
-        s.model.cursor = s.model.anchor = std::min(s.model.cursor, s.model.text.size());
-        span.added = span.removed + s.model.text.size() - oldSize;
-    }
-    const State::TextChange change{span.position, removed, span.added};
-    finishChange(oldCursor, hadSelection, &change);
     if (!stepped) {
         emit q.outOfMemory();
+        return;
     }
+    model.anchor = std::min(caret.anchor, model.text.size());
+    model.cursor = std::min(caret.cursor, model.text.size());
+    const TextChange text{span.position, removed, span.added};
+    change.announce(&text);
 }
 
 void LineEditor::clear()
@@ -539,12 +518,11 @@ void LineEditor::clear()
     if (m.text.empty()) {
         return;
     }
-    const std::size_t oldCursor = m.cursor;
-    const bool hadSelection = m.hasSelection();
+    const State::Change change(*d_);
     m.history.separate();
     m.anchor = m.cursor == 0 ? m.text.size() : 0;
     m.cursor = m.cursor == 0 ? 0 : m.text.size();
-    d_->finishChange(oldCursor, hadSelection);
+    change.announce();
     del();
     m.history.separate();
 }

@@ -35,6 +35,9 @@ public:
     // memory (to give back memory held elsewhere); the edit is then tried once more. Empty by
     // default: the edit fails at once. Called on the editors' thread only.
     static void setMemoryRelief(std::function<void()> relief);
+    // The memory relief last set (empty until then): the process's one, which others that
+    // give back memory when an allocation has failed call too.
+    static const std::function<void()>& memoryRelief();
 
     // How many times the editors of the process have laid out text (shaped a slice with
     // QTextLayout) so far: for benchmarks and tests of the view's cost.

@@ -208,8 +208,9 @@ struct EditorView {
                 const QString& shown, std::size_t at);
 };
 
-// The input's own state: what the clipboard was offered, the timers, the mouse. Only
-// line_editor_input.cpp uses it, and line_editor.cpp restarts the blink after a change.
+// The input's own state: what the clipboard was offered, the timers, the mouse. Owned by
+// line_editor_input.cpp; line_editor.cpp also offers and keeps the primary selection
+// (`offered`) and restarts the blink after a change, and the paint reads the blink's phase.
 // Invariant: no timer runs without the focus.
 struct EditorInput {
     QPointer<line_editor_detail::SelectionMimeData>
@@ -259,6 +260,26 @@ struct LineEditor::State {
     // placing and repainted, with no signal, and the blink goes on as it was.
     void finishChange(std::size_t oldCursor, bool hadSelection, const TextChange* text = nullptr,
                       PreeditChange* preedit = nullptr);
+    // One change of text, cursor or selection from its start to its end: made before anything
+    // changes, it notes where the cursor stands and whether a selection does; announce() ends
+    // the change in finishChange(), with the text's change where there is one.
+    class Change {
+    public:
+        explicit Change(State& state)
+            : state_(state), oldCursor_(state.model.cursor),
+              hadSelection_(state.model.hasSelection())
+        {
+        }
+        void announce(const TextChange* text = nullptr) const
+        {
+            state_.finishChange(oldCursor_, hadSelection_, text);
+        }
+
+    private:
+        State& state_;
+        std::size_t oldCursor_;
+        bool hadSelection_;
+    };
     void marksChanged();
     // Offers the selection as the primary selection, where QLineEdit copies it there: after
     // a key, a left click and an undo or redo. Nothing when nothing is selected.

@@ -1,6 +1,6 @@
 // The line editor's view: geometry as a QLineEdit's (frame, margins, size hints), scrolling
-// by QLineEdit's rules on a slice of the text, and painting. It owns EditorView (anchor,
-// hscroll, scrollDirty and laidOut, the one layout of its slice).
+// by QLineEdit's rules (editor/scroll_rules.h) on a slice of the text, and painting. It owns
+// EditorView (anchor, hscroll, scrollDirty and laidOut, the one layout of its slice).
 //
 // Invariant: the slice starts at the view's anchor, holds the cursor and covers the visible
 // line with its scroll (reach()), measured in its layout or laid out to the bound of two bytes
@@ -12,6 +12,7 @@
 #include "editor/control_pictures.h"
 #include "editor/line_editor.h"
 #include "editor/line_editor_state.h"
+#include "editor/scroll_rules.h"
 
 #include <cmath>
 #include <limits>
@@ -196,29 +197,27 @@ std::size_t MeasuredBack(const EditorModel& model, const QFont& font, std::size_
     return width >= pixels ? from : limit;
 }
 
-} // namespace
-
-void LineEditor::State::updateScroll()
+// The cursor's x in `laidOut`, with the preedit shown at it, in whole pixels as QLineEdit
+// scrolls, so that glyphs keep their places on the pixel grid.
+qreal CursorX(const EditorView::LaidOut& laidOut, const EditorModel& model)
 {
-    // QLineEdit applies its rules once at every paint, and one rule's result can call for
-    // another at the next paint (bringing the cursor into view can leave the text's end short
-    // of the right edge); the view a person sees once the cursor has blinked is where the
-    // rules come to rest, after at most three rounds.
-    State& s = *this;
-    const int lineWidth = lineRect().width();
-    const std::size_t n = s.model.text.size();
-    const int preeditCursor =
-        s.model.preedit.isEmpty() ? 0 : s.model.preeditCursor; // a preedit takes room
-    // A short text is laid out whole and placed exactly as QLineEdit places it; a long one
-    // from the view's anchor, which moves with the cursor.
-    const bool whole = n <= kWholeBytes;
-    const std::size_t oldAnchor = s.view.anchor; // where a text that was long was viewed
-    if (whole) {
-        s.view.anchor = 0;
-    } else if (s.model.cursor < s.view.anchor) {
-        // Left of the laid-out slice: lay out from the cursor.
-        s.view.anchor = s.model.cursor;
-        s.view.hscroll = 0;
+    const int preeditCursor = model.preedit.isEmpty() ? 0 : model.preeditCursor;
+    return std::round(
+        laidOut.layout.lineAt(0).cursorToX(laidOut.unitOf(model.cursor) + preeditCursor));
+}
+
+// Puts the view's anchor where the scrolling rules start from and lays its slice out: a short
+// text whole from its start; a long one from the cursor where the cursor lies left of the
+// anchor, from a little before it after a far jump to the right, and otherwise from where the
+// anchor is. The slice holds the cursor and reaches a line past it, as far as the rules look.
+const EditorView::LaidOut& LayOutForTheRules(EditorView& view, const EditorModel& model,
+                                             const QWidget& widget, int lineWidth)
+{
+    if (model.text.size() <= kWholeBytes) {
+        view.anchor = 0;
+    } else if (model.cursor < view.anchor) {
+        view.anchor = model.cursor;
+        view.hscroll = 0;
     }
     // A far jump to the right lays out from a little before the cursor: two bytes a pixel of
     // the line reach past its left edge in any usual font. Where the text before the cursor,
@@ -226,83 +225,63 @@ void LineEditor::State::updateScroll()
     // starts just before that instead, so that the view rests on it with no re-anchoring and
     // one layout; where the cursor then stands short of a line from the slice's start (the
     // measure missed), the rules would stop at the slice's start, so it starts back there.
-    std::size_t farBack = 0; // the slice's start from far back
-    bool measured = false;   // the slice starts where the measure put it
-    if (!whole && s.model.cursor - s.view.anchor > kNearBytes) {
+    if (model.text.size() > kWholeBytes && model.cursor - view.anchor > kNearBytes) {
         const std::size_t back = 2 * static_cast<std::size_t>(std::max(lineWidth, 16));
-        farBack = s.model.cursor > back ? s.model.snapBack(s.model.cursor - back) : 0;
-        s.view.anchor = MeasuredBack(s.model, q.font(), farBack, StartOfView(lineWidth));
-        s.view.hscroll = 0;
-        measured = s.view.anchor != farBack;
+        const std::size_t farBack = model.cursor > back ? model.snapBack(model.cursor - back) : 0;
+        view.anchor = MeasuredBack(model, widget.font(), farBack, StartOfView(lineWidth));
+        view.hscroll = 0;
+        if (view.anchor != farBack &&
+            CursorX(view.layoutOf(model, widget, true), model) < lineWidth) {
+            view.anchor = farBack;
+        }
     }
-    const EditorView::LaidOut& laidOut = s.view.layoutOf(s.model, q, true);
-    // In whole pixels, as QLineEdit scrolls, so that glyphs keep their places on the pixel grid.
-    const auto cursorX = [&] {
-        return std::round(
-            laidOut.layout.lineAt(0).cursorToX(laidOut.unitOf(s.model.cursor) + preeditCursor));
-    };
-    if (measured && cursorX() < lineWidth) {
-        s.view.anchor = farBack;
-        s.view.layoutOf(s.model, q, true);
-    }
+    const EditorView::LaidOut& laidOut = view.layoutOf(model, widget, true);
     // The rules look at most a line right of the cursor: a slice that ends short of that is
     // laid out again to the bound, as far as it ever reached.
-    if (laidOut.reach < cursorX() + lineWidth + 1) {
-        s.view.layoutOf(s.model, q, true, true);
+    if (laidOut.reach < CursorX(laidOut, model) + lineWidth + 1) {
+        return view.layoutOf(model, widget, true, true);
     }
-    const std::size_t end = laidOut.slice.to;
+    return laidOut;
+}
+
+} // namespace
+
+void LineEditor::State::updateScroll()
+{
+    const int lineWidth = lineRect().width();
+    const bool whole = model.text.size() <= kWholeBytes;
+    const std::size_t oldAnchor = view.anchor; // where a text that was long was viewed
+    const EditorView::LaidOut& laidOut = LayOutForTheRules(view, model, q, lineWidth);
     const QTextLine line = laidOut.layout.lineAt(0);
-    const qreal cix = cursorX();
-    const qreal widthUsed = std::round(line.naturalTextWidth()) + 1; // counts only at the end
+    ScrollMeasures measures;
+    measures.lineWidth = lineWidth;
+    measures.cursorX = CursorX(laidOut, model);
+    measures.textWidth = std::round(line.naturalTextWidth()) + 1;
+    measures.whole = whole;
+    measures.reachesEnd = laidOut.slice.to == model.text.size();
+    // The slice of a whole text is the text, so its direction is the model's
+    // (EditorModel::direction()).
+    measures.rightToLeft = whole && laidOut.slice.text.isRightToLeft();
+    const std::size_t markEnd = std::min(model.markedUpTo(model.cursor), laidOut.slice.to);
+    if (markEnd > model.cursor) {
+        measures.markEndX = std::round(line.cursorToX(laidOut.unitOf(markEnd)));
+    }
     // A whole text that was long keeps the view where its slice had it.
-    qreal hscroll = std::round(whole && oldAnchor != 0
-                                   ? line.cursorToX(laidOut.unitOf(oldAnchor)) + s.view.hscroll
-                                   : s.view.hscroll);
-    // A whole text that fits is aligned to the side its direction starts from. Its slice is
-    // the whole text, so the slice's direction is the model's (EditorModel::direction()).
-    const qreal aligned =
-        whole && laidOut.slice.text.isRightToLeft() ? widthUsed - lineWidth + 1 : 0;
-    // QLineEdit's rules in its order. A slice has text before it, so the view scrolls left to
-    // the cursor wherever it is and never left of the slice; QLineEdit's limits for a whole
-    // text (no scrolling left beyond its width, none below 0 when a rule placed the view,
-    // where a right-to-left alignment can leave it) do not apply to it.
-    for (int pass = 0; pass < 4; ++pass) {
-        const qreal before = hscroll;
-        if (whole && widthUsed <= lineWidth) {
-            hscroll = aligned;
-        } else if (cix - hscroll >= lineWidth) {
-            hscroll = cix - lineWidth + 1;
-        } else if (cix - hscroll < 0 && (hscroll < widthUsed || !whole)) {
-            hscroll = cix;
-        } else if (end == n && widthUsed - hscroll < lineWidth) {
-            hscroll = widthUsed - lineWidth + 1;
-        } else {
-            hscroll = std::max<qreal>(0, hscroll);
-        }
-        if (!whole) {
-            hscroll = std::max<qreal>(0, hscroll);
-        }
-        if (hscroll == before) {
-            break;
+    measures.offset = std::round(whole && oldAnchor != 0
+                                     ? line.cursorToX(laidOut.unitOf(oldAnchor)) + view.hscroll
+                                     : view.hscroll);
+    qreal offset = ScrolledOffset(measures);
+    if (!whole && offset > kMaxScroll) {
+        // The anchor moves up to the character at the view's left edge, and the offset counts
+        // from there.
+        const int unit = line.xToCursor(offset - kMaxScroll / 2, QTextLine::CursorOnCharacter);
+        const std::size_t newAnchor = model.snapBack(laidOut.byteOf(unit));
+        if (newAnchor > view.anchor) {
+            offset -= line.cursorToX(laidOut.unitOf(newAnchor));
+            view.anchor = newAnchor;
         }
     }
-    const std::size_t markEnd = std::min(s.model.markedUpTo(s.model.cursor), end);
-    if (markEnd > s.model.cursor) {
-        const qreal endX = std::round(line.cursorToX(laidOut.unitOf(markEnd)));
-        if (endX - hscroll >= lineWidth) {
-            hscroll = std::min(cix, endX - lineWidth + 1);
-        }
-    }
-    if (!whole && hscroll > kMaxScroll) {
-        // Move the anchor up to the character at the view's left edge.
-        const int unit = line.xToCursor(hscroll - kMaxScroll / 2, QTextLine::CursorOnCharacter);
-        const std::size_t newAnchor = s.model.snapBack(laidOut.byteOf(unit));
-        if (newAnchor > s.view.anchor) {
-            hscroll -= line.cursorToX(laidOut.unitOf(newAnchor));
-            s.view.anchor = newAnchor;
-        }
-    }
-    s.view.hscroll = whole ? hscroll : std::max<qreal>(0, std::round(hscroll));
+    view.hscroll = whole ? offset : std::max<qreal>(0, std::round(offset));
 }
 
 QRect LineEditor::State::cursorRectangle()

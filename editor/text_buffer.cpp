@@ -9,9 +9,9 @@
 // nonAsciiBytes_ counts the text's bytes >= 0x80 (so offsets in UTF-16 units equal byte
 // offsets while it is zero). After every change the capacity is below twice the size plus
 // kSlack: a grown block gets half the size again as gap, and a block that falls below half full
-// is given back. Every change goes through replace(), which moves the gap with moveGapTo();
-// moving it costs the bytes between its old and new place, so typing at one place is O(1)
-// amortised.
+// is given back. Every change goes through replaceJoined(), which moves the gap with
+// moveGapTo(); moving it costs the bytes between its old and new place, so typing at one place
+// is O(1) amortised.
 
 #include "editor/text_buffer.h"
 
@@ -157,18 +157,28 @@ std::string_view TextBuffer::contiguous() noexcept
 
 void TextBuffer::replace(std::size_t from, std::size_t to, std::string_view bytes)
 {
+    replaceJoined(from, to, std::span(&bytes, 1));
+}
+
+void TextBuffer::replaceJoined(std::size_t from, std::size_t to,
+                               std::span<const std::string_view> parts)
+{
     assert(from <= to && to <= size());
-    if (from == to && bytes.empty()) {
+    std::size_t added = 0;
+    for (const std::string_view part : parts) {
+        added += part.size();
+    }
+    if (from == to && added == 0) {
         return;
     }
     const std::size_t oldSize = size();
     const std::size_t removed = to - from;
     const auto [removed1, removed2] = pieces(from, to);
     const std::size_t removedNonAscii = CountNonAscii(removed1) + CountNonAscii(removed2);
-    if (bytes.size() > removed + (gapEnd_ - gapStart_)) {
+    if (added > removed + (gapEnd_ - gapStart_)) {
         // Everything that can fail comes first: a new block, the text copied around the gap
         // at `from`. The old block is replaced only when nothing more can throw.
-        const std::size_t capacity = CapacityFor(oldSize - removed + bytes.size());
+        const std::size_t capacity = CapacityFor(oldSize - removed + added);
         std::unique_ptr<char[]> data(new char[capacity]);
         const auto [before1, before2] = pieces(0, from);
         const auto [after1, after2] = pieces(to, oldSize);
@@ -196,12 +206,16 @@ void TextBuffer::replace(std::size_t from, std::size_t to, std::string_view byte
         moveGapTo(from);
         gapEnd_ += removed;
     }
-    if (!bytes.empty()) {
-        std::memcpy(data_.get() + gapStart_, bytes.data(), bytes.size());
-        gapStart_ += bytes.size();
+    std::size_t addedNonAscii = 0;
+    for (const std::string_view part : parts) {
+        if (!part.empty()) {
+            std::memcpy(data_.get() + gapStart_, part.data(), part.size());
+            gapStart_ += part.size();
+            addedNonAscii += CountNonAscii(part);
+        }
     }
-    nonAsciiBytes_ = nonAsciiBytes_ - removedNonAscii + CountNonAscii(bytes);
-    if (bytes.size() < removed) {
+    nonAsciiBytes_ = nonAsciiBytes_ - removedNonAscii + addedNonAscii;
+    if (added < removed) {
         giveBackIfSparse();
     }
 }

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -46,6 +47,8 @@ public:
     // <= size(). Costs the bytes between the gap and `from` plus those of the change, or a copy
     // of the text when the block must grow or is given back.
     void replace(std::size_t from, std::size_t to, std::string_view bytes);
+    // The same with the concatenation of `parts` (none in this buffer) as the bytes.
+    void replaceJoined(std::size_t from, std::size_t to, std::span<const std::string_view> parts);
     void insert(std::size_t at, std::string_view bytes) { replace(at, at, bytes); }
     void erase(std::size_t from, std::size_t to) { replace(from, to, {}); }
 

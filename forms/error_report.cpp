@@ -269,12 +269,6 @@ private:
     QPlainTextEdit* details_ = nullptr;
 };
 
-std::function<void()>& MemoryRelief()
-{
-    static std::function<void()> relief;
-    return relief;
-}
-
 std::function<std::string_view(const std::exception&)>& ErrorMessageReader()
 {
     static std::function<std::string_view(const std::exception&)> reader;
@@ -337,7 +331,7 @@ void ReportOutOfMemory() noexcept
     // By the time the report is shown the failed request has been unwound and its memory
     // freed, so the small box can be built; should even that fail, nothing is shown and the
     // window stays as it was, for no exception may leave through Qt.
-    if (const auto& relief = MemoryRelief()) {
+    if (const auto& relief = LineEditor::memoryRelief()) {
         relief();
     }
     try {
@@ -348,8 +342,7 @@ void ReportOutOfMemory() noexcept
 
 void SetMemoryRelief(std::function<void()> relief)
 {
-    LineEditor::setMemoryRelief(relief);
-    MemoryRelief() = std::move(relief);
+    LineEditor::setMemoryRelief(std::move(relief));
 }
 
 void SetErrorMessageReader(std::function<std::string_view(const std::exception&)> reader)

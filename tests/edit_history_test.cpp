@@ -26,7 +26,7 @@ struct Step {
     std::size_t from = 0; // where the change starts, or the cursor for Backspace and Delete
     std::size_t to = 0;   // the end of the replaced selection
     std::string bytes;    // what is typed, pasted or put in the selection's place
-    bool failing = false; // every allocation fails while the step records
+    bool failing = false; // every allocation fails while the step records or prepares
 };
 
 Step TypeAt(std::size_t at, std::string bytes)
@@ -82,8 +82,8 @@ std::ostream& operator<<(std::ostream& out, const Row& row)
     return out << row.name;
 }
 
-// Drives a history as the editor does: changes the text, then records; a record that fails
-// is taken back from the text, so text and history stay together.
+// Drives a history as the editor does: prepares the record, changes the text, commits; a
+// record that cannot be prepared leaves text and history as they were.
 class Driver {
 public:
     explicit Driver(const std::string& text) : text_(text) {}
@@ -96,7 +96,7 @@ public:
             return;
         case Step::Undo:
         case Step::Redo:
-            step.op == Step::Undo ? stepBack() : stepForward();
+            stepHistory(step.op == Step::Redo, step.failing);
             return;
         default:
             break;
@@ -127,17 +127,20 @@ public:
         }
         std::string removed = text_.read(from, to);
         const std::string kept = removed;
-        text_.insert(to, step.bytes);
-        text_.erase(from, to);
+        EditHistory::Record record;
+        bool prepared = true;
         try {
             const FailingAllocations failing(step.failing ? 1 : 0);
-            history_.record(kind, from, std::move(removed), step.bytes.size(), before,
-                            step.op == Step::Paste);
+            record = history_.prepare(kind, from, std::move(removed), step.bytes.size(), before,
+                                      step.op == Step::Paste);
         } catch (const std::bad_alloc&) {
-            EXPECT_EQ(removed, kept) << "a failed record keeps the removed bytes";
-            text_.insert(from, removed);
-            text_.erase(from + removed.size(), from + removed.size() + step.bytes.size());
             heard_.push_back("failed '" + text_.text() + "'");
+            prepared = false;
+        }
+        if (prepared) {
+            text_.replace(from, to, step.bytes);
+            EXPECT_EQ(history_.commit(std::move(record)), kept)
+                << "the history keeps the removed bytes";
         }
         if (step.op == Step::Paste) {
             history_.separate();
@@ -147,37 +150,40 @@ public:
     const std::vector<std::string>& heard() const { return heard_; }
 
 private:
-    void stepBack()
+    // An undo or a redo as the editor makes it: prepared, the text replaced, committed.
+    void stepHistory(bool forward, bool failing)
     {
-        if (!history_.canUndo()) {
-            heard_.push_back("undo unavailable");
+        const char* what = forward ? "redo" : "undo";
+        if (!(forward ? history_.canRedo() : history_.canUndo())) {
+            heard_.push_back(what + std::string(" unavailable"));
             return;
         }
-        EditHistory::Span span;
-        std::string removed;
-        const std::string before = text_.text();
-        note("undo", history_.undo(text_, span, removed));
-        EXPECT_EQ(removed, before.substr(span.position, span.removed))
-            << "the undo tells the bytes it replaced";
-    }
-    void stepForward()
-    {
-        if (!history_.canRedo()) {
-            heard_.push_back("redo unavailable");
+        EditHistory::Step step;
+        try {
+            const FailingAllocations failingAllocations(failing ? 1 : 0);
+            forward ? history_.prepareRedo(text_, step) : history_.prepareUndo(text_, step);
+        } catch (const std::bad_alloc&) {
+            heard_.push_back("failed " + std::string(what) + " '" + text_.text() + "'" +
+                             available());
             return;
         }
-        EditHistory::Span span;
-        std::string removed;
         const std::string before = text_.text();
-        note("redo", history_.redo(text_, span, removed));
-        EXPECT_EQ(removed, before.substr(span.position, span.removed))
-            << "the redo tells the bytes it replaced";
+        text_.replaceJoined(step.span.position, step.span.position + step.span.removed, step.bytes);
+        EXPECT_EQ(step.removed, before.substr(step.span.position, step.span.removed))
+            << "the " << what << " tells the bytes it replaced";
+        EXPECT_EQ(text_.size(), before.size() - step.span.removed + step.span.added)
+            << "the " << what << " replaced as many bytes as it tells";
+        note(what, history_.commit(step, text_));
     }
     void note(const std::string& what, EditHistory::Caret caret)
     {
         heard_.push_back(what + " '" + text_.text() + "' " + std::to_string(caret.anchor) + "," +
-                         std::to_string(caret.cursor) + (history_.canUndo() ? " +undo" : " -undo") +
-                         (history_.canRedo() ? " +redo" : " -redo"));
+                         std::to_string(caret.cursor) + available());
+    }
+    std::string available() const
+    {
+        return std::string(history_.canUndo() ? " +undo" : " -undo") +
+               (history_.canRedo() ? " +redo" : " -redo");
     }
 
     TextBuffer text_;
@@ -257,6 +263,14 @@ const Row kRows[] = {
      "abcdef",
      {ReplaceSelection(1, 4, ""), TypeAt(1, "x"), TypeAt(2, "y"), Undo()},
      {"undo 'abcdef' 1,4 -undo +redo"}},
+    {"a group of edits apart is made again whole",
+     "abcdef",
+     {BackspaceAt(6), BackspaceAt(2), Undo(), Redo()},
+     {"undo 'abcdef' 6,6 -undo +redo", "redo 'acde' 1,1 +undo -redo"}},
+    {"a removed selection and the typing after it made again whole",
+     "abcdef",
+     {ReplaceSelection(1, 4, ""), TypeAt(1, "x"), TypeAt(2, "y"), Undo(), Redo()},
+     {"undo 'abcdef' 1,4 -undo +redo", "redo 'axyef' 3,3 +undo -redo"}},
     {"selection replaced by typing groups on as typing",
      "abcdef",
      {ReplaceSelection(1, 4, "x"), TypeAt(2, "y"), BackspaceAt(3), Undo(), Undo()},
@@ -298,6 +312,16 @@ const Row kRows[] = {
      "",
      {TypeAt(0, "ab"), BackspaceAt(2), Undo(), Failing(TypeAt(0, "x")), Redo()},
      {"undo 'ab' 2,2 +undo +redo", "failed 'ab'", "redo 'a' 1,1 +undo -redo"}},
+    {"failed undo of a group of edits leaves text and history as they were",
+     "abc",
+     {ReplaceSelection(1, 2, "x"), TypeAt(2, "y"), Failing(Undo()), Undo(), Redo()},
+     {"failed undo 'axyc' +undo -redo", "undo 'abc' 1,2 -undo +redo",
+      "redo 'axyc' 3,3 +undo -redo"}},
+    {"failed redo of a group of edits leaves text and history as they were",
+     "abc",
+     {ReplaceSelection(1, 2, "x"), TypeAt(2, "y"), Undo(), Failing(Redo()), Redo()},
+     {"undo 'abc' 1,2 -undo +redo", "failed redo 'abc' -undo +redo",
+      "redo 'axyc' 3,3 +undo -redo"}},
     {"the next change after a failure is recorded",
      "",
      {TypeAt(0, "ab"), Separate(), Failing(TypeAt(2, "cd")), Separate(), TypeAt(2, "ef"), Undo(),

@@ -327,24 +327,39 @@ void LineEditorMarksTest::marksSnapToCharacters()
 
 void LineEditorMarksTest::drawnOnlyWhereTheyAre_data()
 {
-    QTest::addColumn<int>("begin");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("begin"); // bytes
     QTest::addColumn<int>("end");
     QTest::addColumn<TextMarkRole>("role");
     QTest::addColumn<bool>("focus");
-    QTest::newRow("a token at the start") << 0 << 1 << TextMarkRole::Place << false;
-    QTest::newRow("a token in the middle") << 4 << 5 << TextMarkRole::Place << false;
-    QTest::newRow("a token in the middle, with the focus") << 4 << 5 << TextMarkRole::Place << true;
-    QTest::newRow("a pair as context") << 6 << 9 << TextMarkRole::Context << false;
-    QTest::newRow("the last token") << 10 << 11 << TextMarkRole::Place << true;
+    const QByteArray ascii = "1 2 2 0 3 0";
+    QTest::newRow("a token at the start") << ascii << 0 << 1 << TextMarkRole::Place << false;
+    QTest::newRow("a token in the middle") << ascii << 4 << 5 << TextMarkRole::Place << false;
+    QTest::newRow("a token in the middle, with the focus")
+        << ascii << 4 << 5 << TextMarkRole::Place << true;
+    QTest::newRow("a pair as context") << ascii << 6 << 9 << TextMarkRole::Context << false;
+    QTest::newRow("the last token") << ascii << 10 << 11 << TextMarkRole::Place << true;
+    // Marks are drawn where their bytes stand in UTF-16 units: a two-byte letter is one.
+    const QByteArray letter = "\xC5\xBE 2 2 0 3 0";        // "ž 2 2 0 3 0"
+    const QByteArray letters = "\xC5\xBE 2\xC5\xBE 0 3 0"; // "ž 2ž 0 3 0"
+    QTest::newRow("a bad token of a two-byte letter")
+        << letter << 0 << 2 << TextMarkRole::Place << false;
+    QTest::newRow("a token after a two-byte letter")
+        << letter << 3 << 4 << TextMarkRole::Place << false;
+    QTest::newRow("a bad token with a two-byte letter after another")
+        << letters << 3 << 6 << TextMarkRole::Place << false;
+    QTest::newRow("a pair as context after two-byte letters")
+        << letters << 7 << 10 << TextMarkRole::Context << true;
 }
 
 void LineEditorMarksTest::drawnOnlyWhereTheyAre()
 {
+    QFETCH(QByteArray, text);
     QFETCH(int, begin);
     QFETCH(int, end);
     QFETCH(TextMarkRole, role);
     QFETCH(bool, focus);
-    show("1 2 2 0 3 0", 200);
+    show(text.toStdString(), 200);
     editor_->setCursorPosition(0);
     if (focus) {
         editor_->activateWindow();
@@ -362,7 +377,7 @@ void LineEditorMarksTest::drawnOnlyWhereTheyAre()
     QVERIFY(ColumnsWith(plain, tint).empty());
     // Every pixel that the mark changed lies between the mark's first and last character.
     const QRect first = editor_->characterRect(std::size_t(begin));
-    const QRect last = editor_->characterRect(std::size_t(end - 1));
+    const QRect last = editor_->characterRect(editor_->buffer().snapBack(std::size_t(end - 1)));
     QVERIFY(!first.isEmpty() && !last.isEmpty());
     for (int x = 0; x < plain.width(); ++x) {
         for (int y = 0; y < plain.height(); ++y) {

@@ -6,8 +6,10 @@
 // the same text, which must agree with the row; so a row cannot expect what the platform's
 // own field would not do. Some rows are judged by QLineEdit alone, step by step: undo and
 // redo of merged runs with typing after them, word moves over every punctuation mark, and the
-// view of texts longer than what the editor lays out at once. Offscreen; keys and
-// input-method events go through QApplication.
+// view of texts longer than what the editor lays out at once. Others have no such judge: the
+// cursor after a redo, which QLineEdit's leaves past the end of its text, and a long text
+// stepped through a key at a time. Offscreen; keys and input-method events go through
+// QApplication.
 
 #include "editor/line_editor.h"
 #include "support/counting_text.h"
@@ -106,6 +108,16 @@ QVariant Query(QWidget* field, Qt::InputMethodQuery query)
     return event.value(query);
 }
 
+// Shows `field` at the size of the window's fields without making it active; whether it came
+// up.
+bool ShowAsInTheWindow(QWidget& field)
+{
+    field.setFixedSize(121, 21);
+    field.setAttribute(Qt::WA_ShowWithoutActivating);
+    field.show();
+    return QTest::qWaitForWindowExposed(&field);
+}
+
 // How a row's text reaches the field.
 enum class Way { SetText, Insert, Paste, InputMethod };
 
@@ -140,10 +152,13 @@ private slots:
     void pasteDropsTrailingLineBreaks();
     void editsAndUndoAsQLineEdit_data();
     void editsAndUndoAsQLineEdit();
+    void redoKeepsTheCursorInTheText_data();
+    void redoKeepsTheCursorInTheText();
     void wordMovesOverPunctuationAsQLineEdit_data();
     void wordMovesOverPunctuationAsQLineEdit();
     void longTextViewAsQLineEdit_data();
     void longTextViewAsQLineEdit();
+    void longTextSteppedRightKeepsItsPlace();
     void longRightToLeftTextGoesLeftToRight();
     void dragPastTheRightEdgeScrollsOn_data();
     void dragPastTheRightEdgeScrollsOn();
@@ -747,6 +762,26 @@ void LineEditorTest::editsAndUndoAsQLineEdit()
     QCOMPARE(QString::fromStdString(editor.text()), after);
 }
 
+void LineEditorTest::redoKeepsTheCursorInTheText_data()
+{
+    QTest::addColumn<QString>("typed"); // first, then the cursor moved away and back
+    // The group after the redone one was noted one character past the place where its typing
+    // began, which the text after the redo does not reach. (QLineEdit puts its cursor there,
+    // past the end of its text.)
+    QTest::newRow("after a letter") << "a";
+    QTest::newRow("after a two-byte letter") << QString::fromUtf8("\u017E");
+}
+
+void LineEditorTest::redoKeepsTheCursorInTheText()
+{
+    QFETCH(QString, typed);
+    LineEditor editor;
+    Play(&editor, {"type " + typed, "Left", "Right", "type b", "Undo", "Undo", "Redo"});
+    QCOMPARE(QString::fromStdString(editor.text()), typed);
+    QCOMPARE(editor.cursorPosition(), editor.text().size());
+    QCOMPARE(editor.selectionStart(), editor.text().size());
+}
+
 void LineEditorTest::wordMovesOverPunctuationAsQLineEdit_data()
 {
     QTest::addColumn<QString>("text");
@@ -877,10 +912,7 @@ void LineEditorTest::longTextViewAsQLineEdit()
     peer.setMaxLength(INT_MAX);
     LineEditor editor;
     for (QWidget* field : {static_cast<QWidget*>(&peer), static_cast<QWidget*>(&editor)}) {
-        field->setFixedSize(121, 21);
-        field->setAttribute(Qt::WA_ShowWithoutActivating);
-        field->show();
-        QVERIFY(QTest::qWaitForWindowExposed(field));
+        QVERIFY(ShowAsInTheWindow(*field));
     }
     peer.setText(QString::fromStdString(text));
     editor.setText(text);
@@ -959,6 +991,45 @@ void LineEditorTest::longTextViewAsQLineEdit()
     }
 }
 
+// A text laid out in slices, stepped through from its start a key at a time, several kilobytes
+// past the first time the view moves its anchor: after every key the cursor is inside the
+// field, and the text stands where it stood or has scrolled left by the character stepped
+// over, a pixel either way for the rounding.
+void LineEditorTest::longTextSteppedRightKeepsItsPlace()
+{
+    const std::string text = CountingText(6'000);
+    LineEditor editor;
+    QVERIFY(ShowAsInTheWindow(editor));
+    editor.setText(text);
+    QTest::keyClick(&editor, Qt::Key_Home);
+    editor.repaint();
+    for (std::size_t step = 1; step < 5'000; ++step) {
+        const std::size_t from = editor.cursorPosition();
+        // The character before the cursor, and the one the key steps over.
+        const QRect before = from > 0 ? editor.characterRect(from - 1) : QRect();
+        const int stepped = std::max(
+            1, QFontMetrics(editor.font()).horizontalAdvance(QChar::fromLatin1(text[from])));
+        QTest::keyClick(&editor, Qt::Key_Right);
+        editor.repaint();
+        const QRect cursor =
+            static_cast<QWidget&>(editor).inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        const QString where = QString("after %1 keys: cursor at byte %2, x %3")
+                                  .arg(step)
+                                  .arg(editor.cursorPosition())
+                                  .arg(cursor.center().x());
+        QVERIFY2(editor.cursorPosition() == step, qPrintable(where));
+        QVERIFY2(editor.rect().contains(cursor.center()), qPrintable(where));
+        if (from == 0) {
+            continue;
+        }
+        const QRect after = editor.characterRect(from - 1);
+        QVERIFY2(!after.isEmpty(), qPrintable(where));
+        const int moved = before.left() - after.left();
+        QVERIFY2(moved >= -1 && moved <= stepped + 1,
+                 qPrintable(where + QString(": the text moved %1 pixels").arg(moved)));
+    }
+}
+
 // A right-to-left text longer than the editor lays out at once is shown in slices from the
 // left, as a left-to-right one: the arrows move as they point, and End and Home keep the
 // cursor inside the field.
@@ -969,10 +1040,7 @@ void LineEditorTest::longRightToLeftTextGoesLeftToRight()
         text += "\u0628\u0628 "; // two Arabic letters and a space
     }
     LineEditor editor;
-    editor.setFixedSize(121, 21);
-    editor.setAttribute(Qt::WA_ShowWithoutActivating);
-    editor.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    QVERIFY(ShowAsInTheWindow(editor));
     editor.setText(text);
     const auto cursorX = [&editor] {
         editor.repaint();
@@ -1013,10 +1081,7 @@ void LineEditorTest::dragPastTheRightEdgeScrollsOn()
     QFETCH(QString, text);
     QFETCH(bool, rightToLeft);
     LineEditor editor;
-    editor.setFixedSize(121, 21);
-    editor.setAttribute(Qt::WA_ShowWithoutActivating);
-    editor.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    QVERIFY(ShowAsInTheWindow(editor));
     editor.setText(text.toStdString());
     QTest::keyClick(&editor, rightToLeft ? Qt::Key_End : Qt::Key_Home);
     editor.repaint();

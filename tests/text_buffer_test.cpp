@@ -10,12 +10,14 @@
 
 namespace {
 
-// One change to a buffer: insert `bytes` at `from`, erase [from, to), or assign `bytes`.
+// One change to a buffer: insert `bytes` at `from`, erase [from, to), assign `bytes`, or
+// replace [from, to) by the pieces `parts`.
 struct Edit {
-    enum Kind { Insert, Erase, Assign } kind;
+    enum Kind { Insert, Erase, Assign, Join } kind;
     std::size_t from = 0;
     std::size_t to = 0;
     std::string bytes;
+    std::vector<std::string> parts = {};
 };
 
 Edit InsertAt(std::size_t at, std::string bytes)
@@ -33,6 +35,11 @@ Edit AssignText(std::string bytes)
     return {Edit::Assign, 0, 0, std::move(bytes)};
 }
 
+Edit JoinAt(std::size_t from, std::size_t to, std::vector<std::string> parts)
+{
+    return {Edit::Join, from, to, {}, std::move(parts)};
+}
+
 void Apply(TextBuffer& buffer, const Edit& edit)
 {
     switch (edit.kind) {
@@ -45,6 +52,11 @@ void Apply(TextBuffer& buffer, const Edit& edit)
     case Edit::Assign:
         buffer.assign(edit.bytes);
         break;
+    case Edit::Join: {
+        const std::vector<std::string_view> parts(edit.parts.begin(), edit.parts.end());
+        buffer.replaceJoined(edit.from, edit.to, parts);
+        break;
+    }
     }
 }
 
@@ -60,6 +72,14 @@ void Apply(std::string& model, const Edit& edit)
     case Edit::Assign:
         model = edit.bytes;
         break;
+    case Edit::Join: {
+        std::string joined;
+        for (const std::string& part : edit.parts) {
+            joined += part;
+        }
+        model.replace(edit.from, edit.to - edit.from, joined);
+        break;
+    }
     }
 }
 
@@ -158,6 +178,15 @@ const EditRow kEditRows[] = {
      "ab",
      {InsertAt(1, std::string(200, 'x'))},
      "a" + std::string(200, 'x') + "b"},
+    {"replace by pieces, empty ones among them",
+     "0123456789",
+     {JoinAt(2, 5, {"ab", "", "cd"})},
+     "01abcd56789"},
+    {"replace by no pieces erases", "abc", {JoinAt(0, 2, {})}, "c"},
+    {"replace by pieces larger than the buffer",
+     "ab",
+     {JoinAt(1, 1, {std::string(100, 'x'), std::string(100, 'y')})},
+     "a" + std::string(100, 'x') + std::string(100, 'y') + "b"},
 };
 
 TEST(TextBuffer, EditsGiveTheTextAndEveryRange)
@@ -307,6 +336,10 @@ TEST(TextBuffer, Utf16CountFollowsEditsThatAddAndRemoveMultibyteText)
     buffer.assign("ab");
     EXPECT_EQ(buffer.utf16Size(), 2U);
     EXPECT_EQ(buffer.fromUtf16(2), 2U);
+    const std::vector<std::string_view> parts{"\u017e", "c", "\U0001F600"};
+    buffer.replaceJoined(1, 2, parts);
+    EXPECT_EQ(buffer.utf16Size(), 5U);
+    EXPECT_EQ(buffer.toUtf16(3), 2U);
 }
 
 // Characters the random edits draw from, of every UTF-8 length and some that a tree text
