@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <new>
+#include <string>
 #include <utility>
 
 #include <QAccessible>
@@ -125,6 +126,10 @@ std::size_t LineEditor::cursorPosition() const
 
 void LineEditor::setCursorPosition(std::size_t position)
 {
+    // QLineEdit takes in only positions within the text, and ends the composition for those.
+    if (position <= d_->model.text.size()) {
+        d_->commitPreedit();
+    }
     const std::size_t oldCursor = d_->model.cursor;
     const bool hadSelection = d_->model.hasSelection();
     d_->model.cursor = d_->model.anchor = d_->model.snapBack(position);
@@ -156,6 +161,7 @@ std::string LineEditor::selectedText() const
 
 void LineEditor::setSelection(std::size_t anchor, std::size_t cursor)
 {
+    d_->commitPreedit();
     const std::size_t oldCursor = d_->model.cursor;
     const bool hadSelection = d_->model.hasSelection();
     d_->model.anchor = d_->model.snapBack(anchor);
@@ -196,6 +202,34 @@ bool LineEditor::isUndoAvailable() const
 bool LineEditor::isRedoAvailable() const
 {
     return d_->model.history.canRedo();
+}
+
+QString LineEditor::preeditText() const
+{
+    return d_->model.preedit;
+}
+
+std::string LineEditor::brokenInvariant() const
+{
+    const EditorModel& m = d_->model;
+    const auto boundary = [&](std::size_t position) {
+        return position <= m.text.size() && m.snapBack(position) == position;
+    };
+    if (!boundary(m.cursor) || !boundary(m.anchor)) {
+        return "cursor " + std::to_string(m.cursor) + " or anchor " + std::to_string(m.anchor) +
+               " is no character boundary within the " + std::to_string(m.text.size()) +
+               " bytes of the text";
+    }
+    for (const TextMark& mark : m.marks) {
+        if (mark.begin > mark.end || !boundary(mark.begin) || !boundary(mark.end)) {
+            return "the mark [" + std::to_string(mark.begin) + ", " + std::to_string(mark.end) +
+                   ") is out of order or off the character boundaries of the text";
+        }
+    }
+    if (!m.history.fits(m.text)) {
+        return "the undo history does not fit the text";
+    }
+    return {};
 }
 
 void LineEditor::State::finishChange(std::size_t oldCursor, bool hadSelection,
@@ -273,12 +307,17 @@ void LineEditor::State::dropPreedit()
     finishChange(model.cursor, model.hasSelection(), nullptr, &none);
 }
 
-void LineEditor::State::moveCursor(std::size_t position, bool mark)
+void LineEditor::State::commitPreedit()
 {
     if (!model.preedit.isEmpty()) {
         QGuiApplication::inputMethod()->commit();
         dropPreedit();
     }
+}
+
+void LineEditor::State::moveCursor(std::size_t position, bool mark)
+{
+    commitPreedit();
     const std::size_t oldCursor = model.cursor;
     const bool hadSelection = model.hasSelection();
     if (position != model.cursor) {
@@ -409,6 +448,7 @@ void LineEditor::del()
 
 void LineEditor::selectAll()
 {
+    d_->commitPreedit();
     const std::size_t oldCursor = d_->model.cursor;
     const bool hadSelection = d_->model.hasSelection();
     if (!d_->model.text.empty()) {
@@ -537,6 +577,7 @@ void LineEditor::clear()
     // selection here runs from its anchor to the cursor.
     EditorModel& m = d_->model;
     if (m.text.empty()) {
+        m.history.separate(); // what comes next is a change of its own all the same
         return;
     }
     const std::size_t oldCursor = m.cursor;
