@@ -235,6 +235,7 @@ void LineEditor::keyPressEvent(QKeyEvent* event)
         cut();
         break;
     case KeyAction::DeleteEndOfLine:
+        s.commitPreedit(); // as QLineEdit, which selects what goes first
         if (s.model.cursor < s.model.text.size()) {
             s.selectForEdit(s.model.cursor, s.model.text.size());
             copy();
@@ -244,6 +245,7 @@ void LineEditor::keyPressEvent(QKeyEvent* event)
         }
         break;
     case KeyAction::DeleteCompleteLine:
+        s.commitPreedit();
         if (!s.model.text.empty()) {
             s.selectForEdit(0, s.model.text.size());
             copy();

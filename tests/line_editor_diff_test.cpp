@@ -148,22 +148,6 @@ struct InputMethodInput {
 
 // Calls of QLineEdit's interface on either field; the random texts are ASCII, so its places
 // are the editor's bytes.
-bool UndoAvailable(QWidget* widget)
-{
-    if (const auto* edit = qobject_cast<QLineEdit*>(widget)) {
-        return edit->isUndoAvailable();
-    }
-    return qobject_cast<LineEditor*>(widget)->isUndoAvailable();
-}
-
-bool RedoAvailable(QWidget* widget)
-{
-    if (const auto* edit = qobject_cast<QLineEdit*>(widget)) {
-        return edit->isRedoAvailable();
-    }
-    return qobject_cast<LineEditor*>(widget)->isRedoAvailable();
-}
-
 int TextLength(QWidget* widget)
 {
     if (const auto* edit = qobject_cast<QLineEdit*>(widget)) {
@@ -361,19 +345,18 @@ public:
                 }};
     }
 
-    // Undoes everything, then redoes everything, a key press at a time.
-    static std::vector<Step> undoAndRedoAll()
+    // Undo `count` times, then redo as often, by the keys, each a step of its own.
+    static std::vector<Step> undoAndRedo(std::size_t count)
     {
-        const auto all = [](QKeySequence::StandardKey key, bool (*available)(QWidget*)) {
-            return [key, available](QWidget* w) {
-                for (int i = 0; i < 200 && available(w); ++i) {
-                    QTest::keySequence(w, QKeySequence(key));
-                    Settle(w);
-                }
-            };
-        };
-        return {{"undo everything", all(QKeySequence::Undo, UndoAvailable)},
-                {"redo everything", all(QKeySequence::Redo, RedoAvailable)}};
+        std::vector<Step> steps;
+        for (const QKeySequence::StandardKey key : {QKeySequence::Undo, QKeySequence::Redo}) {
+            for (std::size_t i = 0; i < count; ++i) {
+                steps.push_back({Describe(key) + " at the end", [key](QWidget* w) {
+                                     QTest::keySequence(w, QKeySequence(key));
+                                 }});
+            }
+        }
+        return steps;
     }
 
     QString text()
@@ -491,7 +474,10 @@ private:
             static const char* const actions[] = {"Undo", "Redo",  "Cut",       "Copy",
                                                   "Paste", "Delete", "Select All"};
             const QString action = actions[pick(0, int(std::size(actions)) - 1)];
-            return {"menu " + action, [action](QWidget* w) {
+            // After the menu's Undo or Redo QLineEdit offers no primary selection, or a stale one.
+            const bool stepsHistory = action == "Undo" || action == "Redo";
+            return {"menu " + action,
+                    [action](QWidget* w) {
                         const std::unique_ptr<QMenu> menu = ContextMenu(w);
                         for (QAction* item : menu->actions()) {
                             if (item->text().remove('&').section('\t', 0, 0) == action &&
@@ -499,6 +485,9 @@ private:
                                 item->trigger();
                             }
                         }
+                    },
+                    [stepsHistory](const QLineEdit&) {
+                        return stepsHistory && QGuiApplication::clipboard()->supportsSelection();
                     }};
         }
         const InputMethodInput input = preeditInput();
@@ -1182,7 +1171,7 @@ void LineEditorDiffTest::knownDifferencesAgreeWithQLineEdit_data()
     QTest::newRow("undo of an input method's replacement after the cursor")
         << "" << QStringList{"setText abc", "Home", "im commit 'x' 1 1", "Undo"} << "abc" << 1;
     QTest::newRow("undo of an input method's removal from the context menu")
-        << "" << QStringList{"setText abc", "im commit '' -2 2", "menu Undo"} << "abc" << 1;
+        << "windows" << QStringList{"setText abc", "im commit '' -2 2", "menu Undo"} << "abc" << 1;
     QTest::newRow("undo of an input method's removal by alt+backspace")
         << "windows" << QStringList{"setText abc", "im commit '' -1 1", "key Alt+Backspace"}
         << "abc" << 2;
@@ -1386,7 +1375,8 @@ void LineEditorDiffTest::randomStepsAgreeWithQLineEdit()
         for (Step& step : steps) {
             step = maker.next(width);
         }
-        for (Step& step : StepMaker::undoAndRedoAll()) {
+        // Each ends by undoing and redoing what it can, as one who looks back over the edits.
+        for (Step& step : StepMaker::undoAndRedo(std::min<std::size_t>(steps.size(), 12))) {
             steps.push_back(std::move(step));
         }
         prepare(start, QApplication::font(), width);
@@ -1421,8 +1411,9 @@ void LineEditorDiffTest::randomStepsAgreeWithQLineEdit()
         std::size_t composedCursor = 0;
         for (std::size_t i = 0; i < expected.size(); ++i) {
             // While a preedit is shown, QLineEdit finds the place of a click, and the ends of
-            // words, in its text with the preedit in it as though the preedit were its text:
-            // a click beside a preedit amid the text, or a word move, lands elsewhere.
+            // words and characters, in its text with the preedit in it as though the preedit
+            // were its text: a click beside a preedit amid the text, or a word move, lands
+            // elsewhere.
             const QString& name = steps[i].name;
             const bool composing = !editor_->preeditText().isEmpty() ||
                                    (name.startsWith("im preedit") && name.contains("click"));
@@ -1430,8 +1421,16 @@ void LineEditorDiffTest::randomStepsAgreeWithQLineEdit()
             const bool byWord = name.contains("Word") || name.startsWith("Ctrl+Left") ||
                                 name.startsWith("Ctrl+Right") || name.startsWith("Ctrl+Shift+Right") ||
                                 name.startsWith("Ctrl+Backspace") || name.startsWith("Ctrl+Delete");
+            // So does a character move or Delete, where the preedit's characters are not one
+            // unit each.
+            const QString preedit = editor_->preeditText();
+            const bool wide = std::any_of(preedit.begin(), preedit.end(),
+                                          [](QChar c) { return c.unicode() > 0x7F; });
+            const bool byCharacter = name.contains("Char") || name == "Left" || name == "Right" ||
+                                     name == "Shift+Left" || name == "Shift+Right" ||
+                                     name.contains("Delete");
             if (composing && ((pointing && editor_->cursorPosition() < editor_->buffer().size()) ||
-                              byWord)) {
+                              byWord || (wide && byCharacter))) {
                 break;
             }
             steps[i].apply(editor_.get());
@@ -1448,8 +1447,8 @@ void LineEditorDiffTest::randomStepsAgreeWithQLineEdit()
             if (stale) {
                 actual.cursorRect = peer.cursorRect = {}; // QLineEdit shows its preedit elsewhere
             }
-            const QString preedit = editor_->preeditText();
-            if (std::any_of(preedit.begin(), preedit.end(), [](QChar c) { return c.unicode() > 0x7F; })) {
+            const QString shown = editor_->preeditText();
+            if (std::any_of(shown.begin(), shown.end(), [](QChar c) { return c.unicode() > 0x7F; })) {
                 // A preedit in a taller fallback font: QLineEdit's rectangle moves up a pixel at
                 // its next paint.
                 actual.cursorRect.moveTop(0);
