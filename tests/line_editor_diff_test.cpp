@@ -1,10 +1,14 @@
 // LineEditor judged against QLineEdit: the same seeded random sequences of keys, typing,
-// undo and redo, clipboard use, clicks and drags go to a QLineEdit and to a LineEditor holding
-// the same small ASCII text (so byte offsets equal QChar indices: letters, digits, spaces and
-// every ASCII punctuation mark), with the same font and size; after every step text, cursor,
-// selection, undo state, clipboard and, where the platform has one, the primary selection must
-// agree. Each sequence ends after a random number of steps. The first difference fails with
-// the seed and the steps that led to it. The QLineEdit plays a whole sequence first, then the
+// undo and redo, clipboard use, clicks and drags, input-method commits and preedits, calls of
+// the interface (clear, insert, setSelection, setCursorPosition) and the context menu's actions
+// go to a QLineEdit and to a LineEditor holding the same small ASCII text (so byte offsets
+// equal QChar indices: letters, digits, spaces and every ASCII punctuation mark), with the same
+// font and size; after every step text, cursor, selection, undo state, clipboard and, where the
+// platform has one, the primary selection must agree, and the editor's model must hold its
+// invariant (LineEditor::brokenInvariant). Each sequence ends after a random number of steps
+// and a run of undos and redos; it ends early where the README's "Where the fields differ"
+// says QLineEdit goes its own way. The first difference fails with the seed and the steps that
+// led to it. The QLineEdit plays a whole sequence first, then the
 // clipboard is reset and the LineEditor plays it, so that neither meets what the other put on
 // the clipboard or in the primary selection.
 //
