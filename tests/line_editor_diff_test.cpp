@@ -1050,6 +1050,7 @@ void LineEditorDiffTest::scriptedStepsAgreeWithQLineEdit()
     }
     for (const QString& step : steps) {
         ApplyScripted(editor_.get(), step);
+        QCOMPARE(QString::fromStdString(editor_->brokenInvariant()), QString());
     }
     const std::string bytes = editor_->text();
     QCOMPARE(QByteArray(bytes.data(), qsizetype(bytes.size())), text.toUtf8());
@@ -1236,6 +1237,7 @@ void LineEditorDiffTest::knownDifferencesAgreeWithQLineEdit()
         ApplyKnown(editor_.get(), steps[i]);
         QCOMPARE(shown(Described(*editor_)) + " after " + done.join(", "),
                  expected[i] + " after " + done.join(", "));
+        QCOMPARE(QString::fromStdString(editor_->brokenInvariant()), QString());
     }
     QCOMPARE(peer_->text(), text);
     QCOMPARE(peer_->cursorPosition(), cursor);
