@@ -160,6 +160,26 @@ int TextLength(QWidget* widget)
     return int(qobject_cast<LineEditor*>(widget)->buffer().size());
 }
 
+// The cursor, the selection and the length of either field's text.
+struct FieldState {
+    int cursor = 0;
+    int selectionStart = 0;
+    int selected = 0; // the selection's length
+    int size = 0;
+
+    static FieldState of(QWidget* widget)
+    {
+        if (const auto* edit = qobject_cast<QLineEdit*>(widget)) {
+            return {edit->cursorPosition(), edit->hasSelectedText() ? edit->selectionStart() : 0,
+                    int(edit->selectedText().size()), int(edit->text().size())};
+        }
+        const auto* editor = qobject_cast<LineEditor*>(widget);
+        return {int(editor->cursorPosition()), int(editor->selectionStart()),
+                int(editor->selectionEnd() - editor->selectionStart()),
+                int(editor->buffer().size())};
+    }
+};
+
 std::unique_ptr<QMenu> ContextMenu(QWidget* widget)
 {
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
@@ -411,12 +431,37 @@ private:
         if (kind < 6) {
             InputMethodInput input = pick(0, 2) == 0 ? preeditInput() : InputMethodInput();
             input.commit = pick(0, 2) == 0 ? QString() : characters(2, false);
-            input.from = pick(-4, 3);
-            input.length = pick(0, 4);
             const bool committing = !input.commit->isEmpty();
-            return {input.describe(), [input](QWidget* w) { input.sendTo(w); },
-                    [input, committing](const QLineEdit& edit) {
-                        return ReachesPastTheText(edit, committing, input.from, input.length);
+            if (pick(0, 5) == 0) {
+                // Anywhere near the cursor, past the text's ends too.
+                input.from = pick(-4, 3);
+                input.length = pick(0, 4);
+                return {input.describe(), [input](QWidget* w) { input.sendTo(w); },
+                        [input, committing](const QLineEdit& edit) {
+                            return ReachesPastTheText(edit, committing, input.from,
+                                                      input.length);
+                        }};
+            }
+            // Within the text, as an input method replaces: from a part of the characters
+            // before the cursor, or after it, a part of what follows, once the selection that
+            // any input takes away is gone.
+            const int before = pick(0, 4);
+            const int after = pick(0, 4);
+            const int part = pick(0, 4);
+            return {input.describe() + QString(" (from %1/4 before, %2/4 after, %3/4 of the rest)")
+                                           .arg(before)
+                                           .arg(after)
+                                           .arg(part),
+                    [input, before, after, part](QWidget* w) mutable {
+                        const FieldState field = FieldState::of(w);
+                        const int cursor = field.selected ? field.selectionStart : field.cursor;
+                        const int size = field.size - field.selected;
+                        const int start =
+                            before > 0 ? cursor - cursor * before / 4
+                                       : cursor + (size - cursor) * after / 4;
+                        input.from = start - cursor;
+                        input.length = (size - start) * part / 4;
+                        input.sendTo(w);
                     }};
         }
         if (kind < 10) {
@@ -1368,6 +1413,7 @@ void LineEditorDiffTest::randomStepsAgreeWithQLineEdit()
     bool ok = false;
     const int onlySeed = qEnvironmentVariableIntValue("LINE_EDITOR_DIFF_SEED", &ok);
     int played = 0;
+    int endedEarly = 0; // where the README says QLineEdit goes its own way
     int stepsCompared = 0;
     for (int sequence = 0; sequence < kSequences; ++sequence) {
         const auto seed = static_cast<unsigned>(firstSeed + offset + sequence);
@@ -1389,8 +1435,10 @@ void LineEditorDiffTest::randomStepsAgreeWithQLineEdit()
 
         ResetClipboard();
         std::vector<Seen> expected;
+        bool early = false;
         for (const Step& step : steps) {
             if (step.peerFault && step.peerFault(*peer_)) {
+                early = true;
                 break;
             }
             step.apply(peer_.get());
@@ -1404,6 +1452,7 @@ void LineEditorDiffTest::randomStepsAgreeWithQLineEdit()
                 // a later, longer text had it), and a replacement or a click past its text a
                 // selection or cursor beyond it; what follows is not worth matching, so the
                 // sequence ends here.
+                early = true;
                 break;
             }
             expected.push_back(seen);
@@ -1437,6 +1486,7 @@ void LineEditorDiffTest::randomStepsAgreeWithQLineEdit()
                                      name.contains("Delete");
             if (composing && ((pointing && editor_->cursorPosition() < editor_->buffer().size()) ||
                               byWord || (wide && byCharacter))) {
+                early = true;
                 break;
             }
             steps[i].apply(editor_.get());
@@ -1476,12 +1526,16 @@ void LineEditorDiffTest::randomStepsAgreeWithQLineEdit()
             }
             ++stepsCompared;
             if (stale) {
+                early = i + 1 < expected.size() || early;
                 break;
             }
         }
         ++played;
+        endedEarly += early ? 1 : 0;
     }
-    qInfo("%d sequences played, %d steps compared", played, stepsCompared);
+    qInfo("%d sequences played (%d ended early where QLineEdit goes its own way), %d steps "
+          "compared",
+          played, endedEarly, stepsCompared);
 }
 
 QTEST_MAIN(LineEditorDiffTest)
