@@ -211,6 +211,11 @@ struct Misfit {
     std::string other; // a text the history does not fit
 };
 
+std::ostream& operator<<(std::ostream& out, const Misfit& row)
+{
+    return out << row.name;
+}
+
 class EditHistoryFitTest : public testing::TestWithParam<Misfit> {};
 
 TEST_P(EditHistoryFitTest, DoesNotFitAnotherText)
