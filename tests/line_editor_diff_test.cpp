@@ -126,7 +126,8 @@ struct InputMethodInput {
             step += QString(" commit '%1' %2 %3").arg(*commit).arg(from).arg(length);
         }
         if (!preedit.isEmpty()) {
-            step += QString(" preedit '%1' %2%3").arg(preedit).arg(cursor).arg(hidden ? " hidden" : "");
+            step +=
+                QString(" preedit '%1' %2%3").arg(preedit).arg(cursor).arg(hidden ? " hidden" : "");
         }
         return step;
     }
@@ -135,12 +136,11 @@ struct InputMethodInput {
     {
         QList<QInputMethodEvent::Attribute> attributes;
         if (!preedit.isEmpty()) {
-            attributes.append({QInputMethodEvent::Cursor,
-                               std::min(cursor, int(preedit.size())), hidden ? 0 : 1});
+            attributes.append(
+                {QInputMethodEvent::Cursor, std::min(cursor, int(preedit.size())), hidden ? 0 : 1});
             QTextCharFormat underlined;
             underlined.setFontUnderline(true);
-            attributes.append(
-                {QInputMethodEvent::TextFormat, 0, int(preedit.size()), underlined});
+            attributes.append({QInputMethodEvent::TextFormat, 0, int(preedit.size()), underlined});
         }
         QInputMethodEvent event(preedit, attributes);
         if (commit) {
@@ -375,9 +375,8 @@ public:
         std::vector<Step> steps;
         for (const QKeySequence::StandardKey key : {QKeySequence::Undo, QKeySequence::Redo}) {
             for (std::size_t i = 0; i < count; ++i) {
-                steps.push_back({Describe(key) + " at the end", [key](QWidget* w) {
-                                     QTest::keySequence(w, QKeySequence(key));
-                                 }});
+                steps.push_back({Describe(key) + " at the end",
+                                 [key](QWidget* w) { QTest::keySequence(w, QKeySequence(key)); }});
             }
         }
         return steps;
@@ -438,8 +437,7 @@ private:
                 input.length = pick(0, 4);
                 return {input.describe(), [input](QWidget* w) { input.sendTo(w); },
                         [input, committing](const QLineEdit& edit) {
-                            return ReachesPastTheText(edit, committing, input.from,
-                                                      input.length);
+                            return ReachesPastTheText(edit, committing, input.from, input.length);
                         }};
             }
             // Within the text, as an input method replaces: from a part of the characters
@@ -456,9 +454,8 @@ private:
                         const FieldState field = FieldState::of(w);
                         const int cursor = field.selected ? field.selectionStart : field.cursor;
                         const int size = field.size - field.selected;
-                        const int start =
-                            before > 0 ? cursor - cursor * before / 4
-                                       : cursor + (size - cursor) * after / 4;
+                        const int start = before > 0 ? cursor - cursor * before / 4
+                                                     : cursor + (size - cursor) * after / 4;
                         input.from = start - cursor;
                         input.length = (size - start) * part / 4;
                         input.sendTo(w);
@@ -499,28 +496,28 @@ private:
             const double anchor = pick(0, 8) / 8.0;
             const double cursor = pick(0, 8) / 8.0;
             const bool select = kind < 16;
-            return {select ? QString("setSelection from %1 to %2 of the text").arg(anchor).arg(cursor)
-                           : QString("setCursorPosition at %1 of the text").arg(cursor),
-                    [anchor, cursor, select](QWidget* w) {
-                        const int n = TextLength(w);
-                        const int a = int(anchor * n);
-                        const int c = int(cursor * n);
-                        if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-                            if (select) {
-                                edit->setSelection(a, c - a);
-                            } else {
-                                edit->setCursorPosition(c);
-                            }
-                        } else if (select) {
-                            qobject_cast<LineEditor*>(w)->setSelection(std::size_t(a),
-                                                                       std::size_t(c));
+            return {
+                select ? QString("setSelection from %1 to %2 of the text").arg(anchor).arg(cursor)
+                       : QString("setCursorPosition at %1 of the text").arg(cursor),
+                [anchor, cursor, select](QWidget* w) {
+                    const int n = TextLength(w);
+                    const int a = int(anchor * n);
+                    const int c = int(cursor * n);
+                    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+                        if (select) {
+                            edit->setSelection(a, c - a);
                         } else {
-                            qobject_cast<LineEditor*>(w)->setCursorPosition(std::size_t(c));
+                            edit->setCursorPosition(c);
                         }
-                    }};
+                    } else if (select) {
+                        qobject_cast<LineEditor*>(w)->setSelection(std::size_t(a), std::size_t(c));
+                    } else {
+                        qobject_cast<LineEditor*>(w)->setCursorPosition(std::size_t(c));
+                    }
+                }};
         }
         if (kind < 19) {
-            static const char* const actions[] = {"Undo", "Redo",  "Cut",       "Copy",
+            static const char* const actions[] = {"Undo",  "Redo",   "Cut",       "Copy",
                                                   "Paste", "Delete", "Select All"};
             const QString action = actions[pick(0, int(std::size(actions)) - 1)];
             // After the menu's Undo or Redo QLineEdit offers no primary selection, or a stale one.
@@ -548,14 +545,13 @@ private:
                          {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
                           QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
                         const bool release = type == QEvent::MouseButtonRelease;
-                        SendMouse(w, type, Qt::LeftButton,
-                                  release ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier, {x, 10});
+                        SendMouse(w, type, Qt::LeftButton, release ? Qt::NoButton : Qt::LeftButton,
+                                  Qt::NoModifier, {x, 10});
                     }
                 }};
     }
 
 public:
-
 private:
     std::mt19937 random_;
 };
@@ -682,7 +678,8 @@ void ApplyScripted(QWidget* widget, const QString& step)
 QString Described(const QLineEdit& edit)
 {
     const QRect cursorRect = edit.inputMethodQuery(Qt::ImCursorRectangle).toRect();
-    return QString("'%1' cursor %2 selection [%3, %4) undo %5 redo %6 primary '%7' at x %9 height %8")
+    return QString(
+               "'%1' cursor %2 selection [%3, %4) undo %5 redo %6 primary '%7' at x %9 height %8")
         .arg(edit.text())
         .arg(edit.cursorPosition())
         .arg(edit.hasSelectedText() ? edit.selectionStart() : edit.cursorPosition())
@@ -702,7 +699,8 @@ QString Described(const LineEditor& edit)
     };
     const QRect cursorRect =
         static_cast<const QWidget&>(edit).inputMethodQuery(Qt::ImCursorRectangle).toRect();
-    return QString("'%1' cursor %2 selection [%3, %4) undo %5 redo %6 primary '%7' at x %9 height %8")
+    return QString(
+               "'%1' cursor %2 selection [%3, %4) undo %5 redo %6 primary '%7' at x %9 height %8")
         .arg(QString::fromStdString(text))
         .arg(units(edit.cursorPosition()))
         .arg(units(edit.selectionStart()))
@@ -716,7 +714,7 @@ QString Described(const LineEditor& edit)
 
 // One step of a row of known differences, on either widget. Besides ApplyScripted's steps:
 // "key <sequence>" (QKeySequence's portable form), "keypad <modifiers> <digit>", "setText <t>",
-// "setCursorPosition <n>" (UTF-16), "clear", "preedit <t>", "commit <t> <from> <length>",
+// "setCursorPosition <n>" (UTF-16), "clear", "preedit <t>" (with no attributes),
 // "click" (at the field's left end), "double click" (on its first character), "triple click", "menu
 // <action>" (the context menu's action of that text, triggered), "right to left" (the widget's
 // layout direction); "im ..." (InputMethodInput), "click at <x>", "shift click at <x>", "double
@@ -762,7 +760,8 @@ void ApplyKnown(Field* field, const QString& step)
         } else {
             const QString text = QString::fromStdString(field->text());
             const auto bytes = [&](int units) {
-                return std::size_t(text.left(std::clamp(units, 0, int(text.size()))).toUtf8().size());
+                return std::size_t(
+                    text.left(std::clamp(units, 0, int(text.size()))).toUtf8().size());
             };
             field->setSelection(bytes(start), bytes(start + length));
         }
@@ -793,12 +792,6 @@ void ApplyKnown(Field* field, const QString& step)
         field->clear();
     } else if (step.startsWith("preedit ")) {
         QInputMethodEvent event(argument, {});
-        QApplication::sendEvent(field, &event);
-    } else if (step.startsWith("commit ")) {
-        const QStringList parts = step.split(' ');
-        QInputMethodEvent event(QString(), {});
-        event.setCommitString(parts[1] == "''" ? QString() : parts[1], parts[2].toInt(),
-                              parts[3].toInt());
         QApplication::sendEvent(field, &event);
     } else if (step == "click" || step == "double click" || step == "triple click") {
         // At the field's left end, on its first character, a little further in.
@@ -1138,16 +1131,16 @@ void LineEditorDiffTest::knownDifferencesAgreeWithQLineEdit_data()
     QTest::newRow("a preedit replaces the selection")
         << "" << QStringList{"setText \u0159", "key Ctrl+A", "preedit  "} << "" << 0;
     QTest::newRow("a commit with a replacement replaces the selection first")
-        << "" << QStringList{"setText \U0001F44D", "key Ctrl+A", "commit \u0161 -2 0"} << "\u0161"
-        << 1;
+        << "" << QStringList{"setText \U0001F44D", "key Ctrl+A", "im commit '\u0161' -2 0"}
+        << "\u0161" << 1;
     QTest::newRow("an empty commit replacing before the cursor leaves the cursor after it")
-        << "" << QStringList{"setText abc", "commit '' -3 1"} << "bc" << 2;
+        << "" << QStringList{"setText abc", "im commit '' -3 1"} << "bc" << 2;
     QTest::newRow("an empty commit replacing the character before the cursor")
-        << "" << QStringList{"setText abc", "commit '' -1 1"} << "ab" << 2;
+        << "" << QStringList{"setText abc", "im commit '' -1 1"} << "ab" << 2;
     QTest::newRow("a commit replacing after the cursor leaves the cursor after it")
-        << "" << QStringList{"setText abc", "Home", "commit x 1 1"} << "axc" << 2;
+        << "" << QStringList{"setText abc", "Home", "im commit 'x' 1 1"} << "axc" << 2;
     QTest::newRow("a commit with a replacement reaching before the start of the text")
-        << "" << QStringList{"setText abc", "Home", "Right", "commit x -3 2"} << "xc" << 1;
+        << "" << QStringList{"setText abc", "Home", "Right", "im commit 'x' -3 2"} << "xc" << 1;
     QTest::newRow("a triple click with no input method drops the preedit")
         << "" << QStringList{"type 12", "preedit -", "triple click"} << "12" << 2;
     QTest::newRow("setting the cursor separates typing for undo")
@@ -1226,8 +1219,7 @@ void LineEditorDiffTest::knownDifferencesAgreeWithQLineEdit_data()
         << "windows" << QStringList{"setText abc", "im commit '' -1 1", "key Alt+Backspace"}
         << "abc" << 2;
     QTest::newRow("clear of an empty text ends the group before it")
-        << ""
-        << QStringList{"type 7", "double click at 23", "key Del", "clear", "insert a", "Undo"}
+        << "" << QStringList{"type 7", "double click at 23", "key Del", "clear", "insert a", "Undo"}
         << "" << 0;
     QTest::newRow("a preedit after a two-byte letter")
         << "" << QStringList{"type \u00fd", "im preedit '.' 2"} << "\u00fd" << 1;
@@ -1238,16 +1230,16 @@ void LineEditorDiffTest::knownDifferencesAgreeWithQLineEdit_data()
     QTest::newRow("a double click on a preedit after a commit")
         << "" << QStringList{"im commit '1' 0 0 preedit 'xn' 2", "double click at 30"} << "1" << 1;
     QTest::newRow("a double click on a preedit after typing")
-        << "" << QStringList{"im preedit '\u016F' 3 hidden", "type !", "double click at 149"}
-        << "!" << 1;
+        << "" << QStringList{"im preedit '\u016F' 3 hidden", "type !", "double click at 149"} << "!"
+        << 1;
     QTest::newRow("a click on a preedit in a fallback font")
         << "" << QStringList{"im commit '' 0 0 preedit '\U0001D11E\U0001D11E' 4", "click at 90"}
         << "" << 0;
     QTest::newRow("a drag from a preedit at the end ends it")
         << "" << QStringList{"setText ab", "im preedit 'xyz' 3", "drag 30 -> 2"} << "ab" << 2;
     QTest::newRow("a drag from a preedit at the start selects")
-        << "" << QStringList{"setText abcd", "Home", "im preedit 'xyz' 3", "drag 4 -> 60"}
-        << "abcd" << 4;
+        << "" << QStringList{"setText abcd", "Home", "im preedit 'xyz' 3", "drag 4 -> 60"} << "abcd"
+        << 4;
 }
 
 // Each row: both fields play the steps, and after each one show the same text, cursor,
@@ -1303,32 +1295,40 @@ void LineEditorDiffTest::documentedDifferencesFromQLineEdit_data()
         << "'' cursor 0 selection [0, 0)";
     QTest::newRow("undo of an input method's removal in a right-to-left widget")
         << QStringList{"right to left", "setText @", "im commit '' -2 3", "Undo"}
-        << "'@' cursor 0 selection [0, 1)" << "'@' cursor 0 selection [0, 3)";
+        << "'@' cursor 0 selection [0, 1)"
+        << "'@' cursor 0 selection [0, 3)";
     QTest::newRow("a commit after an out-of-range selection")
         << QStringList{"im commit ' ' 0 0", "setSelection 5 -5", "im commit '\u3000' 1 1"}
-        << "'\u3000' cursor 1 selection [1, 1)" << "'  \u3000' cursor 3 selection [2, 3)";
+        << "'\u3000' cursor 1 selection [1, 1)"
+        << "'  \u3000' cursor 3 selection [2, 3)";
     QTest::newRow("a commit starting past the end goes in at the end")
         << QStringList{"type ab", "im commit 'x' 3 0"} << "'abx' cursor 3 selection [3, 3)"
         << "'ab   x' cursor 6 selection [6, 6)";
     QTest::newRow("a commit replacing past the text after a double click")
         << QStringList{"type  ", "double click at 113", "im commit '\u00a0' -1 1"}
-        << "'\u00a0' cursor 1 selection [1, 1)" << "'\u00a0' cursor 1 selection [0, 1)";
+        << "'\u00a0' cursor 1 selection [1, 1)"
+        << "'\u00a0' cursor 1 selection [0, 1)";
     QTest::newRow("an empty commit replacing past the end")
-        << QStringList{"setText sQk", "Home", "im commit '' 2 3"} << "'sQ' cursor 0 selection [0, 0)"
+        << QStringList{"setText sQk", "Home", "im commit '' 2 3"}
+        << "'sQ' cursor 0 selection [0, 0)"
         << "'sQk' cursor 0 selection [2, 5)";
     QTest::newRow("clear of an empty text, then typing and a preedit undone")
-        << QStringList{"type x", "click at 4", "shift click at 90", "key Del",
+        << QStringList{"type x", "click at 4", "shift click at 90",       "key Del",
                        "clear",  "type z",     "im preedit 'n' 1 hidden", "Undo"}
-        << "'' cursor 0 selection [0, 0)" << "'' cursor 0 selection [0, 0)";
+        << "'' cursor 0 selection [0, 0)"
+        << "'' cursor 0 selection [0, 0)";
     QTest::newRow("a preedit after a backspace")
         << QStringList{"type  ", "im preedit 'z' 1", "key Backspace"}
-        << "'' cursor 0 selection [0, 0)" << "'' cursor 0 selection [0, 0)";
+        << "'' cursor 0 selection [0, 0)"
+        << "'' cursor 0 selection [0, 0)";
     QTest::newRow("a click right of a preedit amid the text")
         << QStringList{"setText abcdef", "Home", "Right", "im preedit 'xyz' 3", "click at 40"}
-        << "'abcdef' cursor 2 selection [2, 2)" << "'abcdef' cursor 5 selection [5, 5)";
+        << "'abcdef' cursor 2 selection [2, 2)"
+        << "'abcdef' cursor 5 selection [5, 5)";
     QTest::newRow("a word move while a preedit is shown")
         << QStringList{"setText ab cd", "Home", "im preedit 'x.y' 3", "key Ctrl+Right"}
-        << "'ab cd' cursor 3 selection [3, 3)" << "'ab cd' cursor 1 selection [1, 1)";
+        << "'ab cd' cursor 3 selection [3, 3)"
+        << "'ab cd' cursor 1 selection [1, 1)";
 }
 
 void LineEditorDiffTest::documentedDifferencesFromQLineEdit()
@@ -1405,8 +1405,7 @@ void LineEditorDiffTest::randomStepsAgreeWithQLineEdit()
     // LINE_EDITOR_DIFF_SEED_OFFSET=k starts each row's seeds k further on, for longer runs.
     bool many = false;
     const int sequences = qEnvironmentVariableIntValue("LINE_EDITOR_DIFF_SEQUENCES", &many);
-    const int kSequences =
-        many ? sequences : QGuiApplication::platformName() == "xcb" ? 60 : 150;
+    const int kSequences = many ? sequences : QGuiApplication::platformName() == "xcb" ? 60 : 150;
     const int offset = qEnvironmentVariableIntValue("LINE_EDITOR_DIFF_SEED_OFFSET");
     constexpr int kMostSteps = 60;
     // LINE_EDITOR_DIFF_SEED=n runs only the sequence of that seed, as a failure names it.
@@ -1474,7 +1473,8 @@ void LineEditorDiffTest::randomStepsAgreeWithQLineEdit()
                                    (name.startsWith("im preedit") && name.contains("click"));
             const bool pointing = name.contains("click") || name.startsWith("drag");
             const bool byWord = name.contains("Word") || name.startsWith("Ctrl+Left") ||
-                                name.startsWith("Ctrl+Right") || name.startsWith("Ctrl+Shift+Right") ||
+                                name.startsWith("Ctrl+Right") ||
+                                name.startsWith("Ctrl+Shift+Right") ||
                                 name.startsWith("Ctrl+Backspace") || name.startsWith("Ctrl+Delete");
             // So does a character move or Delete, where the preedit's characters are not one
             // unit each.
@@ -1497,14 +1497,15 @@ void LineEditorDiffTest::randomStepsAgreeWithQLineEdit()
                 composedText = editor_->text();
                 composedCursor = editor_->cursorPosition();
             }
-            const bool stale = !editor_->preeditText().isEmpty() &&
-                               (composedText != editor_->text() ||
-                                composedCursor != editor_->cursorPosition());
+            const bool stale =
+                !editor_->preeditText().isEmpty() &&
+                (composedText != editor_->text() || composedCursor != editor_->cursorPosition());
             if (stale) {
                 actual.cursorRect = peer.cursorRect = {}; // QLineEdit shows its preedit elsewhere
             }
             const QString shown = editor_->preeditText();
-            if (std::any_of(shown.begin(), shown.end(), [](QChar c) { return c.unicode() > 0x7F; })) {
+            if (std::any_of(shown.begin(), shown.end(),
+                            [](QChar c) { return c.unicode() > 0x7F; })) {
                 // A preedit in a taller fallback font: QLineEdit's rectangle moves up a pixel at
                 // its next paint.
                 actual.cursorRect.moveTop(0);
@@ -1520,9 +1521,9 @@ void LineEditorDiffTest::randomStepsAgreeWithQLineEdit()
                                      .arg(done.join("\n  "))
                                      .arg(actual.describe())
                                      .arg(QString::fromStdString(mirror_))
-                                     .arg(broken.empty() ? QString()
-                                                         : "\nbroken: " +
-                                                               QString::fromStdString(broken))));
+                                     .arg(broken.empty()
+                                              ? QString()
+                                              : "\nbroken: " + QString::fromStdString(broken))));
             }
             ++stepsCompared;
             if (stale) {
