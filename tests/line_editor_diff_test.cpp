@@ -1325,6 +1325,10 @@ void LineEditorDiffTest::documentedDifferencesFromQLineEdit_data()
         << QStringList{"setText abcdef", "Home", "Right", "im preedit 'xyz' 3", "click at 40"}
         << "'abcdef' cursor 2 selection [2, 2)"
         << "'abcdef' cursor 5 selection [5, 5)";
+    QTest::newRow("right beside a preedit outside the basic multilingual plane")
+        << QStringList{"setText abc", "Home", "im preedit '\U0001D11E' 2", "Right"}
+        << "'abc' cursor 1 selection [1, 1)"
+        << "'abc' cursor 2 selection [2, 2)";
     QTest::newRow("a word move while a preedit is shown")
         << QStringList{"setText ab cd", "Home", "im preedit 'x.y' 3", "key Ctrl+Right"}
         << "'ab cd' cursor 3 selection [3, 3)"
