@@ -293,3 +293,41 @@ EditHistory::Caret EditHistory::commit(Step& step, const TextBuffer& text) noexc
     const std::size_t end = last.position + last.addedSize;
     return Caret{end, end};
 }
+
+bool EditHistory::fits(const TextBuffer& text) const noexcept
+{
+    const auto within = [](Caret caret, std::size_t size) {
+        return caret.anchor <= size && caret.cursor <= size;
+    };
+    // Back from the text through the applied groups, each undone in thought.
+    std::size_t size = text.size();
+    for (std::size_t g = done_; g-- > 0;) {
+        const Group& group = groups_[g];
+        for (auto edit = group.edits.rbegin(); edit != group.edits.rend(); ++edit) {
+            if (!edit->added.empty() || edit->addedSize > size ||
+                edit->position > size - edit->addedSize) {
+                return false;
+            }
+            size = size - edit->addedSize + edit->removed.size();
+        }
+        if (!within(group.before, size)) {
+            return false;
+        }
+    }
+    // On from the text through the undone groups, each redone in thought.
+    size = text.size();
+    for (std::size_t g = done_; g < groups_.size(); ++g) {
+        const Group& group = groups_[g];
+        if (!within(group.before, size)) {
+            return false;
+        }
+        for (const Edit& edit : group.edits) {
+            if (edit.added.size() != edit.addedSize || edit.removed.size() > size ||
+                edit.position > size - edit.removed.size()) {
+                return false;
+            }
+            size = size - edit.removed.size() + edit.addedSize;
+        }
+    }
+    return true;
+}

@@ -92,6 +92,12 @@ public:
     // clamps).
     Caret commit(Step& step, const TextBuffer& text) noexcept;
 
+    // Whether the history fits `text`: each applied change's added bytes, and each undone
+    // one's removed bytes, lie within the text as it is or was between the changes, and the
+    // carets the groups restore lie within the text they restore. For tests of the editor's
+    // invariant; costs the groups' changes.
+    bool fits(const TextBuffer& text) const noexcept;
+
 private:
     // Layout and invariant are described in edit_history.cpp.
     struct Edit {

@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <new>
+#include <string>
 #include <utility>
 
 #include <QAccessible>
@@ -132,6 +133,10 @@ std::size_t LineEditor::cursorPosition() const
 
 void LineEditor::setCursorPosition(std::size_t position)
 {
+    // QLineEdit takes in only positions within the text, and ends the composition for those.
+    if (position <= d_->model.text.size()) {
+        d_->commitPreedit();
+    }
     const State::Change change(*d_);
     const std::size_t cursor = d_->model.snapBack(position);
     if (cursor != d_->model.cursor) {
@@ -163,6 +168,7 @@ std::string LineEditor::selectedText() const
 
 void LineEditor::setSelection(std::size_t anchor, std::size_t cursor)
 {
+    d_->commitPreedit();
     const State::Change change(*d_);
     d_->model.anchor = d_->model.snapBack(anchor);
     d_->model.cursor = d_->model.snapBack(cursor);
@@ -202,6 +208,34 @@ bool LineEditor::isUndoAvailable() const
 bool LineEditor::isRedoAvailable() const
 {
     return d_->model.history.canRedo();
+}
+
+QString LineEditor::preeditText() const
+{
+    return d_->model.preedit;
+}
+
+std::string LineEditor::brokenInvariant() const
+{
+    const EditorModel& m = d_->model;
+    const auto boundary = [&](std::size_t position) {
+        return position <= m.text.size() && m.snapBack(position) == position;
+    };
+    if (!boundary(m.cursor) || !boundary(m.anchor)) {
+        return "cursor " + std::to_string(m.cursor) + " or anchor " + std::to_string(m.anchor) +
+               " is no character boundary within the " + std::to_string(m.text.size()) +
+               " bytes of the text";
+    }
+    for (const TextMark& mark : m.marks) {
+        if (mark.begin > mark.end || !boundary(mark.begin) || !boundary(mark.end)) {
+            return "the mark [" + std::to_string(mark.begin) + ", " + std::to_string(mark.end) +
+                   ") is out of order or off the character boundaries of the text";
+        }
+    }
+    if (!m.history.fits(m.text)) {
+        return "the undo history does not fit the text";
+    }
+    return {};
 }
 
 void LineEditor::State::finishChange(std::size_t oldCursor, bool hadSelection,
@@ -279,12 +313,17 @@ void LineEditor::State::dropPreedit()
     finishChange(model.cursor, model.hasSelection(), nullptr, &none);
 }
 
-void LineEditor::State::moveCursor(std::size_t position, bool mark)
+void LineEditor::State::commitPreedit()
 {
     if (!model.preedit.isEmpty()) {
         QGuiApplication::inputMethod()->commit();
         dropPreedit();
     }
+}
+
+void LineEditor::State::moveCursor(std::size_t position, bool mark)
+{
+    commitPreedit();
     const Change change(*this);
     if (position != model.cursor) {
         model.history.separate();
@@ -393,6 +432,7 @@ void LineEditor::del()
 
 void LineEditor::selectAll()
 {
+    d_->commitPreedit();
     const State::Change change(*d_);
     if (!d_->model.text.empty()) {
         d_->model.history.separate();
@@ -516,6 +556,7 @@ void LineEditor::clear()
     // selection here runs from its anchor to the cursor.
     EditorModel& m = d_->model;
     if (m.text.empty()) {
+        m.history.separate(); // what comes next is a change of its own all the same
         return;
     }
     const State::Change change(*d_);

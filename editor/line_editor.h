@@ -79,6 +79,16 @@ public:
     bool isUndoAvailable() const;
     bool isRedoAvailable() const;
 
+    // The text an input method is composing, shown at the cursor until it is committed; empty
+    // when there is none.
+    QString preeditText() const;
+
+    // What of the model's invariant is broken, or empty when it holds: cursor and anchor on
+    // character boundaries within the text; each mark's ends in order, within the text and on
+    // boundaries; the undo history fitting the text (EditHistory::fits). For tests; costs the
+    // marks and the history's changes.
+    std::string brokenInvariant() const;
+
     // The rectangle of the character that starts at `position`, in widget coordinates; empty
     // when it is out of view. For input methods and accessibility.
     QRect characterRect(std::size_t position) const;

@@ -288,6 +288,7 @@ void LineEditor::keyPressEvent(QKeyEvent* event)
         cut();
         break;
     case KeyAction::DeleteEndOfLine:
+        s.commitPreedit(); // as QLineEdit, which selects what goes first
         if (s.model.cursor < s.model.text.size()) {
             s.selectForEdit(s.model.cursor, s.model.text.size());
             copy();
@@ -297,6 +298,7 @@ void LineEditor::keyPressEvent(QKeyEvent* event)
         }
         break;
     case KeyAction::DeleteCompleteLine:
+        s.commitPreedit();
         if (!s.model.text.empty()) {
             s.selectForEdit(0, s.model.text.size());
             copy();
@@ -368,21 +370,21 @@ void LineEditor::keyPressEvent(QKeyEvent* event)
 void LineEditor::mousePressEvent(QMouseEvent* event)
 {
     State& s = *d_;
-    if (!s.model.preedit.isEmpty()) {
-        QGuiApplication::inputMethod()->commit();
-        d_->dropPreedit();
+    const QPoint pos = event->position().toPoint();
+    s.input.pressPos = pos;
+    if (s.preeditOffsetAt(pos)) {
+        return; // the input method's, which hears of it at the release
     }
     if (event->button() == Qt::RightButton) {
         return;
     }
-    const QPoint pos = event->position().toPoint();
     if (s.input.tripleClickTimer.isActive() &&
         (pos - s.input.tripleClickPos).manhattanLength() < QApplication::startDragDistance()) {
         selectAll();
         return;
     }
     const bool mark = event->modifiers() & Qt::ShiftModifier;
-    d_->moveCursor(positionAt(pos), mark);
+    d_->moveCursor(s.placeAt(pos), mark);
     s.input.mouseSelecting = event->button() == Qt::LeftButton;
 }
 
@@ -393,7 +395,22 @@ void LineEditor::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     const QPoint pos = event->position().toPoint();
-    d_->moveCursor(positionAt(pos), true);
+    if (!s.model.preedit.isEmpty()) {
+        // As QLineEdit: a drag from a press on the preedit selects between the places of the
+        // press and the pointer, counted in the text with the preedit in it as if it were the
+        // text's, once the pointer has moved off the press's place.
+        const int from = s.unitAt(s.input.pressPos);
+        const int to = s.unitAt(pos);
+        if (from != to) {
+            s.commitPreedit();
+            const EditorView::LaidOut& plain = s.view.layoutOf(s.model, *this, false);
+            if (from - plain.shift <= plain.slice.text.size()) {
+                setSelection(plain.byteOf(from), plain.byteOf(to));
+            }
+        }
+    } else {
+        d_->moveCursor(positionAt(pos), true);
+    }
     // Past an edge the view keeps scrolling while the pointer stays there.
     const QRect line = d_->lineRect();
     s.input.autoScrollDirection = pos.x() < line.left() ? -1 : pos.x() > line.right() ? 1 : 0;
@@ -411,6 +428,10 @@ void LineEditor::mouseReleaseEvent(QMouseEvent* event)
     State& s = *d_;
     s.input.autoScrollTimer.stop();
     s.input.mouseSelecting = false;
+    if (const std::optional<int> offset = s.preeditOffsetAt(event->position().toPoint())) {
+        QGuiApplication::inputMethod()->invokeAction(QInputMethod::Click, *offset);
+        return;
+    }
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (clipboard->supportsSelection()) {
         if (event->button() == Qt::LeftButton) {
@@ -429,7 +450,35 @@ void LineEditor::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     }
     const QPoint pos = event->position().toPoint();
-    const std::size_t position = positionAt(pos);
+    s.input.tripleClickTimer.start(QApplication::doubleClickInterval(), this);
+    s.input.tripleClickPos = pos;
+    // As QLineEdit: a double click ends the composition, and is placed in the text as it was
+    // shown with the preedit. On the preedit it selects in what the input method committed
+    // there, and nothing where it committed nothing; after it, the place moves by what the
+    // commit changed.
+    const bool composing = !s.model.preedit.isEmpty();
+    const std::optional<int> onPreedit = s.preeditOffsetAt(pos);
+    int unit = s.unitAt(pos);
+    const int preeditUnit = s.view.layoutOf(s.model, *this, true).unitOf(s.model.cursor);
+    const int preeditLength = int(s.model.preedit.size());
+    const std::size_t preeditAt = s.model.cursor;
+    const std::size_t sizeBefore = s.model.text.size();
+    s.commitPreedit();
+    const EditorView::LaidOut& plain = s.view.layoutOf(s.model, *this, false);
+    if (composing) {
+        const std::size_t committedTo =
+            std::min(s.model.text.size(), preeditAt + (s.model.text.size() - sizeBefore));
+        const int committed = plain.unitOf(committedTo) - plain.unitOf(preeditAt);
+        if (onPreedit) {
+            if (committed == 0) {
+                return;
+            }
+            unit = std::clamp(unit, preeditUnit, preeditUnit + committed);
+        } else if (unit > preeditUnit) {
+            unit += committed - preeditLength;
+        }
+    }
+    const std::size_t position = plain.byteOf(unit);
     // As QLineEdit: the word (or run of separators) around the position, without the spaces
     // after it.
     std::size_t next = NextCodePoint(s.model.text, position);
@@ -441,8 +490,6 @@ void LineEditor::mouseDoubleClickEvent(QMouseEvent* event)
         end = PreviousCodePoint(s.model.text, end);
     }
     d_->moveCursor(end, true);
-    s.input.tripleClickTimer.start(QApplication::doubleClickInterval(), this);
-    s.input.tripleClickPos = pos;
 }
 
 void LineEditor::focusInEvent(QFocusEvent* event)
@@ -553,6 +600,41 @@ QMenu* LineEditor::createStandardContextMenu()
     return menu;
 }
 
+int LineEditor::State::unitAt(QPoint pos)
+{
+    const EditorView::LaidOut& laidOut = view.layoutOf(model, q, true);
+    const qreal x = pos.x() - lineRect().x() + view.hscroll;
+    return laidOut.layout.lineAt(0).xToCursor(x, QTextLine::CursorBetweenCharacters);
+}
+
+std::size_t LineEditor::State::placeAt(QPoint pos)
+{
+    int unit = unitAt(pos);
+    if (!model.preedit.isEmpty()) {
+        const int preeditUnit = view.layoutOf(model, q, true).unitOf(model.cursor);
+        const int length = int(model.preedit.size());
+        unit = unit > preeditUnit + length ? unit - length : std::min(unit, preeditUnit);
+    }
+    return view.layoutOf(model, q, false).byteOf(unit);
+}
+
+std::optional<int> LineEditor::State::preeditOffsetAt(QPoint pos)
+{
+    if (model.preedit.isEmpty()) {
+        return std::nullopt;
+    }
+    const int unit = unitAt(pos);
+    const EditorView::LaidOut& laidOut = view.layoutOf(model, q, true);
+    if (laidOut.preedit.isEmpty()) {
+        return std::nullopt; // not in view
+    }
+    const int offset = unit - laidOut.unitOf(model.cursor);
+    if (offset < 0 || offset > model.preedit.size()) {
+        return std::nullopt;
+    }
+    return offset;
+}
+
 // The window of text offered to input methods: about kSurroundBytes on each side of the cursor.
 // The queries after one change ask for it many times; it is read again only when the window
 // or the text has moved.
@@ -585,24 +667,27 @@ void LineEditor::inputMethodEvent(QInputMethodEvent* event)
         s.removeSelection(false);
     }
     if (!commit.isEmpty() || replaceLength > 0) {
-        // The replaced range counts from the cursor in UTF-16 units; the cursor ends after the
+        // The replaced range counts from the cursor in UTF-16 units, and only its part within
+        // the text is replaced. It is selected from its end to its start, as QLineEdit puts
+        // its cursor there, so that an undo selects it again so. The cursor ends after the
         // commit, or, as QLineEdit puts it when nothing is committed, where it stood less what
         // the replacement took away before it.
         const Slice window = s.surroundingWindow(); // a copy: the edit moves the window
         const int cursorUnit = window.unitOf(s.model.cursor);
         const int start = std::max(0, cursorUnit + replaceFrom);
-        s.selectForEdit(window.byteOf(start), window.byteOf(start + replaceLength));
+        s.selectForEdit(window.byteOf(start + replaceLength), window.byteOf(start));
         insert(commit);
-        if (commit.isEmpty() && replaceFrom < 0) {
-            const int cursorAfter = cursorUnit - std::min(-replaceFrom, replaceLength);
+        if (commit.isEmpty()) {
+            const int cursorAfter =
+                cursorUnit - (replaceFrom < 0 ? std::min(-replaceFrom, replaceLength) : 0);
             const std::size_t target =
                 Slice(s.model.text, window.from,
                       s.model.snapForward(std::min(s.model.text.size(), window.to)))
                     .byteOf(std::max(0, cursorAfter));
             if (target != s.model.cursor) {
-                const std::size_t oldCursor = s.model.cursor;
+                const State::Change change(s);
                 s.selectForEdit(target, target);
-                s.finishChange(oldCursor, false);
+                change.announce();
             }
         }
     }

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -164,6 +165,7 @@ struct EditorView {
         std::uint64_t textVersion = 0;
         QString preedit;
         std::size_t preeditAt = 0;
+        QList<QTextLayout::FormatRange> preeditFormats; // the model's, when a preedit is shown
         line_editor_detail::Slice slice;
         int shift = 0;   // units in the layout before the slice's text
         qreal reach = 0; // pixels from slice.from it covers: its width, or the reach it was
@@ -219,6 +221,7 @@ struct EditorInput {
     bool cursorOn = false; // the blink phase
     QBasicTimer tripleClickTimer;
     QPoint tripleClickPos;
+    QPoint pressPos; // of the last press
     QBasicTimer autoScrollTimer;
     int autoScrollDirection = 0;
     bool mouseSelecting = false;
@@ -289,6 +292,9 @@ struct LineEditor::State {
     // Ends a preedit that the input method did not take back when asked to commit it, as
     // QLineEdit does before the cursor moves.
     void dropPreedit();
+    // Asks the input method to commit its preedit and drops what it left, as QLineEdit does
+    // before the cursor moves; nothing without a preedit.
+    void commitPreedit();
     void moveCursor(std::size_t position, bool mark);
     // Selects [anchor, cursor) without a signal, for the edit that follows at once and whose
     // finishChange() tells the outcome (a word or line deleted, an input method's replacement).
@@ -309,6 +315,13 @@ struct LineEditor::State {
 
     // line_editor_input.cpp.
     bool handlesKey(QKeyEvent* event) const;
+    // The unit at `pos` in the layout with the preedit shown, as QLineEdit finds the place of
+    // a click; and, where that lies on the preedit (its ends included), the offset into it.
+    int unitAt(QPoint pos);
+    std::optional<int> preeditOffsetAt(QPoint pos);
+    // The place in the text of a click at `pos`, found in the text as it is shown, the preedit
+    // in it: after the preedit, less the preedit's length; on it, before it.
+    std::size_t placeAt(QPoint pos);
     static bool acceptsText(QKeyEvent* event);
     const line_editor_detail::Slice& surroundingWindow(); // valid until the next call
 };

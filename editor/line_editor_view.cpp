@@ -30,17 +30,26 @@ namespace {
 std::size_t layoutCount = 0; // every LayOut() of the process
 
 // A one-line layout of `text` as QLineEdit lays out its text, with `preedit` shown at the unit
-// `preeditAt` when there is one. With `inOrder`, the text starts with a left-to-right override
-// (one unit more before it), so that every character stands left of the characters after it.
+// `preeditAt` when there is one, in its input method's `formats` (from the preedit's start),
+// which shape it apart from the text as they do in QLineEdit's layout. With `inOrder`, the text
+// starts with a left-to-right override (one unit more before it), so that every character
+// stands left of the characters after it.
 void LayOut(QTextLayout& layout, const QString& text, const QFont& font,
-            Qt::LayoutDirection direction, bool inOrder, int preeditAt, const QString& preedit)
+            Qt::LayoutDirection direction, bool inOrder, int preeditAt, const QString& preedit,
+            const QList<QTextLayout::FormatRange>& formats)
 {
     ++layoutCount;
     layout.setText(inOrder ? QChar(0x202D) + WithControlPictures(text) : WithControlPictures(text));
     if (preeditAt >= 0 && !preedit.isEmpty()) {
         layout.setPreeditArea(preeditAt, preedit);
+        QList<QTextLayout::FormatRange> placed = formats;
+        for (QTextLayout::FormatRange& range : placed) {
+            range.start += preeditAt;
+        }
+        layout.setFormats(placed);
     } else {
         layout.setPreeditArea(-1, QString());
+        layout.clearFormats();
     }
     layout.setFont(font);
     QTextOption option = layout.textOption();
@@ -108,7 +117,8 @@ const EditorView::LaidOut& EditorView::layoutOf(const EditorModel& model, const 
     LaidOut& l = laidOut;
     if (l.valid && l.slice.from == anchor &&
         l.slice.to >= (atTheBound ? bound : sliceEnd(model, 0)) && l.reach >= pixels &&
-        l.textVersion == model.textVersion && l.preedit == shown && l.preeditAt == at) {
+        l.textVersion == model.textVersion && l.preedit == shown && l.preeditAt == at &&
+        (shown.isEmpty() || l.preeditFormats == model.preeditFormats)) {
         return l;
     }
     const bool missedHere = l.valid && l.slice.from == anchor && l.guessMissed;
@@ -158,12 +168,13 @@ void EditorView::layOut(const EditorModel& model, const QWidget& widget, std::si
     const bool inOrder = !whole && (mayTurn(l.slice.text) || mayTurn(shown));
     l.shift = inOrder ? 1 : 0;
     LayOut(l.layout, l.slice.text, widget.font(), whole ? Qt::LayoutDirectionAuto : Qt::LeftToRight,
-           inOrder, shown.isEmpty() ? -1 : l.unitOf(at), shown);
+           inOrder, shown.isEmpty() ? -1 : l.unitOf(at), shown, model.preeditFormats);
     l.reach = to == model.text.size() ? std::numeric_limits<qreal>::infinity()
                                       : l.layout.lineAt(0).naturalTextWidth();
     l.textVersion = model.textVersion;
     l.preedit = shown;
     l.preeditAt = at;
+    l.preeditFormats = model.preeditFormats;
     l.valid = true;
 }
 
@@ -441,10 +452,6 @@ void LineEditor::paintEvent(QPaintEvent* /*event*/)
             range.start = base;
             range.length = int(s.model.preedit.size());
             range.format.setFontUnderline(true);
-            selections.append(range);
-        }
-        for (QTextLayout::FormatRange range : s.model.preeditFormats) {
-            range.start += base;
             selections.append(range);
         }
     }

@@ -13,6 +13,7 @@
 #include <new>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -148,6 +149,9 @@ public:
     }
 
     const std::vector<std::string>& heard() const { return heard_; }
+    // Whether the history fits the text it was recorded on, or `other` instead.
+    bool fits() const { return history_.fits(text_); }
+    bool fits(std::string_view other) const { return history_.fits(TextBuffer(other)); }
 
 private:
     // An undo or a redo as the editor makes it: prepared, the text replaced, committed.
@@ -201,7 +205,47 @@ TEST_P(EditHistoryTest, UndoAndRedoGiveBackEachGroup)
         driver.apply(step);
     }
     EXPECT_EQ(driver.heard(), row.heard);
+    EXPECT_TRUE(driver.fits()) << "the history fits the text it was recorded on";
 }
+
+// The check of the history against a text, as the editor's invariant check uses it: a text
+// that could not have been the one recorded on is told apart.
+struct Misfit {
+    const char* name;
+    std::string text;
+    std::vector<Step> steps;
+    std::string other; // a text the history does not fit
+};
+
+std::ostream& operator<<(std::ostream& out, const Misfit& row)
+{
+    return out << row.name;
+}
+
+class EditHistoryFitTest : public testing::TestWithParam<Misfit> {};
+
+TEST_P(EditHistoryFitTest, DoesNotFitAnotherText)
+{
+    const Misfit& row = GetParam();
+    Driver driver(row.text);
+    for (const Step& step : row.steps) {
+        driver.apply(step);
+    }
+    EXPECT_TRUE(driver.fits());
+    EXPECT_FALSE(driver.fits(row.other));
+}
+
+const Misfit kMisfits[] = {
+    {"typing_on_a_shorter_text", "", {TypeAt(0, "abc")}, "ab"},
+    {"a_backspace_undone_on_a_text_without_its_byte", "abc", {BackspaceAt(3), Undo()}, "ab"},
+    {"a_selection_restored_past_a_shorter_text",
+     "abcdef",
+     {ReplaceSelection(1, 6, "x"), Undo(), Redo()},
+     ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, EditHistoryFitTest, testing::ValuesIn(kMisfits),
+                         [](const testing::TestParamInfo<Misfit>& row) { return row.param.name; });
 
 // A long run of Backspace: its merged bytes outgrow any small-string buffer, so each merge
 // allocates.

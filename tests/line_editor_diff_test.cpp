@@ -1,10 +1,14 @@
 // LineEditor judged against QLineEdit: the same seeded random sequences of keys, typing,
-// undo and redo, clipboard use, clicks and drags go to a QLineEdit and to a LineEditor holding
-// the same small ASCII text (so byte offsets equal QChar indices: letters, digits, spaces and
-// every ASCII punctuation mark), with the same font and size; after every step text, cursor,
-// selection, undo state, clipboard and, where the platform has one, the primary selection must
-// agree. Each sequence ends after a random number of steps. The first difference fails with
-// the seed and the steps that led to it. The QLineEdit plays a whole sequence first, then the
+// undo and redo, clipboard use, clicks and drags, input-method commits and preedits, calls of
+// the interface (clear, insert, setSelection, setCursorPosition) and the context menu's actions
+// go to a QLineEdit and to a LineEditor holding the same small ASCII text (so byte offsets
+// equal QChar indices: letters, digits, spaces and every ASCII punctuation mark), with the same
+// font and size; after every step text, cursor, selection, undo state, clipboard and, where the
+// platform has one, the primary selection must agree, and the editor's model must hold its
+// invariant (LineEditor::brokenInvariant). Each sequence ends after a random number of steps
+// and a run of undos and redos; it ends early where the README's "Where the fields differ"
+// says QLineEdit goes its own way. The first difference fails with the seed and the steps that
+// led to it. The QLineEdit plays a whole sequence first, then the
 // clipboard is reset and the LineEditor plays it, so that neither meets what the other put on
 // the clipboard or in the primary selection.
 //
@@ -27,6 +31,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -41,6 +46,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QRegularExpression>
+#include <QTextCharFormat>
 #include <QtTest>
 
 namespace {
@@ -48,6 +55,9 @@ namespace {
 struct Step {
     QString name;
     std::function<void(QWidget*)> apply;
+    // Whether QLineEdit, as it stands before the step, would meet one of its own faults in it
+    // (the README's "Where the fields differ"): the sequence is not worth matching from there.
+    std::function<bool(const QLineEdit&)> peerFault = nullptr;
 };
 
 // A person's events come with paints between them, and QLineEdit scrolls when it paints, by
@@ -76,6 +86,120 @@ QString Describe(QKeySequence::StandardKey key)
            QMetaEnum::fromType<QKeySequence::StandardKey>().valueToKey(key) + ")";
 }
 
+// An input method's event as a person's input method sends it: `commit` replacing `length`
+// UTF-16 units from `from`, relative to the cursor, where there is one; the preedit `preedit`
+// underlined, with its cursor at `cursor` (within it) shown, or hidden.
+struct InputMethodInput {
+    std::optional<QString> commit;
+    int from = 0;
+    int length = 0;
+    QString preedit;
+    int cursor = 0;
+    bool hidden = false;
+
+    // "im commit '<t>' <from> <length> preedit '<p>' <cursor> hidden", either part (and
+    // "hidden") left out where there is none.
+    static std::optional<InputMethodInput> parse(const QString& step)
+    {
+        static const QRegularExpression form(
+            "^im(?: commit '([^']*)' (-?\\d+) (\\d+))?(?: preedit '([^']*)' (\\d+)( hidden)?)?$");
+        const QRegularExpressionMatch match = form.match(step);
+        if (!match.hasMatch()) {
+            return std::nullopt;
+        }
+        InputMethodInput input;
+        if (match.hasCaptured(2)) {
+            input.commit = match.captured(1);
+            input.from = match.captured(2).toInt();
+            input.length = match.captured(3).toInt();
+        }
+        input.preedit = match.captured(4);
+        input.cursor = match.captured(5).toInt();
+        input.hidden = match.hasCaptured(6);
+        return input;
+    }
+
+    QString describe() const
+    {
+        QString step = "im";
+        if (commit) {
+            step += QString(" commit '%1' %2 %3").arg(*commit).arg(from).arg(length);
+        }
+        if (!preedit.isEmpty()) {
+            step +=
+                QString(" preedit '%1' %2%3").arg(preedit).arg(cursor).arg(hidden ? " hidden" : "");
+        }
+        return step;
+    }
+
+    void sendTo(QWidget* widget) const
+    {
+        QList<QInputMethodEvent::Attribute> attributes;
+        if (!preedit.isEmpty()) {
+            attributes.append(
+                {QInputMethodEvent::Cursor, std::min(cursor, int(preedit.size())), hidden ? 0 : 1});
+            QTextCharFormat underlined;
+            underlined.setFontUnderline(true);
+            attributes.append({QInputMethodEvent::TextFormat, 0, int(preedit.size()), underlined});
+        }
+        QInputMethodEvent event(preedit, attributes);
+        if (commit) {
+            event.setCommitString(*commit, from, length);
+        }
+        QApplication::sendEvent(widget, &event);
+    }
+};
+
+// Calls of QLineEdit's interface on either field; the random texts are ASCII, so its places
+// are the editor's bytes.
+int TextLength(QWidget* widget)
+{
+    if (const auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        return int(edit->text().size());
+    }
+    return int(qobject_cast<LineEditor*>(widget)->buffer().size());
+}
+
+// The cursor, the selection and the length of either field's text.
+struct FieldState {
+    int cursor = 0;
+    int selectionStart = 0;
+    int selected = 0; // the selection's length
+    int size = 0;
+
+    static FieldState of(QWidget* widget)
+    {
+        if (const auto* edit = qobject_cast<QLineEdit*>(widget)) {
+            return {edit->cursorPosition(), edit->hasSelectedText() ? edit->selectionStart() : 0,
+                    int(edit->selectedText().size()), int(edit->text().size())};
+        }
+        const auto* editor = qobject_cast<LineEditor*>(widget);
+        return {int(editor->cursorPosition()), int(editor->selectionStart()),
+                int(editor->selectionEnd() - editor->selectionStart()),
+                int(editor->buffer().size())};
+    }
+};
+
+std::unique_ptr<QMenu> ContextMenu(QWidget* widget)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        return std::unique_ptr<QMenu>(edit->createStandardContextMenu());
+    }
+    return std::unique_ptr<QMenu>(qobject_cast<LineEditor*>(widget)->createStandardContextMenu());
+}
+
+// Whether a commit replacing `length` units from `from` reaches past the end of QLineEdit's
+// text, once the selection that any input takes away is gone: QLineEdit then removes nothing,
+// keeps the range as its selection past its text, or pads the text with spaces up to it.
+bool ReachesPastTheText(const QLineEdit& edit, bool committing, int from, int length)
+{
+    const bool selected = edit.hasSelectedText();
+    const int cursor = selected ? edit.selectionStart() : edit.cursorPosition();
+    const int size = int(edit.text().size() - (selected ? edit.selectedText().size() : 0));
+    const int start = std::max(0, cursor + from);
+    return (length > 0 && start + length > size) || (committing && start > size);
+}
+
 // What is typed, and what texts and clipboards hold: a few letters, digits and spaces beside
 // every ASCII punctuation mark, since word moves stop at punctuation.
 const QString& Characters()
@@ -92,7 +216,10 @@ public:
 
     Step next(int width)
     {
-        const int kind = pick(0, 99);
+        const int kind = pick(0, 119);
+        if (kind >= 100) {
+            return inputMethodOrCall(kind - 100, width);
+        }
         if (kind < 30) {
             const QString& typed = Characters();
             const QChar c = typed[pick(0, int(typed.size()) - 1)];
@@ -242,6 +369,19 @@ public:
                 }};
     }
 
+    // Undo `count` times, then redo as often, by the keys, each a step of its own.
+    static std::vector<Step> undoAndRedo(std::size_t count)
+    {
+        std::vector<Step> steps;
+        for (const QKeySequence::StandardKey key : {QKeySequence::Undo, QKeySequence::Redo}) {
+            for (std::size_t i = 0; i < count; ++i) {
+                steps.push_back({Describe(key) + " at the end",
+                                 [key](QWidget* w) { QTest::keySequence(w, QKeySequence(key)); }});
+            }
+        }
+        return steps;
+    }
+
     QString text()
     {
         const QString& letters = Characters();
@@ -255,6 +395,163 @@ public:
 
     int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
 
+private:
+    // A few characters: typed ones for a commit, where the text must stay ASCII, and for a
+    // preedit, which never enters the text here (no input method commits it), letters from
+    // other scripts and fonts as well.
+    QString characters(int most, bool preedit)
+    {
+        static const QString others = QString::fromUtf8("\u017E\u00FD\u0628\U0001D11E");
+        QString text;
+        for (int n = pick(0, most); n > 0; --n) {
+            if (preedit && pick(0, 3) == 0) {
+                const int at = pick(0, 3);
+                text += others.mid(at, at == 3 ? 2 : 1);
+            } else {
+                text += Characters()[pick(0, int(Characters().size()) - 1)];
+            }
+        }
+        return text;
+    }
+
+    InputMethodInput preeditInput()
+    {
+        InputMethodInput input;
+        input.preedit = characters(3, true);
+        input.cursor = pick(0, 4);
+        input.hidden = pick(0, 3) == 0;
+        return input;
+    }
+
+    // Input-method events, the field's interface called as a program calls it, the context
+    // menu's actions, and double clicks while a preedit is shown.
+    Step inputMethodOrCall(int kind, int width)
+    {
+        if (kind < 6) {
+            InputMethodInput input = pick(0, 2) == 0 ? preeditInput() : InputMethodInput();
+            input.commit = pick(0, 2) == 0 ? QString() : characters(2, false);
+            const bool committing = !input.commit->isEmpty();
+            if (pick(0, 5) == 0) {
+                // Anywhere near the cursor, past the text's ends too.
+                input.from = pick(-4, 3);
+                input.length = pick(0, 4);
+                return {input.describe(), [input](QWidget* w) { input.sendTo(w); },
+                        [input, committing](const QLineEdit& edit) {
+                            return ReachesPastTheText(edit, committing, input.from, input.length);
+                        }};
+            }
+            // Within the text, as an input method replaces: from a part of the characters
+            // before the cursor, or after it, a part of what follows, once the selection that
+            // any input takes away is gone.
+            const int before = pick(0, 4);
+            const int after = pick(0, 4);
+            const int part = pick(0, 4);
+            return {input.describe() + QString(" (from %1/4 before, %2/4 after, %3/4 of the rest)")
+                                           .arg(before)
+                                           .arg(after)
+                                           .arg(part),
+                    [input, before, after, part](QWidget* w) mutable {
+                        const FieldState field = FieldState::of(w);
+                        const int cursor = field.selected ? field.selectionStart : field.cursor;
+                        const int size = field.size - field.selected;
+                        const int start = before > 0 ? cursor - cursor * before / 4
+                                                     : cursor + (size - cursor) * after / 4;
+                        input.from = start - cursor;
+                        input.length = (size - start) * part / 4;
+                        input.sendTo(w);
+                    }};
+        }
+        if (kind < 10) {
+            const InputMethodInput input = pick(0, 3) == 0 ? InputMethodInput() : preeditInput();
+            return {input.describe(), [input](QWidget* w) { input.sendTo(w); }};
+        }
+        if (kind < 12) {
+            // An undo of clear() puts QLineEdit's cursor back inside its selection, where the
+            // editor's stands at its end.
+            return {"clear()",
+                    [](QWidget* w) {
+                        if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+                            edit->clear();
+                        } else {
+                            qobject_cast<LineEditor*>(w)->clear();
+                        }
+                    },
+                    [](const QLineEdit& edit) {
+                        return edit.cursorPosition() > 0 &&
+                               edit.cursorPosition() < edit.text().size();
+                    }};
+        }
+        if (kind < 14) {
+            const QString inserted = characters(3, false);
+            return {QString("insert('%1')").arg(inserted), [inserted](QWidget* w) {
+                        if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+                            edit->insert(inserted);
+                        } else {
+                            qobject_cast<LineEditor*>(w)->insert(inserted);
+                        }
+                    }};
+        }
+        if (kind < 17) {
+            // Places within the text, as parts of its length.
+            const double anchor = pick(0, 8) / 8.0;
+            const double cursor = pick(0, 8) / 8.0;
+            const bool select = kind < 16;
+            return {
+                select ? QString("setSelection from %1 to %2 of the text").arg(anchor).arg(cursor)
+                       : QString("setCursorPosition at %1 of the text").arg(cursor),
+                [anchor, cursor, select](QWidget* w) {
+                    const int n = TextLength(w);
+                    const int a = int(anchor * n);
+                    const int c = int(cursor * n);
+                    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+                        if (select) {
+                            edit->setSelection(a, c - a);
+                        } else {
+                            edit->setCursorPosition(c);
+                        }
+                    } else if (select) {
+                        qobject_cast<LineEditor*>(w)->setSelection(std::size_t(a), std::size_t(c));
+                    } else {
+                        qobject_cast<LineEditor*>(w)->setCursorPosition(std::size_t(c));
+                    }
+                }};
+        }
+        if (kind < 19) {
+            static const char* const actions[] = {"Undo",  "Redo",   "Cut",       "Copy",
+                                                  "Paste", "Delete", "Select All"};
+            const QString action = actions[pick(0, int(std::size(actions)) - 1)];
+            // After the menu's Undo or Redo QLineEdit offers no primary selection, or a stale one.
+            const bool stepsHistory = action == "Undo" || action == "Redo";
+            return {"menu " + action,
+                    [action](QWidget* w) {
+                        const std::unique_ptr<QMenu> menu = ContextMenu(w);
+                        for (QAction* item : menu->actions()) {
+                            if (item->text().remove('&').section('\t', 0, 0) == action &&
+                                item->isEnabled()) {
+                                item->trigger();
+                            }
+                        }
+                    },
+                    [stepsHistory](const QLineEdit&) {
+                        return stepsHistory && QGuiApplication::clipboard()->supportsSelection();
+                    }};
+        }
+        const InputMethodInput input = preeditInput();
+        const int x = pick(-20, width + 20);
+        return {input.describe() + QString(", double click at %1").arg(x), [input, x](QWidget* w) {
+                    input.sendTo(w);
+                    Settle(w);
+                    for (const QEvent::Type type :
+                         {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                          QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+                        const bool release = type == QEvent::MouseButtonRelease;
+                        SendMouse(w, type, Qt::LeftButton, release ? Qt::NoButton : Qt::LeftButton,
+                                  Qt::NoModifier, {x, 10});
+                    }
+                }};
+    }
+
+public:
 private:
     std::mt19937 random_;
 };
@@ -277,7 +574,7 @@ struct Seen {
     QString describe() const
     {
         return QString("text '%1', cursor %2, selection %3 [%4, %5), undo %6, redo %7, "
-                       "clipboard '%8', primary '%9', cursor at x %10")
+                       "clipboard '%8', primary '%9', cursor at x %10 height %11 y %12")
             .arg(text)
             .arg(cursor)
             .arg(hasSelection)
@@ -287,7 +584,9 @@ struct Seen {
             .arg(redo)
             .arg(clipboard)
             .arg(primary)
-            .arg(cursorRect.x());
+            .arg(cursorRect.x())
+            .arg(cursorRect.height())
+            .arg(cursorRect.y());
     }
 };
 
@@ -378,7 +677,9 @@ void ApplyScripted(QWidget* widget, const QString& step)
 // and where the cursor is drawn (after a preedit, when there is one).
 QString Described(const QLineEdit& edit)
 {
-    return QString("'%1' cursor %2 selection [%3, %4) undo %5 redo %6 primary '%7' at x %8")
+    const QRect cursorRect = edit.inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    return QString(
+               "'%1' cursor %2 selection [%3, %4) undo %5 redo %6 primary '%7' at x %9 height %8")
         .arg(edit.text())
         .arg(edit.cursorPosition())
         .arg(edit.hasSelectedText() ? edit.selectionStart() : edit.cursorPosition())
@@ -386,7 +687,8 @@ QString Described(const QLineEdit& edit)
         .arg(edit.isUndoAvailable())
         .arg(edit.isRedoAvailable())
         .arg(PrimarySelection())
-        .arg(edit.inputMethodQuery(Qt::ImCursorRectangle).toRect().x());
+        .arg(cursorRect.height())
+        .arg(cursorRect.x());
 }
 
 QString Described(const LineEditor& edit)
@@ -395,7 +697,10 @@ QString Described(const LineEditor& edit)
     const auto units = [&](std::size_t byte) {
         return QString::fromUtf8(text.data(), qsizetype(byte)).size();
     };
-    return QString("'%1' cursor %2 selection [%3, %4) undo %5 redo %6 primary '%7' at x %8")
+    const QRect cursorRect =
+        static_cast<const QWidget&>(edit).inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    return QString(
+               "'%1' cursor %2 selection [%3, %4) undo %5 redo %6 primary '%7' at x %9 height %8")
         .arg(QString::fromStdString(text))
         .arg(units(edit.cursorPosition()))
         .arg(units(edit.selectionStart()))
@@ -403,16 +708,18 @@ QString Described(const LineEditor& edit)
         .arg(edit.isUndoAvailable())
         .arg(edit.isRedoAvailable())
         .arg(PrimarySelection())
-        .arg(
-            static_cast<const QWidget&>(edit).inputMethodQuery(Qt::ImCursorRectangle).toRect().x());
+        .arg(cursorRect.height())
+        .arg(cursorRect.x());
 }
 
 // One step of a row of known differences, on either widget. Besides ApplyScripted's steps:
 // "key <sequence>" (QKeySequence's portable form), "keypad <modifiers> <digit>", "setText <t>",
-// "setCursorPosition <n>" (UTF-16), "clear", "preedit <t>", "commit <t> <from> <length>",
+// "setCursorPosition <n>" (UTF-16), "clear", "preedit <t>" (with no attributes),
 // "click" (at the field's left end), "double click" (on its first character), "triple click", "menu
 // <action>" (the context menu's action of that text, triggered), "right to left" (the widget's
-// layout direction).
+// layout direction); "im ..." (InputMethodInput), "click at <x>", "shift click at <x>", "double
+// click at <x>", "drag <x> -> <x>", "setSelection <start> <length>" (QLineEdit's, in UTF-16),
+// "insert <t>".
 template <typename Field>
 void ApplyKnown(Field* field, const QString& step)
 {
@@ -439,19 +746,52 @@ void ApplyKnown(Field* field, const QString& step)
         if constexpr (std::is_same_v<Field, QLineEdit>) {
             field->setCursorPosition(argument.toInt());
         } else {
+            // A place past the end stays past it, by as many bytes as QLineEdit's units.
             const QString text = QString::fromStdString(field->text());
-            field->setCursorPosition(std::size_t(text.left(argument.toInt()).toUtf8().size()));
+            const int units = argument.toInt();
+            field->setCursorPosition(std::size_t(text.left(units).toUtf8().size()) +
+                                     std::size_t(std::max<qsizetype>(0, units - text.size())));
         }
+    } else if (step.startsWith("setSelection ")) {
+        const int start = step.section(' ', 1, 1).toInt();
+        const int length = step.section(' ', 2, 2).toInt();
+        if constexpr (std::is_same_v<Field, QLineEdit>) {
+            field->setSelection(start, length);
+        } else {
+            const QString text = QString::fromStdString(field->text());
+            const auto bytes = [&](int units) {
+                return std::size_t(
+                    text.left(std::clamp(units, 0, int(text.size()))).toUtf8().size());
+            };
+            field->setSelection(bytes(start), bytes(start + length));
+        }
+    } else if (step.startsWith("insert ")) {
+        field->insert(argument);
+    } else if (const std::optional<InputMethodInput> input = InputMethodInput::parse(step)) {
+        input->sendTo(field);
+    } else if (step.startsWith("click at ") || step.startsWith("shift click at ") ||
+               step.startsWith("double click at ")) {
+        const QPoint at(step.section(' ', -1).toInt(), 10);
+        const auto modifiers = step.startsWith("shift") ? Qt::ShiftModifier : Qt::NoModifier;
+        const int presses = step.startsWith("double") ? 2 : 1;
+        for (int press = 0; press < presses; ++press) {
+            SendMouse(field, press == 1 ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress,
+                      Qt::LeftButton, Qt::LeftButton, modifiers, at);
+            SendMouse(field, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, modifiers,
+                      at);
+        }
+    } else if (step.startsWith("drag ")) {
+        const int from = step.section(' ', 1, 1).toInt();
+        const int to = step.section(' ', 3, 3).toInt();
+        SendMouse(field, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier,
+                  {from, 10});
+        SendMouse(field, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, Qt::NoModifier, {to, 10});
+        SendMouse(field, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, Qt::NoModifier,
+                  {to, 10});
     } else if (step == "clear") {
         field->clear();
     } else if (step.startsWith("preedit ")) {
         QInputMethodEvent event(argument, {});
-        QApplication::sendEvent(field, &event);
-    } else if (step.startsWith("commit ")) {
-        const QStringList parts = step.split(' ');
-        QInputMethodEvent event(QString(), {});
-        event.setCommitString(parts[1] == "''" ? QString() : parts[1], parts[2].toInt(),
-                              parts[3].toInt());
         QApplication::sendEvent(field, &event);
     } else if (step == "click" || step == "double click" || step == "triple click") {
         // At the field's left end, on its first character, a little further in.
@@ -500,6 +840,8 @@ private slots:
     void scriptedStepsAgreeWithQLineEdit();
     void knownDifferencesAgreeWithQLineEdit_data();
     void knownDifferencesAgreeWithQLineEdit();
+    void documentedDifferencesFromQLineEdit_data();
+    void documentedDifferencesFromQLineEdit();
     void undoFromTheMenuOffersTheRestoredSelection();
     void randomStepsAgreeWithQLineEdit_data();
     void randomStepsAgreeWithQLineEdit();
@@ -746,6 +1088,7 @@ void LineEditorDiffTest::scriptedStepsAgreeWithQLineEdit()
     }
     for (const QString& step : steps) {
         ApplyScripted(editor_.get(), step);
+        QCOMPARE(QString::fromStdString(editor_->brokenInvariant()), QString());
     }
     const std::string bytes = editor_->text();
     QCOMPARE(QByteArray(bytes.data(), qsizetype(bytes.size())), text.toUtf8());
@@ -788,16 +1131,16 @@ void LineEditorDiffTest::knownDifferencesAgreeWithQLineEdit_data()
     QTest::newRow("a preedit replaces the selection")
         << "" << QStringList{"setText \u0159", "key Ctrl+A", "preedit  "} << "" << 0;
     QTest::newRow("a commit with a replacement replaces the selection first")
-        << "" << QStringList{"setText \U0001F44D", "key Ctrl+A", "commit \u0161 -2 0"} << "\u0161"
-        << 1;
+        << "" << QStringList{"setText \U0001F44D", "key Ctrl+A", "im commit '\u0161' -2 0"}
+        << "\u0161" << 1;
     QTest::newRow("an empty commit replacing before the cursor leaves the cursor after it")
-        << "" << QStringList{"setText abc", "commit '' -3 1"} << "bc" << 2;
+        << "" << QStringList{"setText abc", "im commit '' -3 1"} << "bc" << 2;
     QTest::newRow("an empty commit replacing the character before the cursor")
-        << "" << QStringList{"setText abc", "commit '' -1 1"} << "ab" << 2;
+        << "" << QStringList{"setText abc", "im commit '' -1 1"} << "ab" << 2;
     QTest::newRow("a commit replacing after the cursor leaves the cursor after it")
-        << "" << QStringList{"setText abc", "Home", "commit x 1 1"} << "axc" << 2;
+        << "" << QStringList{"setText abc", "Home", "im commit 'x' 1 1"} << "axc" << 2;
     QTest::newRow("a commit with a replacement reaching before the start of the text")
-        << "" << QStringList{"setText abc", "Home", "Right", "commit x -3 2"} << "xc" << 1;
+        << "" << QStringList{"setText abc", "Home", "Right", "im commit 'x' -3 2"} << "xc" << 1;
     QTest::newRow("a triple click with no input method drops the preedit")
         << "" << QStringList{"type 12", "preedit -", "triple click"} << "12" << 2;
     QTest::newRow("setting the cursor separates typing for undo")
@@ -864,6 +1207,39 @@ void LineEditorDiffTest::knownDifferencesAgreeWithQLineEdit_data()
     QTest::newRow("a right-to-left widget with a right-to-left text")
         << "" << QStringList{"right to left", "setText " + beh, "Home", "Right", "Left"} << beh
         << 1;
+    // An input method's removal is undone as QLineEdit's is: the removed text selected again,
+    // with the cursor at the start of the range.
+    QTest::newRow("undo of an input method's removal selects it from its start")
+        << "" << QStringList{"setText abc", "im commit '' -1 1", "Undo"} << "abc" << 2;
+    QTest::newRow("undo of an input method's replacement after the cursor")
+        << "" << QStringList{"setText abc", "Home", "im commit 'x' 1 1", "Undo"} << "abc" << 1;
+    QTest::newRow("undo of an input method's removal from the context menu")
+        << "windows" << QStringList{"setText abc", "im commit '' -2 2", "menu Undo"} << "abc" << 1;
+    QTest::newRow("undo of an input method's removal by alt+backspace")
+        << "windows" << QStringList{"setText abc", "im commit '' -1 1", "key Alt+Backspace"}
+        << "abc" << 2;
+    QTest::newRow("clear of an empty text ends the group before it")
+        << "" << QStringList{"type 7", "double click at 23", "key Del", "clear", "insert a", "Undo"}
+        << "" << 0;
+    QTest::newRow("a preedit after a two-byte letter")
+        << "" << QStringList{"type \u00fd", "im preedit '.' 2"} << "\u00fd" << 1;
+    QTest::newRow("a right-to-left preedit and a cursor position past the text")
+        << ""
+        << QStringList{"right to left", "im preedit '\u0628(\u05DC' 2", "setCursorPosition 10"}
+        << "" << 0;
+    QTest::newRow("a double click on a preedit after a commit")
+        << "" << QStringList{"im commit '1' 0 0 preedit 'xn' 2", "double click at 30"} << "1" << 1;
+    QTest::newRow("a double click on a preedit after typing")
+        << "" << QStringList{"im preedit '\u016F' 3 hidden", "type !", "double click at 149"} << "!"
+        << 1;
+    QTest::newRow("a click on a preedit in a fallback font")
+        << "" << QStringList{"im commit '' 0 0 preedit '\U0001D11E\U0001D11E' 4", "click at 90"}
+        << "" << 0;
+    QTest::newRow("a drag from a preedit at the end ends it")
+        << "" << QStringList{"setText ab", "im preedit 'xyz' 3", "drag 30 -> 2"} << "ab" << 2;
+    QTest::newRow("a drag from a preedit at the start selects")
+        << "" << QStringList{"setText abcd", "Home", "im preedit 'xyz' 3", "drag 4 -> 60"} << "abcd"
+        << 4;
 }
 
 // Each row: both fields play the steps, and after each one show the same text, cursor,
@@ -898,10 +1274,89 @@ void LineEditorDiffTest::knownDifferencesAgreeWithQLineEdit()
         ApplyKnown(editor_.get(), steps[i]);
         QCOMPARE(shown(Described(*editor_)) + " after " + done.join(", "),
                  expected[i] + " after " + done.join(", "));
+        QCOMPARE(QString::fromStdString(editor_->brokenInvariant()), QString());
     }
     QCOMPARE(peer_->text(), text);
     QCOMPARE(peer_->cursorPosition(), cursor);
     QCOMPARE(QString::fromStdString(mirror_), text);
+}
+
+void LineEditorDiffTest::documentedDifferencesFromQLineEdit_data()
+{
+    // Each as the README's "Where the fields differ" tells it: what the editor shows after the
+    // steps, and what QLineEdit does instead, both as "'text' cursor c selection [a, b)" in
+    // UTF-16 units. Where the two agree, they differ in where the cursor is drawn.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("qlineedit");
+
+    QTest::newRow("undo of an input method's removal reaching past the text")
+        << QStringList{"type A", "im commit '' -1 2", "Undo"} << "'A' cursor 0 selection [0, 1)"
+        << "'' cursor 0 selection [0, 0)";
+    QTest::newRow("undo of an input method's removal in a right-to-left widget")
+        << QStringList{"right to left", "setText @", "im commit '' -2 3", "Undo"}
+        << "'@' cursor 0 selection [0, 1)"
+        << "'@' cursor 0 selection [0, 3)";
+    QTest::newRow("a commit after an out-of-range selection")
+        << QStringList{"im commit ' ' 0 0", "setSelection 5 -5", "im commit '\u3000' 1 1"}
+        << "'\u3000' cursor 1 selection [1, 1)"
+        << "'  \u3000' cursor 3 selection [2, 3)";
+    QTest::newRow("a commit starting past the end goes in at the end")
+        << QStringList{"type ab", "im commit 'x' 3 0"} << "'abx' cursor 3 selection [3, 3)"
+        << "'ab   x' cursor 6 selection [6, 6)";
+    QTest::newRow("a commit replacing past the text after a double click")
+        << QStringList{"type  ", "double click at 113", "im commit '\u00a0' -1 1"}
+        << "'\u00a0' cursor 1 selection [1, 1)"
+        << "'\u00a0' cursor 1 selection [0, 1)";
+    QTest::newRow("an empty commit replacing past the end")
+        << QStringList{"setText sQk", "Home", "im commit '' 2 3"}
+        << "'sQ' cursor 0 selection [0, 0)"
+        << "'sQk' cursor 0 selection [2, 5)";
+    QTest::newRow("clear of an empty text, then typing and a preedit undone")
+        << QStringList{"type x", "click at 4", "shift click at 90",       "key Del",
+                       "clear",  "type z",     "im preedit 'n' 1 hidden", "Undo"}
+        << "'' cursor 0 selection [0, 0)"
+        << "'' cursor 0 selection [0, 0)";
+    QTest::newRow("a preedit after a backspace")
+        << QStringList{"type  ", "im preedit 'z' 1", "key Backspace"}
+        << "'' cursor 0 selection [0, 0)"
+        << "'' cursor 0 selection [0, 0)";
+    QTest::newRow("a click right of a preedit amid the text")
+        << QStringList{"setText abcdef", "Home", "Right", "im preedit 'xyz' 3", "click at 40"}
+        << "'abcdef' cursor 2 selection [2, 2)"
+        << "'abcdef' cursor 5 selection [5, 5)";
+    QTest::newRow("right beside a preedit outside the basic multilingual plane")
+        << QStringList{"setText abc", "Home", "im preedit '\U0001D11E' 2", "Right"}
+        << "'abc' cursor 1 selection [1, 1)"
+        << "'abc' cursor 2 selection [2, 2)";
+    QTest::newRow("a word move while a preedit is shown")
+        << QStringList{"setText ab cd", "Home", "im preedit 'x.y' 3", "key Ctrl+Right"}
+        << "'ab cd' cursor 3 selection [3, 3)"
+        << "'ab cd' cursor 1 selection [1, 1)";
+}
+
+void LineEditorDiffTest::documentedDifferencesFromQLineEdit()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, editor);
+    QFETCH(QString, qlineedit);
+    prepare(QString(), QApplication::font(), 121);
+    ResetClipboard();
+    for (const QString& step : steps) {
+        ApplyKnown(peer_.get(), step);
+    }
+    ResetClipboard();
+    for (const QString& step : steps) {
+        ApplyKnown(editor_.get(), step);
+        QCOMPARE(QString::fromStdString(editor_->brokenInvariant()), QString());
+    }
+    const auto state = [](const QString& described) { return described.section(" undo ", 0, 0); };
+    QCOMPARE(state(Described(*editor_)), editor);
+    QCOMPARE(state(Described(*peer_)), qlineedit);
+    QCOMPARE(QString::fromStdString(mirror_), QString::fromStdString(editor_->text()));
+    if (editor == qlineedit) {
+        QVERIFY(Described(*editor_).section(" at x ", 1) != Described(*peer_).section(" at x ", 1));
+    }
 }
 
 // Undo and Redo offer the selection they restore as the primary selection, from the context
@@ -950,13 +1405,21 @@ void LineEditorDiffTest::randomStepsAgreeWithQLineEdit()
     QFETCH(int, width);
     // On X11 every paint goes to the server and back, three times slower: fewer sequences
     // there, where they are about the X11 key bindings and the primary selection.
-    const int kSequences = QGuiApplication::platformName() == "xcb" ? 60 : 150;
+    // LINE_EDITOR_DIFF_SEQUENCES=n runs n sequences a row instead, and
+    // LINE_EDITOR_DIFF_SEED_OFFSET=k starts each row's seeds k further on, for longer runs.
+    bool many = false;
+    const int sequences = qEnvironmentVariableIntValue("LINE_EDITOR_DIFF_SEQUENCES", &many);
+    const int kSequences = many ? sequences : QGuiApplication::platformName() == "xcb" ? 60 : 150;
+    const int offset = qEnvironmentVariableIntValue("LINE_EDITOR_DIFF_SEED_OFFSET");
     constexpr int kMostSteps = 60;
     // LINE_EDITOR_DIFF_SEED=n runs only the sequence of that seed, as a failure names it.
     bool ok = false;
     const int onlySeed = qEnvironmentVariableIntValue("LINE_EDITOR_DIFF_SEED", &ok);
+    int played = 0;
+    int endedEarly = 0; // where the README says QLineEdit goes its own way
+    int stepsCompared = 0;
     for (int sequence = 0; sequence < kSequences; ++sequence) {
-        const auto seed = static_cast<unsigned>(firstSeed + sequence);
+        const auto seed = static_cast<unsigned>(firstSeed + offset + sequence);
         if (ok && int(seed) != onlySeed) {
             continue;
         }
@@ -967,19 +1430,32 @@ void LineEditorDiffTest::randomStepsAgreeWithQLineEdit()
         for (Step& step : steps) {
             step = maker.next(width);
         }
+        // Each ends by undoing and redoing what it can, as one who looks back over the edits.
+        for (Step& step : StepMaker::undoAndRedo(std::min<std::size_t>(steps.size(), 12))) {
+            steps.push_back(std::move(step));
+        }
         prepare(start, QApplication::font(), width);
 
         ResetClipboard();
         std::vector<Seen> expected;
+        bool early = false;
         for (const Step& step : steps) {
+            if (step.peerFault && step.peerFault(*peer_)) {
+                early = true;
+                break;
+            }
             step.apply(peer_.get());
             Settle(peer_.get());
             const Seen seen = SeenIn(*peer_);
-            if ((seen.hasSelection && seen.selectionStart < 0) || seen.cursor > seen.text.size()) {
+            if ((seen.hasSelection &&
+                 (seen.selectionStart < 0 || seen.selectionEnd > seen.text.size())) ||
+                seen.cursor > seen.text.size()) {
                 // QLineEdit's redo can leave a selection that starts at -1 (it restores the
                 // marks its removal steps stored) or the cursor past the end of the text (where
-                // a later, longer text had it); what follows is not worth matching, so the
+                // a later, longer text had it), and a replacement or a click past its text a
+                // selection or cursor beyond it; what follows is not worth matching, so the
                 // sequence ends here.
+                early = true;
                 break;
             }
             expected.push_back(seen);
@@ -987,22 +1463,84 @@ void LineEditorDiffTest::randomStepsAgreeWithQLineEdit()
 
         ResetClipboard();
         QStringList done;
+        // Where the preedit stood when the input method last spoke: while it stays, QLineEdit
+        // shows it there, however the text changes under it (a documented difference).
+        std::string composedText;
+        std::size_t composedCursor = 0;
         for (std::size_t i = 0; i < expected.size(); ++i) {
+            // While a preedit is shown, QLineEdit finds the place of a click, and the ends of
+            // words and characters, in its text with the preedit in it as though the preedit
+            // were its text: a click beside a preedit amid the text, or a word move, lands
+            // elsewhere.
+            const QString& name = steps[i].name;
+            const bool composing = !editor_->preeditText().isEmpty() ||
+                                   (name.startsWith("im preedit") && name.contains("click"));
+            const bool pointing = name.contains("click") || name.startsWith("drag");
+            const bool byWord = name.contains("Word") || name.startsWith("Ctrl+Left") ||
+                                name.startsWith("Ctrl+Right") ||
+                                name.startsWith("Ctrl+Shift+Right") ||
+                                name.startsWith("Ctrl+Backspace") || name.startsWith("Ctrl+Delete");
+            // So does a character move or Delete, where the preedit's characters are not one
+            // unit each.
+            const QString preedit = editor_->preeditText();
+            const bool wide = std::any_of(preedit.begin(), preedit.end(),
+                                          [](QChar c) { return c.unicode() > 0x7F; });
+            const bool byCharacter = name.contains("Char") || name == "Left" || name == "Right" ||
+                                     name == "Shift+Left" || name == "Shift+Right" ||
+                                     name.contains("Delete");
+            if (composing && ((pointing && editor_->cursorPosition() < editor_->buffer().size()) ||
+                              byWord || (wide && byCharacter))) {
+                early = true;
+                break;
+            }
             steps[i].apply(editor_.get());
             Settle(editor_.get());
-            const Seen actual = SeenIn(*editor_);
+            Seen actual = SeenIn(*editor_);
+            Seen peer = expected[i];
+            if (steps[i].name.startsWith("im ")) {
+                composedText = editor_->text();
+                composedCursor = editor_->cursorPosition();
+            }
+            const bool stale =
+                !editor_->preeditText().isEmpty() &&
+                (composedText != editor_->text() || composedCursor != editor_->cursorPosition());
+            if (stale) {
+                actual.cursorRect = peer.cursorRect = {}; // QLineEdit shows its preedit elsewhere
+            }
+            const QString shown = editor_->preeditText();
+            if (std::any_of(shown.begin(), shown.end(),
+                            [](QChar c) { return c.unicode() > 0x7F; })) {
+                // A preedit in a taller fallback font: QLineEdit's rectangle moves up a pixel at
+                // its next paint.
+                actual.cursorRect.moveTop(0);
+                peer.cursorRect.moveTop(0);
+            }
             done << steps[i].name + "  ->  QLineEdit: " + expected[i].describe();
-            if (!(actual == expected[i]) || mirror_ != editor_->text()) {
+            const std::string broken = editor_->brokenInvariant();
+            if (!(actual == peer) || mirror_ != editor_->text() || !broken.empty()) {
                 QFAIL(qPrintable(QString("seed %1, text '%2', steps:\n  %3\nthen LineEditor: %4\n"
-                                         "and its textChanged signals told '%5'")
+                                         "and its textChanged signals told '%5'%6")
                                      .arg(seed)
                                      .arg(start)
                                      .arg(done.join("\n  "))
                                      .arg(actual.describe())
-                                     .arg(QString::fromStdString(mirror_))));
+                                     .arg(QString::fromStdString(mirror_))
+                                     .arg(broken.empty()
+                                              ? QString()
+                                              : "\nbroken: " + QString::fromStdString(broken))));
+            }
+            ++stepsCompared;
+            if (stale) {
+                early = i + 1 < expected.size() || early;
+                break;
             }
         }
+        ++played;
+        endedEarly += early ? 1 : 0;
     }
+    qInfo("%d sequences played (%d ended early where QLineEdit goes its own way), %d steps "
+          "compared",
+          played, endedEarly, stepsCompared);
 }
 
 QTEST_MAIN(LineEditorDiffTest)
