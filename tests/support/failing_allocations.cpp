@@ -1,5 +1,6 @@
 // The replaced operator new and delete: malloc and free, with a size from which allocations
-// fail (0 while disarmed), and a budget of memory in use (0 while disarmed). What operator new
+// fail (0 while disarmed), a budget of memory in use (0 while disarmed), and the number of the
+// one allocation to fail, counted while armed (0 while disarmed). What operator new
 // has handed out is counted in the usable size of each block, which free() is told nothing of.
 
 #include "support/failing_allocations.h"
@@ -15,6 +16,9 @@ std::atomic<std::size_t> failFrom{0};
 std::atomic<std::size_t> budget{0};
 std::atomic<std::size_t> handedOut{0};
 std::atomic<std::size_t (*)() noexcept> keptElsewhere{nullptr};
+std::atomic<std::size_t> failingNth{0};
+std::atomic<bool> failingAfterNth{false};
+std::atomic<std::size_t> askedSinceArmed{0};
 
 std::size_t InUse()
 {
@@ -24,6 +28,12 @@ std::size_t InUse()
 
 void* Allocate(std::size_t size)
 {
+    if (const std::size_t nth = failingNth.load(std::memory_order_relaxed); nth != 0) {
+        const std::size_t asked = askedSinceArmed.fetch_add(1, std::memory_order_relaxed) + 1;
+        if (asked == nth || (asked > nth && failingAfterNth.load(std::memory_order_relaxed))) {
+            return nullptr;
+        }
+    }
     const std::size_t limit = failFrom.load(std::memory_order_relaxed);
     if (limit != 0 && size >= limit) {
         return nullptr;
@@ -74,6 +84,28 @@ AllocationBudget::~AllocationBudget()
 {
     budget = 0;
     keptElsewhere = nullptr;
+}
+
+FailingNthAllocation::FailingNthAllocation(std::size_t n, Failing failing)
+{
+    askedSinceArmed = 0;
+    failingAfterNth = failing == Failing::FromThenOn;
+    failingNth = n;
+}
+
+FailingNthAllocation::~FailingNthAllocation()
+{
+    failingNth = 0;
+}
+
+std::size_t FailingNthAllocation::Asked()
+{
+    return askedSinceArmed.load(std::memory_order_relaxed);
+}
+
+std::size_t BytesHandedOut()
+{
+    return handedOut.load(std::memory_order_relaxed);
 }
 
 void* operator new(std::size_t size)
