@@ -16,7 +16,8 @@
 #                            X11 platform
 # Without an argument it installs the test set. Uses apt-get as root, or through sudo otherwise.
 # Where neither can be had it prints the apt-get command to run as root and fails. It changes
-# nothing of apt's own configuration: /etc/apt is as it was.
+# nothing of apt's own configuration: /etc/apt is as it was, the files that packages would add
+# there left out.
 # The fonts: Liberation Sans for the window's text, Symbola for the pictures that the fields
 # draw in place of tabs, line breaks and other control characters.
 set -euo pipefail
@@ -73,7 +74,11 @@ if [ ${#missing[@]} -eq 0 ]; then
     exit 0
 fi
 
-command=(apt-get install -y -q --no-install-recommends "${missing[@]}")
+# A package may bring a file for apt itself (appstream brings an apt hook that makes every
+# apt-get update fetch its metadata): dpkg leaves such files out, so that apt is configured
+# as it was. Nothing of the project needs them.
+command=(apt-get install -y -q --no-install-recommends
+    -o 'DPkg::Options::=--path-exclude=/etc/apt/*' "${missing[@]}")
 give_up() {
     echo "These Debian packages are missing: ${missing[*]}" >&2
     echo "Install them as root, then run this again:" >&2
