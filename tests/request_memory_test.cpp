@@ -131,7 +131,7 @@ TEST_P(RequestMemoryTest, EveryAllocationFailingLosesNothing)
     Outcome outcome = Outcome::Answered;
     std::size_t bytesKept = 0; // by a run that failed, once its result is gone
     const std::size_t allocations = WalkAllocations(
-        failing,
+        failing, [] {},
         [&] {
             const std::size_t before = BytesHandedOut();
             Called called = Call(row);
@@ -164,13 +164,14 @@ TEST_P(RequestMemoryTest, EveryAllocationFailingLosesNothing)
     std::cout << '\n';
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryKind, RequestMemoryTest,
-    testing::Combine(testing::ValuesIn(kWalkRows),
-                     testing::Values(Failing::Once, Failing::FromThenOn)),
-    [](const testing::TestParamInfo<std::tuple<WalkRow, Failing>>& row) {
-        return std::string(std::get<0>(row.param).name) +
-               (std::get<1>(row.param) == Failing::Once ? "_OneFailing" : "_FailingFromThenOn");
-    });
+INSTANTIATE_TEST_SUITE_P(EveryKind, RequestMemoryTest,
+                         testing::Combine(testing::ValuesIn(kWalkRows),
+                                          testing::Values(Failing::Once, Failing::FromThenOn)),
+                         [](const testing::TestParamInfo<std::tuple<WalkRow, Failing>>& row) {
+                             return std::string(std::get<0>(row.param).name) +
+                                    (std::get<1>(row.param) == Failing::Once
+                                         ? "_OneFailing"
+                                         : "_FailingFromThenOn");
+                         });
 
 } // namespace

@@ -4,19 +4,22 @@
 // operation runs with its first allocation failing, then afresh with its second failing, and so
 // on, until a run asks for fewer allocations than the number of the one set to fail, so that it
 // ran whole. Either the one allocation fails alone, or every one after it too (Failing), so that
-// what a failure leads to, putting things back included, cannot get memory either. Needs the replaced operator new (support/failing_allocations.h); only what goes
-// through it is counted.
+// what a failure leads to, putting things back included, cannot get memory either. Needs the
+// replaced operator new (support/failing_allocations.h); only what goes through it is counted.
 
 #include "support/failing_allocations.h"
 
 #include <cstddef>
 
-// `run()` makes the operation; `afterFailure()` checks, with allocations working again, what a
-// run whose allocation failed left. Returns how many allocations the whole operation asks for.
-template <class Run, class AfterFailure>
-std::size_t WalkAllocations(Failing failing, Run&& run, AfterFailure&& afterFailure)
+// `prepare()` sets up each run, with allocations working; `run()` makes the operation;
+// `afterFailure()` checks, with allocations working again, what a run whose allocation failed
+// left. Returns how many allocations the whole operation asks for.
+template <class Prepare, class Run, class AfterFailure>
+std::size_t WalkAllocations(Failing failing, Prepare&& prepare, Run&& run,
+                            AfterFailure&& afterFailure)
 {
     for (std::size_t n = 1;; ++n) {
+        prepare();
         bool failed = false;
         {
             const FailingNthAllocation armed(n, failing);
