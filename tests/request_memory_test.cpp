@@ -123,7 +123,9 @@ class RequestMemoryTest : public testing::TestWithParam<std::tuple<WalkRow, Fail
 
 TEST_P(RequestMemoryTest, EveryAllocationFailingLosesNothing)
 {
-    const auto& [row, failing] = GetParam();
+    // Not a structured binding: clang 14 lets no lambda capture one.
+    const WalkRow& row = std::get<0>(GetParam());
+    const Failing failing = std::get<1>(GetParam());
     const std::string expected = Describe(Call(row)); // also makes what is made once
     std::size_t failures = 0;
     std::size_t unlocated = 0;
