@@ -1,6 +1,11 @@
 // The replaced operator new and delete: malloc and free, with a size from which allocations
 // fail (0 while disarmed), a budget of memory in use (0 while disarmed), and the number of the
-// one allocation to fail, counted while armed (0 while disarmed). What operator new
+// one allocation to fail, counted while armed (0 while disarmed). That count takes only the
+// allocations that this program's own code asks for, the libraries it links statically among
+// it: Qt is not written to survive a failed allocation of its own (it leaks what it had made,
+// or worse), so what Qt's shared libraries allocate inside themselves, and what the C++
+// library's does, is never made to fail. The caller is told apart by the module its return
+// address lies in. What operator new
 // has handed out is counted in the usable size of each block, which free() is told nothing of.
 
 #include "support/failing_allocations.h"
@@ -9,6 +14,12 @@
 #include <cstdlib>
 #include <malloc.h>
 #include <new>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
 
 namespace {
 
@@ -26,9 +37,32 @@ std::size_t InUse()
     return handedOut.load(std::memory_order_relaxed) + (kept != nullptr ? kept() : 0);
 }
 
-void* Allocate(std::size_t size)
+// The module (executable or shared library) that holds `address`; null where none does.
+const void* ModuleOf(const void* address)
 {
-    if (const std::size_t nth = failingNth.load(std::memory_order_relaxed); nth != 0) {
+#ifdef _WIN32
+    HMODULE module = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                           GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       static_cast<LPCWSTR>(address), &module);
+    return module;
+#else
+    Dl_info info;
+    return dladdr(address, &info) != 0 ? info.dli_fbase : nullptr;
+#endif
+}
+
+// Whether `caller` lies in this program's own code rather than in a shared library.
+bool FromThisProgram(const void* caller)
+{
+    static const void* const program = ModuleOf(reinterpret_cast<const void*>(&ModuleOf));
+    return caller != nullptr && ModuleOf(caller) == program;
+}
+
+void* Allocate(std::size_t size, const void* caller)
+{
+    if (const std::size_t nth = failingNth.load(std::memory_order_relaxed);
+        nth != 0 && FromThisProgram(caller)) {
         const std::size_t asked = askedSinceArmed.fetch_add(1, std::memory_order_relaxed) + 1;
         if (asked == nth || (asked > nth && failingAfterNth.load(std::memory_order_relaxed))) {
             return nullptr;
@@ -110,7 +144,7 @@ std::size_t BytesHandedOut()
 
 void* operator new(std::size_t size)
 {
-    if (void* memory = Allocate(size)) {
+    if (void* memory = Allocate(size, __builtin_return_address(0))) {
         return memory;
     }
     throw std::bad_alloc();
@@ -118,17 +152,20 @@ void* operator new(std::size_t size)
 
 void* operator new[](std::size_t size)
 {
-    return operator new(size);
+    if (void* memory = Allocate(size, __builtin_return_address(0))) {
+        return memory;
+    }
+    throw std::bad_alloc();
 }
 
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
-    return Allocate(size);
+    return Allocate(size, __builtin_return_address(0));
 }
 
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
 {
-    return Allocate(size);
+    return Allocate(size, __builtin_return_address(0));
 }
 
 void operator delete(void* memory) noexcept
