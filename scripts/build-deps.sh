@@ -132,6 +132,7 @@ source_entries() {
             }' "$file"
     done
 }
+
 # fetch_source PACKAGE=VERSION: downloads that Debian source package into the current folder
 # through an apt configuration of this project's own, under the cache: its sources are the
 # system's Debian entries as deb-src, its indexes and its cache lie beside them, so apt's own
