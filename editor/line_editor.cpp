@@ -63,6 +63,15 @@ bool Attempt(Edit&& edit)
     }
 }
 
+// Puts the selected text of `editor` on the clipboard; false when there was no memory for it.
+bool CopySelection(const LineEditor& editor)
+{
+    return Attempt([&] {
+        const std::string text = editor.selectedText();
+        QGuiApplication::clipboard()->setText(FromUtf8(text));
+    });
+}
+
 } // namespace
 
 void LineEditor::setMemoryRelief(std::function<void()> relief)
@@ -425,8 +434,12 @@ void LineEditor::del()
     if (s.model.hasSelection()) {
         d_->removeSelection(false);
     } else if (s.model.cursor < s.model.text.size()) {
-        d_->replace(s.model.cursor, NextGrapheme(s.model.text, s.model.cursor), {},
-                    EditHistory::Kind::Delete, false);
+        std::size_t end = 0; // finding the character's end reads a slice of the text
+        if (!Attempt([&] { end = NextGrapheme(s.model.text, s.model.cursor); })) {
+            emit outOfMemory();
+            return;
+        }
+        d_->replace(s.model.cursor, end, {}, EditHistory::Kind::Delete, false);
     }
 }
 
@@ -451,22 +464,20 @@ void LineEditor::deselect()
 
 void LineEditor::cut()
 {
-    if (d_->model.hasSelection()) {
-        copy();
-        del();
+    if (!d_->model.hasSelection()) {
+        return;
     }
+    // A cut that could not copy takes nothing away: the text would be left in the history only.
+    if (!CopySelection(*this)) {
+        emit outOfMemory();
+        return;
+    }
+    del();
 }
 
 void LineEditor::copy() const
 {
-    if (!d_->model.hasSelection()) {
-        return;
-    }
-    const bool copied = Attempt([&] {
-        const std::string text = selectedText();
-        QGuiApplication::clipboard()->setText(FromUtf8(text));
-    });
-    if (!copied) {
+    if (d_->model.hasSelection() && !CopySelection(*this)) {
         emit const_cast<LineEditor*>(this)->outOfMemory();
     }
 }

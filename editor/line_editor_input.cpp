@@ -10,6 +10,7 @@
 #include "editor/line_editor_state.h"
 
 #include <cstddef>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -196,14 +197,28 @@ bool LineEditor::State::acceptsText(QKeyEvent* event)
 
 bool LineEditor::event(QEvent* event)
 {
-    if (event->type() == QEvent::ShortcutOverride) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (d_->handlesKey(key)) {
-            key->accept();
-            return true;
-        }
+    const QEvent::Type type = event->type();
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress &&
+        type != QEvent::InputMethod) {
+        return QWidget::event(event);
     }
-    return QWidget::event(event);
+    // Reading the platform's key bindings, finding the characters and words a key moves over
+    // and copying what an input method sends allocate where no edit guards them, before the
+    // text changes: input that cannot get memory for them goes no further, into Qt, which lets
+    // no exception through, and is reported as an edit that failed.
+    try {
+        if (type == QEvent::ShortcutOverride) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (d_->handlesKey(key)) {
+                key->accept();
+                return true;
+            }
+        }
+        return QWidget::event(event);
+    } catch (const std::bad_alloc&) {
+        emit outOfMemory();
+        return true;
+    }
 }
 
 void LineEditor::keyPressEvent(QKeyEvent* event)

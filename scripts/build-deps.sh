@@ -11,7 +11,8 @@
 #   ${STROMY_CACHE_DIR:-${XDG_CACHE_HOME:-~/.cache}/stromy}/<name>-<version>-<target>-<recipe>
 # where <recipe> hashes the library's version, its configure options, the toolchain file and the
 # compiler's version: a change to any of them builds it anew. A change to the steps should bump
-# `steps`. Needs `install-deps.sh windows` or `test` (the compilers, and the deb-src entry).
+# `steps`. Needs `install-deps.sh windows` or `test` (the compilers, dpkg-dev). The sources
+# come through an apt configuration of its own under the cache (fetch_source below).
 #   CMAKE_BUILD_PARALLEL_LEVEL  jobs for the builds (default: every processor); they run niced
 # Progress goes to standard error.
 set -euo pipefail
@@ -72,10 +73,93 @@ configure_and_install() {
     cmake --install build
 }
 
+# Source entries for the Debian archive that apt already uses: each enabled binary entry of
+# this release's suites, as a deb-src entry with the same address, suites, components and key.
+source_entries() {
+    local codename
+    codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+    [ -n "$codename" ] || return 0
+    local file
+    for file in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$file" ] || continue
+        # One stanza per paragraph; continuation lines and comments are dropped.
+        awk -v codename="$codename" '
+            function flush() {
+                if (types ~ /(^| )deb( |$)/ && enabled != "no" && uris != "" &&
+                    (" " suites " ") ~ (" " codename "[- ]")) {
+                    print "Types: deb-src"
+                    print "URIs: " uris
+                    print "Suites: " suites
+                    print "Components: " components
+                    if (signed != "") print "Signed-By: " signed
+                    print ""
+                }
+                types = uris = suites = components = signed = enabled = ""
+            }
+            /^[ \t]*$/ { flush(); next }
+            /^#/ { next }
+            /^[A-Za-z-]+:/ {
+                key = tolower($1); sub(/^[^:]*:[ \t]*/, "")
+                if (key == "types:") types = $0
+                else if (key == "uris:") uris = $0
+                else if (key == "suites:") suites = $0
+                else if (key == "components:") components = $0
+                else if (key == "signed-by:") signed = $0
+                else if (key == "enabled:") enabled = tolower($0)
+            }
+            END { flush() }' "$file"
+    done
+    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [ -f "$file" ] || continue
+        # deb [options] address suite components...: the same line as deb-src, in deb822 form.
+        awk -v codename="$codename" '
+            $1 == "deb" {
+                options = ""
+                if ($2 ~ /^\[/) {
+                    while ($2 !~ /\]$/) { options = options " " $2; $2 = ""; $0 = $0; $1 = $1 }
+                    options = options " " $2; $2 = ""; $0 = $0; $1 = $1
+                }
+                if ($3 != codename && index($3, codename "-") != 1) next
+                components = ""
+                for (i = 4; i <= NF; i++) components = components (i > 4 ? " " : "") $i
+                print "Types: deb-src"
+                print "URIs: " $2
+                print "Suites: " $3
+                print "Components: " components
+                if (match(options, /signed-by=[^] ]+/))
+                    print "Signed-By: " substr(options, RSTART + 10, RLENGTH - 10)
+                print ""
+            }' "$file"
+    done
+}
+
+# fetch_source PACKAGE=VERSION: downloads that Debian source package into the current folder
+# through an apt configuration of this project's own, under the cache: its sources are the
+# system's Debian entries as deb-src, its indexes and its cache lie beside them, so apt's own
+# configuration and state are left as they are and no root is needed. The indexes are brought
+# up to date before each fetch.
+apt_source=(
+    -o "Dir::Etc::SourceList=$cache/apt/sources/deb-src.sources"
+    -o "Dir::Etc::SourceParts=$cache/apt/sources/parts"
+    -o "Dir::State::Lists=$cache/apt/lists"
+    -o "Dir::Cache=$cache/apt/cache"
+)
+fetch_source() {
+    mkdir -p "$cache/apt/sources/parts" "$cache/apt/lists/partial" \
+        "$cache/apt/cache/archives/partial"
+    source_entries >"$cache/apt/sources/deb-src.sources"
+    if [ ! -s "$cache/apt/sources/deb-src.sources" ]; then
+        echo "build-deps: apt's sources name no Debian archive of this release" >&2
+        return 1
+    fi
+    apt-get -q "${apt_source[@]}" update >&2
+    apt-get -q "${apt_source[@]}" source --download-only "$1"
+}
+
 build_qt() {
     local prefix=$1
     shift
-    apt-get source -q --download-only "qt6-base=$qt_version"
+    fetch_source "qt6-base=$qt_version"
     dpkg-source -x qt6-base_*.dsc source
     configure_and_install source "$prefix" "$@"
 }
@@ -83,7 +167,7 @@ build_qt() {
 build_benchmark() {
     local prefix=$1
     shift
-    apt-get source -q --download-only "benchmark=$benchmark_version"
+    fetch_source "benchmark=$benchmark_version"
     dpkg-source -x benchmark_*.dsc source
     configure_and_install source "$prefix" "$@"
 }

@@ -8,7 +8,26 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
+# Setting up leaves apt's configuration as it found it: every file of /etc/apt, its kind,
+# mode, link target and checksum, compared before and after install-deps.sh and again after
+# the Windows build, which fetches Qt's source.
+apt_listing() {
+    find /etc/apt -printf '%y %m %p -> %l\n' | LC_ALL=C sort
+    find /etc/apt -type f -readable -print0 | LC_ALL=C sort -z | xargs -0 -r sha256sum
+}
+apt_before=$(mktemp)
+trap 'rm -f "$apt_before"' EXIT
+apt_listing >"$apt_before"
+check_apt_unchanged() {
+    if ! apt_listing | diff -u "$apt_before" - >&2; then
+        echo "/etc/apt changed $1 (above: before, after)" >&2
+        exit 1
+    fi
+    echo "/etc/apt is as it was $1 ($(wc -l <"$apt_before") lines of listing)"
+}
+
 bash scripts/install-deps.sh test
+check_apt_unchanged "after install-deps.sh test"
 
 cmake --workflow --preset release
 # The tree logic against a second standard library, LLVM's libc++.
@@ -45,5 +64,6 @@ cmake --workflow --preset windows
 # The zip and the installer, and the installer tried as a user would under Wine, on an X
 # display of its own.
 cmake --workflow --preset windows-package
+check_apt_unchanged "after the Windows build"
 installer=$(ls -t build/windows-package/stromy-*-win64.exe | head -n 1)
 bash scripts/windows-installer-test.sh "$installer"

@@ -15,6 +15,12 @@ screenshot=${2:+$(realpath -m "$2")}
 
 wine=/usr/lib/wine/wine64
 server=/usr/lib/wine/wineserver
+# Wine writes file names, the Start menu's "Porovnání stromů.lnk" among them, in the encoding
+# of the locale it starts in: in the POSIX locale, which a bare system or a container has, or
+# in one that is not installed, it cannot write that name. So every tool here runs in C.UTF-8,
+# which glibc always has, whatever the caller's locale (the window title that xdotool matches,
+# the paths that grep reads, are UTF-8 too).
+export LC_ALL=C.UTF-8
 work=$(mktemp -d)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
 pids=()

@@ -112,6 +112,46 @@ TEST(Blocks, ReleaseGivesBackEveryKeptBlock)
     }
 }
 
+struct TooSmallRow {
+    const char* name;
+    std::size_t bytes; // a multiple of 2 MiB, asked for after a block a little smaller was freed
+    std::size_t under; // how much smaller the freed block was asked for
+};
+
+const TooSmallRow kTooSmallRows[] = {
+    {"2 MiB after 2 MiB less 64 bytes", 2 * kMiB, 64},
+    {"4 MiB after 4 MiB less 64 bytes", 4 * kMiB, 64},
+    {"10 MiB after 10 MiB less 100 bytes", 10 * kMiB, 100},
+    {"6 MiB after 6 MiB less a page", 6 * kMiB, 4096},
+};
+
+// The cache hands a kept block out again only for a request it can hold whole: a block freed
+// a few bytes under a multiple of 2 MiB fills that multiple, header and all, so a request for
+// the multiple itself gets another block, and the kept one still serves its own size.
+TEST(Blocks, KeptBlockTooSmallIsNotHandedOut)
+{
+    for (const TooSmallRow& row : kTooSmallRows) {
+        SCOPED_TRACE(row.name);
+        ReleaseCachedBlocks();
+        const std::size_t smaller = row.bytes - row.under;
+        auto* const kept = static_cast<unsigned char*>(AllocateBlock(smaller));
+        std::memset(kept, 1, smaller);
+        ReleaseBlock(kept, smaller);
+        const std::size_t keptBytes = CachedBlockBytes();
+        ASSERT_GT(keptBytes, 0u);
+        auto* const asked = static_cast<unsigned char*>(AllocateBlock(row.bytes));
+        EXPECT_NE(asked, kept);
+        EXPECT_EQ(CachedBlockBytes(), keptBytes);
+        std::memset(asked, 2, row.bytes);
+        ReleaseBlock(asked, row.bytes);
+        // The kept block serves its own size again.
+        auto* const again = static_cast<unsigned char*>(AllocateBlock(smaller));
+        EXPECT_EQ(again, kept);
+        ReleaseBlock(again, smaller);
+    }
+    ReleaseCachedBlocks();
+}
+
 TEST(BlockAllocator, RefusesACountWhoseSizeOverflows)
 {
     BlockAllocator<std::int64_t> allocator;

@@ -4,9 +4,11 @@
 // those of the report, still succeed. Armed with a budget instead, an allocation fails when it
 // would take what operator new has handed out, plus the blocks the tree logic keeps for its next
 // request, past the budget: so the kept blocks take memory from everything else, as they take
-// address space under a limit.
+// address space under a limit. Last, a click has each of its allocations made to fail in turn
+// (support/allocation_walk.h).
 
 #include "editor/line_editor.h"
+#include "support/allocation_walk.h"
 #include "support/failing_allocations.h"
 #include "support/report_probe.h"
 #include "support/tree_text.h"
@@ -15,13 +17,16 @@
 #include "window/form1.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 
@@ -35,6 +40,8 @@ private slots:
     void keptBlocksGoBackWhenMemoryRunsOut();
     void failedEditIsReported_data();
     void failedEditIsReported();
+    void everyAllocationOfAClick_data();
+    void everyAllocationOfAClick();
 };
 
 void OutOfMemoryTest::failedRequestIsReported_data()
@@ -215,6 +222,103 @@ void OutOfMemoryTest::failedEditIsReported()
     press();
     QCOMPARE(form->Edit1.Text().size(), after.size());
     QVERIFY(form->Edit1.Text() == after);
+}
+
+Q_DECLARE_METATYPE(Failing)
+
+void OutOfMemoryTest::everyAllocationOfAClick_data()
+{
+    QTest::addColumn<std::string>("first");
+    QTest::addColumn<std::string>("second");
+    QTest::addColumn<Failing>("failing");
+    const std::tuple<const char*, std::string, std::string> rows[] = {
+        {"an exchange", "1 2 2 0 3 0", "1 2 3 0 2 0"},
+        {"an extra leaf", "1 2 2 0 3 0", "1 3 2 0 3 0 4 0"},
+        {"a bad number", "1 2 2 0 3 0", "1 1 abc 0"},
+    };
+    for (const auto& [name, first, second] : rows) {
+        QTest::addRow("%s, one allocation failing", name) << first << second << Failing::Once;
+        QTest::addRow("%s, failing from then on", name) << first << second << Failing::FromThenOn;
+    }
+}
+
+// The click's handler, from reading the fields to writing the hint, runs with each of its
+// allocations failing in turn (what Qt does around it, to deliver the click, is left alone):
+// after each failure the report says "Out of memory.", both fields hold their texts, and the
+// next click answers as one that never failed. A failure that an edit of a field gets over,
+// through the memory relief, leaves the click's answer whole.
+void OutOfMemoryTest::everyAllocationOfAClick()
+{
+    QFETCH(std::string, first);
+    QFETCH(std::string, second);
+    QFETCH(Failing, failing);
+    auto form = std::make_unique<TForm1>();
+    form->Show();
+    QVERIFY(QTest::qWaitForWindowActive(form->Handle()));
+    form->Edit1.SetText(first);
+    form->Edit2.SetText(second);
+    auto* button = form->Handle()->findChild<QPushButton*>("Button1");
+    auto* edit1 = form->Handle()->findChild<LineEditor*>("Edit1");
+    auto* edit2 = form->Handle()->findChild<LineEditor*>("Edit2");
+    auto* edit3 = form->Handle()->findChild<LineEditor*>("Edit3");
+    QVERIFY(button != nullptr && edit1 != nullptr && edit2 != nullptr && edit3 != nullptr);
+    const auto marksOf = [](const LineEditor* field) {
+        QList<std::size_t> ends;
+        for (const TextMark& mark : field->marks()) {
+            ends << mark.begin << mark.end << std::size_t(mark.role);
+        }
+        return ends;
+    };
+    // A click, and what it showed: its report's text (the report closed), its line, the hint,
+    // the marks.
+    QString reported;
+    const auto click = [&] {
+        form->Edit3.SetText("before");
+        reported.clear();
+        const ClosingReports closing(reported);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    };
+    const auto shown = [&] {
+        return std::tuple(reported, form->Edit3.Text(), edit3->toolTip(), marksOf(edit1),
+                          marksOf(edit2));
+    };
+    click();
+    const auto expected = shown();
+
+    const std::function<void(TControl&)> original = form->Button1.OnClick;
+    std::size_t armAt = 0;
+    std::size_t asked = 0;
+    const auto armed = [&](TControl& sender) {
+        const FailingNthAllocation failingFrom(armAt, failing);
+        const auto count = qScopeGuard([&] { asked = FailingNthAllocation::Asked(); });
+        original(sender);
+    };
+    std::size_t allocations = 0;
+    int gotOver = 0;
+    for (armAt = 1;; ++armAt) {
+        form->Button1.OnClick = armed;
+        click();
+        form->Button1.OnClick = original;
+        if (asked < armAt) { // the click ran whole
+            allocations = armAt - 1;
+            QVERIFY(shown() == expected);
+            break;
+        }
+        const QByteArray where = QString("allocation %1 failing").arg(armAt).toUtf8();
+        QVERIFY2(form->Edit1.Text() == first, where.constData());
+        QVERIFY2(form->Edit2.Text() == second, where.constData());
+        if (reported.isEmpty()) {
+            // Got over: a field's edit asked the memory relief and tried once more.
+            ++gotOver;
+            QVERIFY2(shown() == expected, where.constData());
+            continue;
+        }
+        QVERIFY2(reported == "Out of memory.", (where + ": " + reported.toUtf8()).constData());
+        click();
+        QVERIFY2(shown() == expected, where.constData());
+    }
+    qInfo("%zu allocations walked, %d of whose failures the click got over", allocations, gotOver);
 }
 
 QTEST_MAIN(OutOfMemoryTest)

@@ -1,7 +1,8 @@
 // The program as it is started: the built stromy with its own main(), on the offscreen
 // platform. A probe that Qt loads into it as a generic plugin (support/startup_probe.cpp) reads
 // the first window through its accessible tree, writes what it saw to a file and closes the
-// window; the test reads that file and how the program ended.
+// window; the test reads that file and how the program ended. Before it closes the window, the
+// probe types a text with Czech letters into the focused field and clicks the button.
 
 #include <QFile>
 #include <QJsonArray>
@@ -69,6 +70,8 @@ private slots:
     void opensTheWindowAndEndsWhenItCloses();
     void windowHoldsTheComponents_data();
     void windowHoldsTheComponents();
+    void readsAndShowsCzechInAnyLocale_data();
+    void readsAndShowsCzechInAnyLocale();
 
 private:
     Started started_;
@@ -141,6 +144,44 @@ void StartupTest::windowHoldsTheComponents()
         shown.setWidth(rect.width());
     }
     QCOMPARE(shown, rect);
+}
+
+void StartupTest::readsAndShowsCzechInAnyLocale_data()
+{
+    // The variables of the locale to set; every other one of them is taken away.
+    QTest::addColumn<QStringList>("locale");
+    QTest::newRow("no locale set") << QStringList();
+    QTest::newRow("LC_ALL=C") << QStringList{"LC_ALL=C"};
+    QTest::newRow("LANG=C") << QStringList{"LANG=C"};
+    QTest::newRow("LANG=C.UTF-8") << QStringList{"LANG=C.UTF-8"};
+    QTest::newRow("LANG=cs_CZ.UTF-8, installed or not") << QStringList{"LANG=cs_CZ.UTF-8"};
+}
+
+// Started in the POSIX locale, or in one that is not installed, the program still shows its
+// Czech captions, takes Czech letters typed into a field, and names them in its error report.
+void StartupTest::readsAndShowsCzechInAnyLocale()
+{
+    QFETCH(QStringList, locale);
+    QProcessEnvironment environment = WithoutIconTheme();
+    for (const QString& name : environment.keys()) {
+        if (name == "LANG" || name == "LANGUAGE" || name.startsWith("LC_")) {
+            environment.remove(name);
+        }
+    }
+    for (const QString& variable : locale) {
+        environment.insert(variable.section('=', 0, 0), variable.section('=', 1));
+    }
+    const Started started = Start(environment);
+    QVERIFY2(!started.report.isEmpty(), started.output.constData());
+    QCOMPARE(started.report["title"].toString(), QString("Porovnání stromů"));
+    const QJsonArray children = started.report["children"].toArray();
+    QCOMPARE(children.size(), 6);
+    QCOMPARE(children[0].toObject()["name"].toString(), QString("1. strom:"));
+    QCOMPARE(children[5].toObject()["name"].toString(), QString("Výsledek porovnání"));
+    QCOMPARE(started.report["typed"].toString(), QString("1 žluť"));
+    QCOMPARE(started.report["report"].toString(), QString("'žluť' is not a valid integer value."));
+    QVERIFY(started.exitedNormally);
+    QCOMPARE(started.exitCode, 0);
 }
 
 QTEST_GUILESS_MAIN(StartupTest)

@@ -46,8 +46,11 @@ struct BlockCache {
 
 BlockCache& TheCache()
 {
-    // Never destroyed: blocks may be freed while static objects are torn down.
-    static BlockCache* const cache = new BlockCache;
+    // Never destroyed: blocks may be freed while static objects are torn down. Made in place
+    // rather than allocated, so that the functions that cannot throw reach it when memory has
+    // run out, as a request that ran out gives back what is kept.
+    alignas(BlockCache) static unsigned char storage[sizeof(BlockCache)];
+    static BlockCache* const cache = ::new (static_cast<void*>(storage)) BlockCache;
     return *cache;
 }
 

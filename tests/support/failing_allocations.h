@@ -5,7 +5,10 @@
 // FailingAllocations lives, every allocation of at least its size throws std::bad_alloc (or
 // returns null for the nothrow forms); smaller ones, such as those of a report, still succeed.
 // While an AllocationBudget lives, an allocation fails when it would take the memory in use past
-// the budget, so that memory held anywhere takes room from every allocation.
+// the budget, so that memory held anywhere takes room from every allocation. While a
+// FailingNthAllocation lives, the N-th allocation after its start fails and no other: with
+// WalkAllocations (support/allocation_walk.h), an operation is tried with each of its
+// allocations failing in turn.
 
 #include <cstddef>
 
@@ -32,3 +35,23 @@ public:
     AllocationBudget& operator=(const AllocationBudget&) = delete;
     ~AllocationBudget();
 };
+
+// Which allocations a FailingNthAllocation makes fail: the N-th alone, as when memory runs out
+// for a moment, or the N-th and every one after it, as when it stays out.
+enum class Failing { Once, FromThenOn };
+
+class FailingNthAllocation {
+public:
+    // The `n`-th allocation from now on fails (1 is the next one), and with FromThenOn every one
+    // after it, until the object goes.
+    explicit FailingNthAllocation(std::size_t n, Failing failing = Failing::Once);
+    FailingNthAllocation(const FailingNthAllocation&) = delete;
+    FailingNthAllocation& operator=(const FailingNthAllocation&) = delete;
+    ~FailingNthAllocation();
+
+    // The allocations asked for since the start, the failed ones among them.
+    static std::size_t Asked();
+};
+
+// What operator new has handed out and not taken back, in usable bytes.
+std::size_t BytesHandedOut();
