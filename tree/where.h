@@ -7,6 +7,8 @@
 // the text's token 2N - 1 and its child count token 2N (tokens counted from 1). Places are
 // byte offsets into the texts as they were passed.
 
+#include "tree/excerpt.h"
+#include "tree/mark_role.h"
 #include "tree/tree.h"
 
 #include <cstddef>
@@ -26,12 +28,6 @@ enum class AnswerKind : std::uint8_t {
     EmptyText,         // "-1": a text that holds no numbers
     OddCount,          // "-1": a text with an odd count of numbers
     EndsInsideTree,    // "-1": the numbers run out before the tree is whole
-};
-
-// What a mark stands for: the place the answer is about, or what explains it.
-enum class MarkRole : std::uint8_t {
-    Place,
-    Context,
 };
 
 // A marked range of one text. `span` begins at the first byte of a token and ends after the
@@ -91,6 +87,9 @@ struct AnswerPlaces {
     std::optional<std::size_t> secondAt; // a byte offset in the second text
     std::vector<Mark> firstMarks;
     std::vector<Mark> secondMarks;
+    // The trees around the places, for a picture: both trees for the comparison's kinds, tree
+    // 1 for NotBalanced, the text for EndsInsideTree, none for the others.
+    AnswerExcerpt excerpt;
 };
 
 struct Answer {
