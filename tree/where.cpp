@@ -17,6 +17,7 @@
 
 #include "tree/where.h"
 
+#include "tree/excerpt.h"
 #include "tree/request.h"
 
 #include <algorithm>
@@ -132,6 +133,27 @@ std::vector<TextSpan> TokenSpans(std::string_view text, std::size_t tokenCount,
     return spans;
 }
 
+// Appends the label tokens of `excerpt`'s node boxes to `tokens`.
+void AddLabelTokens(const TreeExcerpt& excerpt, std::vector<std::size_t>& tokens)
+{
+    for (const ExcerptBox& box : excerpt.boxes) {
+        if (box.kind == ExcerptBoxKind::Node) {
+            tokens.push_back(LabelToken(box.number));
+        }
+    }
+}
+
+// Gives `excerpt`'s node boxes their labels, found in the order AddLabelTokens asked for them
+// from `found[next]` on.
+void SetLabels(TreeExcerpt& excerpt, const std::vector<TextSpan>& found, std::size_t next)
+{
+    for (ExcerptBox& box : excerpt.boxes) {
+        if (box.kind == ExcerptBoxKind::Node) {
+            box.label = found[next++];
+        }
+    }
+}
+
 TextSpan Join(TextSpan label, TextSpan count)
 {
     return {label.begin, count.end};
@@ -242,8 +264,12 @@ public:
             wholeAfter = wholeAfter - children + 1;
         }
         places.node = pair + 1;
-        const std::vector<TextSpan> tokens =
-            Spans(text, {LabelToken(places.node), LabelToken(places.node) + 1});
+        TreeExcerpt excerpt = GatherWaitingExcerpt(sequence, places.node);
+        std::vector<std::size_t> wanted{LabelToken(places.node), LabelToken(places.node) + 1};
+        AddLabelTokens(excerpt, wanted);
+        const std::vector<TextSpan> tokens = Spans(text, wanted);
+        SetLabels(excerpt, tokens, 2);
+        Excerpt(text) = std::move(excerpt);
         At(text) = tokens[0].begin;
         AddMark(Marks(text), Join(tokens[0], tokens[1]), MarkRole::Place);
         AddMark(Marks(text), last, MarkRole::Context);
@@ -307,10 +333,31 @@ public:
                 places.node = number;
                 places.firstNumber = below.tallest;
                 places.secondNumber = below.shortest;
-                const std::vector<TextSpan> labels =
-                    Spans(1, {LabelToken(number),
-                              LabelToken(ChildNumber(number, children, below.tallestAt)),
-                              LabelToken(ChildNumber(number, children, below.shortestAt))});
+                const ExcerptFocus focuses[] = {
+                    {p, MarkRole::Place, true},
+                    {&children[below.tallestAt], MarkRole::Context},
+                    {&children[below.shortestAt], MarkRole::Context},
+                };
+                GatheredExcerpt gathered = GatherExcerpt(firstTree, focuses);
+                // The heights of the unbalanced node's children, under them.
+                const auto placeBox = static_cast<std::size_t>(
+                    std::find(gathered.nodes.begin(), gathered.nodes.end(), p) -
+                    gathered.nodes.begin());
+                for (std::size_t box = 0; box < gathered.nodes.size(); ++box) {
+                    if (gathered.excerpt.boxes[box].parent == placeBox &&
+                        gathered.nodes[box] != nullptr) {
+                        gathered.excerpt.boxes[box].height =
+                            heights[static_cast<std::size_t>(gathered.nodes[box] - run)] &
+                            ~kUnbalancedBelow;
+                    }
+                }
+                std::vector<std::size_t> wanted{
+                    LabelToken(number), LabelToken(ChildNumber(number, children, below.tallestAt)),
+                    LabelToken(ChildNumber(number, children, below.shortestAt))};
+                AddLabelTokens(gathered.excerpt, wanted);
+                const std::vector<TextSpan> labels = Spans(1, wanted);
+                SetLabels(gathered.excerpt, labels, 3);
+                places.excerpt.first = std::move(gathered.excerpt);
                 places.firstAt = labels[0].begin;
                 places.firstMarks = {{labels[0], MarkRole::Place},
                                      {labels[1], MarkRole::Context},
@@ -338,16 +385,28 @@ public:
             MarkRole role;
         };
         std::array<std::vector<Wanted>, 2> wanted;
+        // What each tree's excerpt is drawn around.
+        std::array<std::vector<ExcerptFocus>, 2> focuses;
         const auto exchange = [&](MarkRole role) {
             const auto [first, second] =
                 PreorderNumbers(firstRoot, *state.exchangeFirst, secondRoot, *state.exchangeSecond);
             wanted[0].push_back({first, false, role});
             wanted[1].push_back({second, false, role});
+            focuses[0].push_back({state.exchangeFirst, role, role == MarkRole::Place});
+            focuses[1].push_back({state.exchangeSecond, role, role == MarkRole::Place});
         };
         // The leaf's pair in the tree that has it, the pair that lacks it in the other.
         const auto leaf = [&](MarkRole role) {
             const bool inFirst =
                 state.leafFirst->children.size() > state.leafSecond->children.size();
+            // The leaf, and a slot where it would stand among the other node's children.
+            const tUzel* const lacking = inFirst ? state.leafSecond : state.leafFirst;
+            const tUzel* const having = inFirst ? state.leafFirst : state.leafSecond;
+            const auto at = std::min(
+                static_cast<std::size_t>(state.leafNode - having->children.begin()),
+                lacking->children.size());
+            focuses[inFirst ? 0 : 1].push_back({state.leafNode, role});
+            focuses[inFirst ? 1 : 0].push_back({lacking, role, false, true, at, at, role});
             const auto [leafNumber, lackingNumber] =
                 inFirst ? PreorderNumbers(firstRoot, *state.leafNode, secondRoot, *state.leafSecond)
                         : PreorderNumbers(secondRoot, *state.leafNode, firstRoot, *state.leafFirst);
@@ -363,6 +422,8 @@ public:
             places.secondNode = second;
             wanted[0].push_back({places.node, state.failedAtChildren, MarkRole::Place});
             wanted[1].push_back({places.secondNode, state.failedAtChildren, MarkRole::Place});
+            focuses[0].push_back({state.failedFirst, MarkRole::Place, true});
+            focuses[1].push_back({state.failedSecond, MarkRole::Place, true});
             if (state.exchangeFirst != nullptr) {
                 exchange(MarkRole::Context);
             } else if (state.leafNode != nullptr) {
@@ -385,6 +446,7 @@ public:
             places.kind = AnswerKind::TreesSame;
             return;
         }
+        const std::array<const tStrom*, 2> trees{&firstTree, &secondTree};
         for (int text = 1; text <= 2; ++text) {
             const std::vector<Wanted>& asked = wanted[Slot(text)];
             std::vector<std::size_t> tokens;
@@ -394,7 +456,12 @@ public:
                     tokens.push_back(LabelToken(one.node) + 1);
                 }
             }
+            const std::size_t marked = tokens.size();
+            TreeExcerpt excerpt = GatherExcerpt(*trees[Slot(text)], focuses[Slot(text)]).excerpt;
+            AddLabelTokens(excerpt, tokens);
             const std::vector<TextSpan> found = Spans(text, tokens);
+            SetLabels(excerpt, found, marked);
+            Excerpt(text) = std::move(excerpt);
             std::size_t next = 0;
             for (const Wanted& one : asked) {
                 const TextSpan label = found[next++];
@@ -421,6 +488,10 @@ private:
     std::vector<Mark>& Marks(int text)
     {
         return text == 1 ? places.firstMarks : places.secondMarks;
+    }
+    std::optional<TreeExcerpt>& Excerpt(int text)
+    {
+        return text == 1 ? places.excerpt.first : places.excerpt.second;
     }
 
     std::array<std::string_view, 2> texts_;
