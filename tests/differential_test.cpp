@@ -31,6 +31,10 @@ const Generator kGenerators[] = {
      [](const Choose& choose) {
          return RandomBalancedTree(choose, 1 + static_cast<int>(choose(4)), 3);
      }},
+    // Nodes with more children than a picture draws around a place, and paths longer than it
+    // draws whole.
+    {"wide", [](const Choose& choose) { return RandomBalancedTree(choose, 3, 12); }},
+    {"deep", [](const Choose& choose) { return RandomTree(choose, 40); }},
 };
 
 TEST(Differential, AgreesWithTheReferenceOnSmallTrees)
