@@ -2,6 +2,7 @@
 // positions counted in characters, in the program's own language and in English.
 
 #include "forms/translations.h"
+#include "tree/where.h"
 #include "window/sentence.h"
 
 #include <QCoreApplication>
@@ -35,6 +36,8 @@ private slots:
     void cleanup();
     void eachAnswerInWords_data();
     void eachAnswerInWords();
+    void pathFromTheRoot_data();
+    void pathFromTheRoot();
     void positionsCountCharacters_data();
     void positionsCountCharacters();
     void positionsAgreeWithQtAtEveryCharacter();
@@ -103,6 +106,18 @@ void SentenceTest::eachAnswerInWords_data()
         << "en_US" << Places(K::TreesSame, 1, 0, 0, 0, {}, {}) << "5 0"
         << "5 0"
         << "The trees are the same.";
+    // Czech groups digits with no-break spaces, English with commas.
+    const QString far = QString("1 ").repeated(4'875'895) + "1 0";
+    QTest::newRow("numbers grouped in Czech")
+        << "C" << Places(K::LabelExchange, 1, 975'180, 1975180, 1975181, 9'751'790, 9'751'790)
+        << far << far
+        << QString::fromUtf8("Záměna hodnot 1975180 a 1975181: poprvé v uzlu č. 975\u00a0180 (1. "
+                             "strom znak 9\u00a0751\u00a0791, 2. strom znak 9\u00a0751\u00a0791).");
+    QTest::newRow("numbers grouped in English")
+        << "en_GB" << Places(K::LabelExchange, 1, 975'180, 1975180, 1975181, 9'751'790, 9'751'790)
+        << far << far
+        << "Labels 1975180 and 1975181 exchanged: first at node 975,180 (tree 1 character "
+           "9,751,791, tree 2 character 9,751,791).";
     QTest::newRow("same trees in German stay Czech")
         << "de_DE" << Places(K::TreesSame, 1, 0, 0, 0, {}, {}) << "5 0"
         << "5 0"
@@ -120,6 +135,74 @@ void SentenceTest::eachAnswerInWords()
     QCOMPARE(
         QString::fromStdString(AnswerSentence(places, first.toStdString(), second.toStdString())),
         sentence);
+}
+
+namespace {
+
+// A chain of `nodes` nodes labelled 1, 2, ..., the last one's label replaced by `last`.
+QString Chain(int nodes, const QString& last)
+{
+    QString text;
+    for (int k = 1; k < nodes; ++k) {
+        text += QString::number(k) + " 1 ";
+    }
+    return text + last + " 0";
+}
+
+} // namespace
+
+// The answer's own places, from RunComparisonWithPlaces, and the sentence with its path.
+void SentenceTest::pathFromTheRoot_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("sentence");
+    QTest::newRow("exchange under the root")
+        << "C" << "1 2 2 0 3 0" << "1 2 3 0 2 0"
+        << "Záměna hodnot 2 a 3: poprvé v uzlu č. 2 (1. strom znak 5, 2. strom znak 5). Cesta "
+           "od kořene: 1 › 2.";
+    QTest::newRow("a long path folded as the picture folds it")
+        << "C" << Chain(10'002, "10002") << Chain(10'002, "-1")
+        << QString::fromUtf8("Záměna hodnot -1 a 10002: poprvé v uzlu č. 10\u00a0002 (1. strom "
+                             "znak 68\u00a0903, 2. strom znak 68\u00a0903). Cesta od kořene: 1 › 2 "
+                             "› ⋯ 9\u00a0996 uzlů ⋯ › 9999 › 10000 › 10001 › 10002.");
+    QTest::newRow("a fold of a few nodes")
+        << "C" << Chain(9, "9") << Chain(9, "0")
+        << "Záměna hodnot 0 a 9: poprvé v uzlu č. 9 (1. strom znak 33, 2. strom znak 33). Cesta "
+           "od kořene: 1 › 2 › ⋯ 3 uzly ⋯ › 6 › 7 › 8 › 9.";
+    QTest::newRow("in English")
+        << "en_GB" << Chain(10'002, "10002") << Chain(10'002, "-1")
+        << "Labels -1 and 10002 exchanged: first at node 10,002 (tree 1 character 68,903, tree 2 "
+           "character 68,903). Path from the root: 1 › 2 › ⋯ 9,996 nodes ⋯ › 9999 › 10000 › "
+           "10001 › 10002.";
+    QTest::newRow("the leaf's path in the tree that has it")
+        << "C" << "1 1 2 0" << "1 1 2 1 7 0"
+        << "2. strom má navíc list 7: uzel č. 3, znak 9. Cesta od kořene: 1 › 2 › 7.";
+    QTest::newRow("the waiting node's path in its text")
+        << "C" << "5 0" << "1 1 2 2 3 0"
+        << "2. strom: text končí uprostřed stromu, uzel č. 2 (znak 5) čeká na další potomky. "
+           "Cesta od kořene: 1 › 2.";
+    QTest::newRow("a long label cut as the picture cuts it")
+        << "C" << "00000000000001 1 5 0" << "00000000000001 1 6 0"
+        << "Záměna hodnot 5 a 6: poprvé v uzlu č. 2 (1. strom znak 18, 2. strom znak 18). Cesta "
+           "od kořene: 00000000000… › 5.";
+    QTest::newRow("the same trees have no path")
+        << "C" << "5 0" << "5 0" << "Stromy jsou shodné.";
+}
+
+void SentenceTest::pathFromTheRoot()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, sentence);
+    InstallTranslations("stromy", locale.toStdString());
+    const std::string firstText = first.toStdString();
+    const std::string secondText = second.toStdString();
+    const Answer answer = RunComparisonWithPlaces(firstText, secondText);
+    QCOMPARE(QString::fromStdString(AnswerSentence(answer.places, firstText, secondText)),
+             sentence);
 }
 
 void SentenceTest::positionsCountCharacters_data()

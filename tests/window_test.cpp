@@ -156,33 +156,36 @@ void WindowTest::clickMarksAndSaysWhereTheAnswerIs_data()
                               << "4-5 place;"
                               << "4-5 place;"
                               << "Záměna hodnot 2 a 3: poprvé v uzlu č. 2 (1. strom znak 5, 2. "
-                                 "strom znak 5).";
+                                 "strom znak 5). Cesta od kořene: 1 › 2.";
     QTest::newRow("exchange after runs of spaces, at the very start")
         << "  5    0"
         << "6 0"
         << "1 5 6"
         << "2-3 place;"
         << "0-1 place;"
-        << "Záměna hodnot 5 a 6: poprvé v uzlu č. 1 (1. strom znak 3, 2. strom znak 1).";
+        << "Záměna hodnot 5 a 6: poprvé v uzlu č. 1 (1. strom znak 3, 2. strom znak 1). Cesta od "
+           "kořene: 5.";
     QTest::newRow("extra leaf in tree 2") << "1 2 2 0 3 0"
                                           << "1 3 2 0 3 0 4 0"
                                           << "1 -4"
                                           << "0-3 place;"
                                           << "12-15 place;"
-                                          << "2. strom má navíc list 4: uzel č. 4, znak 13.";
+                                          << "2. strom má navíc list 4: uzel č. 4, znak 13. "
+                                             "Cesta od kořene: 1 › 4.";
     QTest::newRow("extra leaf in tree 1") << "1 2 2 0 3 0"
                                           << "1 1 2 0"
                                           << "1 -3"
                                           << "8-11 place;"
                                           << "0-3 place;"
-                                          << "1. strom má navíc list 3: uzel č. 3, znak 9.";
+                                          << "1. strom má navíc list 3: uzel č. 3, znak 9. "
+                                             "Cesta od kořene: 1 › 3.";
     QTest::newRow("not balanced") << "1 2 2 1 3 1 4 0 5 0"
                                   << "5 0"
                                   << "0"
                                   << "0-1 place;4-5 context;16-17 context;"
                                   << ""
                                   << "1. strom není vyvážený: uzel č. 1 (znak 1) má podstromy "
-                                     "výšek 3 a 1.";
+                                     "výšek 3 a 1. Cesta od kořene: 1.";
     QTest::newRow("odd count, the place at the very end")
         << "5 0 7"
         << "5 0"
@@ -196,7 +199,8 @@ void WindowTest::clickMarksAndSaysWhereTheAnswerIs_data()
         << "-1"
         << ""
         << "0-3 place;6-7 context;"
-        << "2. strom: text končí uprostřed stromu, uzel č. 1 (znak 1) čeká na další potomky.";
+        << "2. strom: text končí uprostřed stromu, uzel č. 1 (znak 1) čeká na další potomky. "
+           "Cesta od kořene: 1.";
     QTest::newRow("empty first text") << ""
                                       << "5 1"
                                       << "-1"
@@ -368,9 +372,18 @@ void WindowTest::placeNearTheEndOfALongTextIsInView()
         const QRect place = field->characterRect(field->marks().front().begin);
         QVERIFY2(!place.isEmpty() && field->rect().contains(place), name);
     }
-    QCOMPARE(
-        Field("Edit3")->toolTip(),
-        QString("2. strom má navíc list %1: uzel č. %1, znak %2.").arg(kNodes + 1).arg(leaf + 1));
+    // Numbers grouped as Czech groups them, the path folded in its middle.
+    const QLocale czech("cs_CZ");
+    QCOMPARE(Field("Edit3")->toolTip(),
+             QString("2. strom má navíc list %1: uzel č. %2, znak %3. Cesta od kořene: 1 › 2 › ⋯ "
+                     "%4 uzlů ⋯ › %5 › %6 › %7 › %1.")
+                 .arg(kNodes + 1)
+                 .arg(czech.toString(static_cast<qulonglong>(kNodes + 1)))
+                 .arg(czech.toString(static_cast<qulonglong>(leaf + 1)))
+                 .arg(czech.toString(static_cast<qulonglong>(kNodes - 5)))
+                 .arg(kNodes - 2)
+                 .arg(kNodes - 1)
+                 .arg(kNodes));
 }
 
 // The marks move the cursors of the fields, never the focus.

@@ -1,5 +1,8 @@
-// The sentences are the window's own texts, translated in the context "TForm1"; the numbers
-// are filled in as plain decimals, without grouping, so that they read as the texts write them.
+// The sentences are the window's own texts, translated in the context "TForm1". Counts, node
+// numbers and positions are written with the digit grouping of the sentence's own language
+// (the translation names its locale), so that a Czech sentence groups as Czech does whatever
+// the system's locale; labels are written as plain decimals, as the texts write them. The path
+// from the root is the excerpt's, as the picture draws it.
 
 #include "window/sentence.h"
 
@@ -10,9 +13,75 @@
 #include <optional>
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QString>
+#include <QStringList>
 
 namespace {
+
+// The locale of the sentences' language.
+QLocale SentenceLocale()
+{
+    //: The locale whose digit grouping the sentences use, named as QLocale names it.
+    return QLocale(QCoreApplication::translate("TForm1", "cs_CZ"));
+}
+
+// A count, node number or position, grouped as the sentence's language groups digits.
+QString Grouped(std::size_t number)
+{
+    return SentenceLocale().toString(static_cast<qulonglong>(number));
+}
+
+// A label as its text writes it, cut as the picture cuts it.
+QString LabelText(std::string_view text, TextSpan span)
+{
+    constexpr std::size_t kLongest = 12;
+    const std::string_view label = text.substr(span.begin, span.end - span.begin);
+    if (label.size() <= kLongest) {
+        return QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size()));
+    }
+    return QString::fromLatin1(label.data(), kLongest - 1) + QChar(0x2026);
+}
+
+// The excerpt's path from the root to its first box in the Place tint, or empty.
+QString PathFromRoot(const TreeExcerpt& excerpt, std::string_view text)
+{
+    std::size_t place = 0;
+    while (place < excerpt.boxes.size() &&
+           (excerpt.boxes[place].kind != ExcerptBoxKind::Node ||
+            excerpt.boxes[place].tint != MarkRole::Place)) {
+        ++place;
+    }
+    if (place == excerpt.boxes.size()) {
+        return {};
+    }
+    QStringList steps;
+    for (std::size_t k = place; k != kNoParent; k = excerpt.boxes[k].parent) {
+        const ExcerptBox& box = excerpt.boxes[k];
+        if (box.kind == ExcerptBoxKind::FoldedPath) {
+            const char* const folded =
+                box.folded >= 2 && box.folded <= 4
+                    ? QT_TRANSLATE_NOOP("TForm1", "⋯ %1 uzly ⋯")
+                    : QT_TRANSLATE_NOOP("TForm1", "⋯ %1 uzlů ⋯");
+            steps.prepend(QCoreApplication::translate("TForm1", folded).arg(Grouped(box.folded)));
+        } else if (box.kind == ExcerptBoxKind::Node) {
+            steps.prepend(LabelText(text, box.label));
+        }
+    }
+    return QCoreApplication::translate("TForm1", "Cesta od kořene: %1.")
+        .arg(steps.join(QStringLiteral(" › ")));
+}
+
+// The path of the tree the sentence is about: the one it names, or tree 1.
+QString PathOf(const AnswerPlaces& places, std::string_view first, std::string_view second)
+{
+    const bool named = places.kind == AnswerKind::ExtraLeaf ||
+                       places.kind == AnswerKind::EndsInsideTree;
+    const bool inSecond = named && places.tree == 2;
+    const std::optional<TreeExcerpt>& excerpt =
+        inSecond ? places.excerpt.second : places.excerpt.first;
+    return excerpt ? PathFromRoot(*excerpt, inSecond ? second : first) : QString();
+}
 
 // The position of the token at `at` in `text`; a missing offset counts as the text's start.
 // An answer comes only from texts whose every token converted, and a token that converts is
@@ -22,7 +91,7 @@ QString PositionOf([[maybe_unused]] std::string_view text, const std::optional<s
 {
     const std::size_t offset = at.value_or(0);
     assert(CharacterPosition(text, offset) == offset + 1);
-    return QString::number(offset + 1);
+    return Grouped(offset + 1);
 }
 
 } // namespace
@@ -42,7 +111,7 @@ std::string AnswerSentence(const AnswerPlaces& places, std::string_view first,
     const std::string_view own = places.tree == 2 ? second : first;
     const std::optional<std::size_t>& ownAt = places.tree == 2 ? places.secondAt : places.firstAt;
     const QString tree = QString::number(places.tree);
-    const QString node = QString::number(places.node);
+    const QString node = Grouped(places.node);
     QString sentence;
     switch (places.kind) {
     case AnswerKind::TreesSame:
@@ -74,8 +143,9 @@ std::string AnswerSentence(const AnswerPlaces& places, std::string_view first,
             QCoreApplication::translate(
                 "TForm1",
                 "1. strom není vyvážený: uzel č. %1 (znak %2) má podstromy výšek %3 a %4.")
-                .arg(node, PositionOf(first, places.firstAt), QString::number(places.firstNumber),
-                     QString::number(places.secondNumber));
+                .arg(node, PositionOf(first, places.firstAt),
+                     Grouped(static_cast<std::size_t>(places.firstNumber)),
+                     Grouped(static_cast<std::size_t>(places.secondNumber)));
         break;
     case AnswerKind::EmptyText:
         sentence = QCoreApplication::translate("TForm1", "%1. strom: prázdný text.").arg(tree);
@@ -91,6 +161,10 @@ std::string AnswerSentence(const AnswerPlaces& places, std::string_view first,
                                  "čeká na další potomky.")
                        .arg(tree, node, PositionOf(own, ownAt));
         break;
+    }
+    const QString path = PathOf(places, first, second);
+    if (!path.isEmpty()) {
+        sentence += QLatin1Char(' ') + path;
     }
     return ToUtf8(sentence);
 }

@@ -35,5 +35,22 @@
         <source>Stromy se liší víc než jednou změnou; další rozdíl v uzlu č. %1 (1. strom znak %2, 2. strom znak %3).</source>
         <translation>The trees differ by more than one change; another difference at node %1 (tree 1 character %2, tree 2 character %3).</translation>
     </message>
+    <message>
+        <source>cs_CZ</source>
+        <extracomment>The locale whose digit grouping the sentences use, named as QLocale names it.</extracomment>
+        <translation>en_GB</translation>
+    </message>
+    <message>
+        <source>⋯ %1 uzly ⋯</source>
+        <translation>⋯ %1 nodes ⋯</translation>
+    </message>
+    <message>
+        <source>⋯ %1 uzlů ⋯</source>
+        <translation>⋯ %1 nodes ⋯</translation>
+    </message>
+    <message>
+        <source>Cesta od kořene: %1.</source>
+        <translation>Path from the root: %1.</translation>
+    </message>
 </context>
 </TS>
