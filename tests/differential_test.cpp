@@ -54,9 +54,9 @@ struct KindsMet {
         } else if (parting.kind == PartingKind::Children) {
             const std::size_t first = parting.first.run.size();
             const std::size_t second = parting.second.run.size();
-            ++partings[first == 0 || second == 0 ? (first + second == 1 ? "one child more"
-                                                                          : "children more")
-                                                 : "children replaced"];
+            ++partings[first == 0 || second == 0
+                           ? (first + second == 1 ? "one child more" : "children more")
+                           : "children replaced"];
         }
     }
 };
@@ -79,20 +79,19 @@ TEST(Differential, AgreesWithTheReferenceOnSmallTrees)
             met.Count(answer);
         }
     }
-    for (const AnswerKind kind : {AnswerKind::TreesSame, AnswerKind::LabelExchange,
-                                  AnswerKind::ExtraLeaf, AnswerKind::MoreThanOneChange,
-                                  AnswerKind::UnnamedDifference, AnswerKind::NotBalanced}) {
+    for (const AnswerKind kind :
+         {AnswerKind::TreesSame, AnswerKind::LabelExchange, AnswerKind::ExtraLeaf,
+          AnswerKind::MoreThanOneChange, AnswerKind::UnnamedDifference, AnswerKind::NotBalanced}) {
         EXPECT_GE(met.kinds[kind], 50) << "kind " << static_cast<int>(kind);
     }
-    for (const char* parting :
-         {"labels", "one child more", "children more", "children replaced"}) {
+    for (const char* parting : {"labels", "one child more", "children more", "children replaced"}) {
         EXPECT_GE(met.partings[parting], 20) << parting;
     }
 }
 
 // The text of a random tree cut after a random number of its tokens, now and then with a child
-// count raised or made negative, spaces before, between and after: every way a text can end before its tree is
-// whole, or hold no numbers at all.
+// count raised or made negative, spaces before, between and after: every way a text can end before
+// its tree is whole, or hold no numbers at all.
 std::string CutText(const Choose& choose)
 {
     const std::string whole = SmallTreeText(RandomTree(choose, 10), &choose);

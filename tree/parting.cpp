@@ -167,7 +167,6 @@ TreeParting FirstParting(const tUzel& firstRoot, const tUzel& secondRoot)
 
 bool SameSubtrees(const tUzel& first, const tUzel& second)
 {
-    return SamePair(first, second) &&
-           SameRuns(first.children.begin(), EndOfDescendants(first), second.children.begin(),
-                    EndOfDescendants(second));
+    return SamePair(first, second) && SameRuns(first.children.begin(), EndOfDescendants(first),
+                                               second.children.begin(), EndOfDescendants(second));
 }

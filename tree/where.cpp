@@ -266,7 +266,7 @@ struct Wanted {
     std::size_t lastNode = 0;
 };
 
-// The marks asked for in each text, in the order they will stand, and where each is found.
+// The marks asked for in each text, in the order they will stand.
 class WantedMarks {
 public:
     // Asks for a mark in the text of `side`; returns its index among that text's marks.
@@ -314,7 +314,10 @@ public:
         error.Locate(text, source);
     }
 
-    void Read(const tPole& sequence, int text) { tokenCounts_[Index(SideOf(text))] = sequence.size(); }
+    void Read(const tPole& sequence, int text)
+    {
+        tokenCounts_[Index(SideOf(text))] = sequence.size();
+    }
 
     void Refused(const tPole& sequence, int text)
     {
@@ -613,8 +616,8 @@ private:
             }
             marks[Index(side)] =
                 own.run.size() > 0
-                    ? wanted.Add(side, {own.runNodes.first, true, MarkRole::Place,
-                                        own.runNodes.last})
+                    ? wanted.Add(side,
+                                 {own.runNodes.first, true, MarkRole::Place, own.runNodes.last})
                     : wanted.Add(side, {found.node, parting.kind == PartingKind::Children,
                                         MarkRole::Place});
         }

@@ -122,9 +122,10 @@ struct RecordedPlaces {
 //
 // The -1 kinds name the first text that encodes no tree, in the order the request checks
 // them. In every list of marks the Place that the answer names first stands first (firstAt,
-// secondAt; for MoreThanOneChange and UnnamedDifference the parting's `at`); a mark that would lie inside an earlier one of its text is left out (the exchange
-// recorded at the very pair whose child counts were then refused); a text the answer says
-// nothing about has no marks. Fields a kind does not name keep their starting values.
+// secondAt; for MoreThanOneChange and UnnamedDifference the parting's `at`); a mark that would lie
+// inside an earlier one of its text is left out (the exchange recorded at the very pair whose child
+// counts were then refused); a text the answer says nothing about has no marks. Fields a kind does
+// not name keep their starting values.
 struct AnswerPlaces {
     AnswerKind kind = AnswerKind::TreesSame;
     int tree = 1;

@@ -94,6 +94,121 @@ QString PositionOf([[maybe_unused]] std::string_view text, const std::optional<s
     return Grouped(offset + 1);
 }
 
+// "v uzlu č. N" for a pair of nodes, with tree 2's number too where it differs.
+QString AtNodes(std::size_t first, std::size_t second)
+{
+    if (first == second) {
+        return QCoreApplication::translate("TForm1", "v uzlu č. %1").arg(Grouped(first));
+    }
+    return QCoreApplication::translate("TForm1", "v uzlu č. %1 1. stromu a č. %2 2. stromu")
+        .arg(Grouped(first), Grouped(second));
+}
+
+// Children of a node by their places among its children, counted from 1.
+QString ChildrenText(const ChildRange& run)
+{
+    if (run.size() == 1) {
+        return QCoreApplication::translate("TForm1", "%1.").arg(Grouped(run.begin + 1));
+    }
+    return QCoreApplication::translate("TForm1", "%1. až %2.")
+        .arg(Grouped(run.begin + 1), Grouped(run.end));
+}
+
+// Where the trees first part.
+QString PartingClause(const PartingPlaces& parting, std::string_view first, std::string_view second)
+{
+    const PartingSide& one = parting.first;
+    const PartingSide& two = parting.second;
+    if (parting.kind == PartingKind::Labels) {
+        return QCoreApplication::translate(
+                   "TForm1", "v uzlu č. %1 má 1. strom %2 a 2. strom %3 (1. strom znak %4, "
+                             "2. strom znak %5)")
+            .arg(Grouped(parting.node), QString::number(one.label),
+                 QString::number(two.label), PositionOf(first, one.at), PositionOf(second, two.at));
+    }
+    if (one.run.size() > 0 && two.run.size() > 0) {
+        return QCoreApplication::translate(
+                   "TForm1", "uzel č. %1 má jiné potomky, v 1. stromu %2 (od uzlu č. %3, znak %4), "
+                             "ve 2. stromu %5 (od uzlu č. %6, znak %7)")
+            .arg(Grouped(parting.node), ChildrenText(one.run), Grouped(one.runNodes.first),
+                 PositionOf(first, one.at), ChildrenText(two.run), Grouped(two.runNodes.first),
+                 PositionOf(second, two.at));
+    }
+    const bool inFirst = one.run.size() > 0;
+    const PartingSide& more = inFirst ? one : two;
+    const QString tree = QString::number(inFirst ? 1 : 2);
+    const QString position = PositionOf(inFirst ? first : second, more.at);
+    if (more.run.size() == 1) {
+        return QCoreApplication::translate("TForm1",
+                                           "%1. strom má navíc %2. potomka uzlu č. %3 (uzel č. "
+                                           "%4, znak %5)")
+            .arg(tree, Grouped(more.run.begin + 1), Grouped(parting.node),
+                 Grouped(more.runNodes.first), position);
+    }
+    return QCoreApplication::translate("TForm1", "%1. strom má navíc %2. až %3. potomka uzlu č. "
+                                                 "%4 (od uzlu č. %5, znak %6)")
+        .arg(tree, Grouped(more.run.begin + 1), Grouped(more.run.end), Grouped(parting.node),
+             Grouped(more.runNodes.first), position);
+}
+
+// Whether the recorded change is the parting itself, which the sentence names once.
+bool RecordedIsParting(const RecordedPlaces& recorded, const PartingPlaces& parting)
+{
+    if (recorded.kind == AnswerKind::LabelExchange) {
+        return parting.kind == PartingKind::Labels && recorded.node == parting.node &&
+               recorded.secondNode == parting.node;
+    }
+    const PartingSide& withLeaf = recorded.tree == 1 ? parting.first : parting.second;
+    const PartingSide& without = recorded.tree == 1 ? parting.second : parting.first;
+    return parting.kind == PartingKind::Children && withLeaf.run.size() == 1 &&
+           without.run.size() == 0 && withLeaf.runNodes.first == recorded.node;
+}
+
+QString RecordedClause(const RecordedPlaces& recorded, std::string_view first,
+                       std::string_view second)
+{
+    if (recorded.kind == AnswerKind::LabelExchange) {
+        return QCoreApplication::translate(
+                   "TForm1", "předtím zaznamenaná záměna %1, 1. strom tam má %2 a 2. strom %3 "
+                             "(1. strom znak %4, 2. strom znak %5)")
+            .arg(AtNodes(recorded.node, recorded.secondNode), QString::number(recorded.firstLabel),
+                 QString::number(recorded.secondLabel), PositionOf(first, recorded.firstAt),
+                 PositionOf(second, recorded.secondAt));
+    }
+    const bool inFirst = recorded.tree == 1;
+    return QCoreApplication::translate(
+               "TForm1", "předtím zaznamenaný list navíc: %1. strom, list %2, uzel č. %3, znak %4")
+        .arg(QString::number(recorded.tree), QString::number(recorded.firstLabel),
+             Grouped(recorded.node),
+             inFirst ? PositionOf(first, recorded.firstAt) : PositionOf(second, recorded.secondAt));
+}
+
+// What a "1" that names no single change says: where the trees first part, then what the
+// comparison met or recorded.
+QString DifferenceClauses(const AnswerPlaces& places, std::string_view first,
+                          std::string_view second)
+{
+    QStringList clauses{PartingClause(places.parting, first, second)};
+    if (places.kind == AnswerKind::UnnamedDifference) {
+        clauses << QCoreApplication::translate("TForm1",
+                                               "pravidlo porovnalo potomky uzlu č. %1 jen podle "
+                                               "hodnot (1. strom znak %2, 2. strom znak %3)")
+                       .arg(Grouped(places.node), PositionOf(first, places.firstAt),
+                            PositionOf(second, places.secondAt));
+        return clauses.join("; ");
+    }
+    if (places.recorded.kind != AnswerKind::TreesSame &&
+        !RecordedIsParting(places.recorded, places.parting)) {
+        clauses << RecordedClause(places.recorded, first, second);
+    }
+    clauses << QCoreApplication::translate("TForm1",
+                                           "pravidlo se zastavilo %1 (1. strom znak %2, 2. strom "
+                                           "znak %3)")
+                   .arg(AtNodes(places.node, places.secondNode), PositionOf(first, places.firstAt),
+                        PositionOf(second, places.secondAt));
+    return clauses.join("; ");
+}
+
 } // namespace
 
 std::size_t CharacterPosition(std::string_view text, std::size_t offset)
@@ -120,10 +235,11 @@ std::string AnswerSentence(const AnswerPlaces& places, std::string_view first,
     case AnswerKind::LabelExchange:
         sentence =
             QCoreApplication::translate(
-                "TForm1", "Záměna hodnot %1 a %2: poprvé v uzlu č. %3 (1. strom znak %4, "
-                          "2. strom znak %5).")
+                "TForm1", "Záměna hodnot %1 a %2: poprvé v uzlu č. %3, 1. strom tam má %4 a "
+                          "2. strom %5 (1. strom znak %6, 2. strom znak %7).")
                 .arg(QString::number(places.firstNumber), QString::number(places.secondNumber),
-                     node, PositionOf(first, places.firstAt), PositionOf(second, places.secondAt));
+                     node, QString::number(places.firstLabel), QString::number(places.secondLabel),
+                     PositionOf(first, places.firstAt), PositionOf(second, places.secondAt));
         break;
     case AnswerKind::ExtraLeaf:
         sentence =
@@ -133,10 +249,14 @@ std::string AnswerSentence(const AnswerPlaces& places, std::string_view first,
         break;
     case AnswerKind::MoreThanOneChange:
         sentence =
+            QCoreApplication::translate("TForm1", "Stromy se liší víc než jednou změnou: %1.")
+                .arg(DifferenceClauses(places, first, second));
+        break;
+    case AnswerKind::UnnamedDifference:
+        sentence =
             QCoreApplication::translate(
-                "TForm1", "Stromy se liší víc než jednou změnou; další rozdíl v uzlu č. %1 "
-                          "(1. strom znak %2, 2. strom znak %3).")
-                .arg(node, PositionOf(first, places.firstAt), PositionOf(second, places.secondAt));
+                "TForm1", "Stromy nejsou shodné, pravidlo ale žádnou změnu nepojmenovalo: %1.")
+                .arg(DifferenceClauses(places, first, second));
         break;
     case AnswerKind::NotBalanced:
         sentence =
@@ -165,6 +285,21 @@ std::string AnswerSentence(const AnswerPlaces& places, std::string_view first,
     const QString path = PathOf(places, first, second);
     if (!path.isEmpty()) {
         sentence += QLatin1Char(' ') + path;
+    }
+    return ToUtf8(sentence);
+}
+
+std::string ErrorSentence(int text, std::string_view source, std::size_t offset, bool resultKept)
+{
+    QString sentence =
+        text == 0
+            ? QCoreApplication::translate("TForm1", "Porovnání skončilo chybou.")
+            : QCoreApplication::translate("TForm1", "Porovnání skončilo chybou: %1. strom, "
+                                                    "znak %2.")
+                  .arg(QString::number(text), Grouped(CharacterPosition(source, offset)));
+    if (resultKept) {
+        sentence +=
+            ' ' + QCoreApplication::translate("TForm1", "Výsledek je z předchozího porovnání.");
     }
     return ToUtf8(sentence);
 }

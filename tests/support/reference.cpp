@@ -884,8 +884,7 @@ void ComparedPlaces(const Node& treeA, const Node& treeB, const State& state, bo
         places.secondNode = q.number;
         places.firstAt = p.label.begin;
         places.secondAt = q.label.begin;
-        AddMark(places.firstMarks, state.failedAtChildren ? PairOf(p) : p.label,
-                MarkRole::Context);
+        AddMark(places.firstMarks, state.failedAtChildren ? PairOf(p) : p.label, MarkRole::Context);
         AddMark(places.secondMarks, state.failedAtChildren ? PairOf(q) : q.label,
                 MarkRole::Context);
         RecordedOf(state, places.recorded);

@@ -66,9 +66,9 @@ std::ostream& operator<<(std::ostream& out, const PartingPlaces& parting)
 std::ostream& operator<<(std::ostream& out, const RecordedPlaces& recorded)
 {
     return out << "kind " << recorded.kind << " tree " << recorded.tree << " nodes "
-               << recorded.node << ", " << recorded.secondNode << " labels "
-               << recorded.firstLabel << ", " << recorded.secondLabel << " at "
-               << recorded.firstAt << ", " << recorded.secondAt;
+               << recorded.node << ", " << recorded.secondNode << " labels " << recorded.firstLabel
+               << ", " << recorded.secondLabel << " at " << recorded.firstAt << ", "
+               << recorded.secondAt;
 }
 
 // Collects the first field that differs.
