@@ -63,6 +63,12 @@ std::size_t ChildHolding(const tUzel& p, const tUzel& node)
     return static_cast<std::size_t>(child - children.begin());
 }
 
+// Whether `p`'s only child is the next slot, as along a chain.
+bool ChainLink(const tUzel* p)
+{
+    return p->children.size() == 1 && p->children.begin() == p + 1;
+}
+
 // A tint over another: Place over Context over none.
 std::optional<MarkRole> Stronger(std::optional<MarkRole> a, std::optional<MarkRole> b)
 {
@@ -259,6 +265,22 @@ public:
         return parent;
     }
 
+    // Adds `length` nodes of a chain whose nodes are consecutive slots from `first` on, each
+    // the only child of the one before: O(1), for only the ends are remembered.
+    void AddChain(const Step& first, std::size_t length)
+    {
+        const auto step = [&first](std::size_t k) {
+            return Step{first.node + k, first.number + k, k == 0 ? first.index : 0};
+        };
+        for (std::size_t k = 0; k < length && length_ + k < head_.size(); ++k) {
+            head_[length_ + k] = step(k);
+        }
+        for (std::size_t k = length > tail_.size() ? length - tail_.size() : 0; k < length; ++k) {
+            tail_[(length_ + k) % tail_.size()] = step(k);
+        }
+        length_ += length;
+    }
+
     bool Empty() const { return length_ == 0; }
     const Step& Last() const { return At(length_ - 1); }
 
@@ -428,7 +450,26 @@ GatheredExcerpt GatherExcerpt(const tStrom& tree, std::span<const ExcerptFocus> 
         Step at = cursor.at;
         std::vector<std::size_t> ended;
         std::vector<std::size_t> branches; // per target below: the child it goes into
+        std::vector<const tUzel*> below;   // the nodes of the cursor's targets
+        for (const std::size_t t : cursor.targets) {
+            below.push_back(targets[t].node);
+        }
+        const auto named = [&below](const tUzel* p) {
+            return std::find(below.begin(), below.end(), p) != below.end();
+        };
         while (true) {
+            // Along a chain the targets lie below the only child, the next slot: the run goes
+            // on without a search while none of them is the node itself.
+            if (ChainLink(at.node) && !named(at.node)) {
+                const tUzel* p = at.node + 1;
+                while (ChainLink(p) && !named(p)) {
+                    ++p;
+                }
+                const auto length = static_cast<std::size_t>(p - at.node);
+                run.AddChain(at, length);
+                at = {p, at.number + length, 0};
+                continue;
+            }
             ended.clear();
             branches.clear();
             bool parts = false;
@@ -460,23 +501,23 @@ GatheredExcerpt GatherExcerpt(const tStrom& tree, std::span<const ExcerptFocus> 
         }
         Ending ending{box, at, ended, {}, false};
         // One cursor per child taken, pushed so that the first child is walked first.
-        std::vector<std::pair<std::size_t, std::size_t>> below; // (child, target)
+        std::vector<std::pair<std::size_t, std::size_t>> taken; // (child, target)
         std::size_t b = 0;
         for (const std::size_t t : cursor.targets) {
             if (targets[t].node != at.node) {
-                below.push_back({branches[b++], t});
+                taken.push_back({branches[b++], t});
             }
         }
-        std::sort(below.begin(), below.end());
+        std::sort(taken.begin(), taken.end());
         const std::size_t me = endings.size();
         std::vector<Cursor> next;
-        for (std::size_t i = 0; i < below.size();) {
-            const std::size_t k = below[i].first;
+        for (std::size_t i = 0; i < taken.size();) {
+            const std::size_t k = taken[i].first;
             Cursor child{{&at.node->children[k], ChildNumber(at.number, at.node->children, k), k},
                          box,
                          {}};
-            for (; i < below.size() && below[i].first == k; ++i) {
-                child.targets.push_back(below[i].second);
+            for (; i < taken.size() && taken[i].first == k; ++i) {
+                child.targets.push_back(taken[i].second);
             }
             ending.taken.push_back(k);
             next.push_back(std::move(child));

@@ -97,23 +97,6 @@ std::size_t PreorderNumberBelow(const tUzel* p, std::size_t number, const tUzel&
     return number;
 }
 
-// The preorder numbers of `first` in the tree whose root is `firstRoot` and of `second` in the
-// one whose root is `secondRoot`. Along chains in both trees the two walks step together, so
-// that the loads of the one run beside those of the other instead of after them.
-std::array<std::size_t, 2> PreorderNumbers(const tUzel& firstRoot, const tUzel& first,
-                                           const tUzel& secondRoot, const tUzel& second)
-{
-    const tUzel* p = &firstRoot;
-    const tUzel* q = &secondRoot;
-    std::size_t steps = 0;
-    while (p != &first && q != &second && ChainLink(p) && ChainLink(q)) {
-        ++p;
-        ++q;
-        ++steps;
-    }
-    return {PreorderNumberBelow(p, 1 + steps, first), PreorderNumberBelow(q, 1 + steps, second)};
-}
-
 // The last token of a text that holds one.
 TextSpan LastToken(std::string_view text)
 {
@@ -463,6 +446,7 @@ public:
     {
         roots_ = {&firstTree.nodes.front(), &secondTree.nodes.front()};
         trees_ = {&firstTree, &secondTree};
+        GatherExcerpts(state, finding);
         WantedMarks wanted;
         if (state.failedFirst != nullptr) {
             places.kind = AnswerKind::MoreThanOneChange;
@@ -473,8 +457,6 @@ public:
             const MarkIndices stop{
                 wanted.Add(Side::First, {first, state.failedAtChildren, MarkRole::Context}),
                 wanted.Add(Side::Second, {second, state.failedAtChildren, MarkRole::Context})};
-            Focus(Side::First, {state.failedFirst, MarkRole::Context});
-            Focus(Side::Second, {state.failedSecond, MarkRole::Context});
             std::optional<MarkIndices> recorded;
             // An exchange recorded at that very pair, whose child counts were then refused, is
             // no change recorded before it.
@@ -524,8 +506,6 @@ public:
             const MarkIndices pairs{
                 wanted.Add(Side::First, {places.parting.node, true, MarkRole::Context}),
                 wanted.Add(Side::Second, {places.parting.node, true, MarkRole::Context})};
-            Focus(Side::First, {partingNodes_[0], MarkRole::Context});
-            Focus(Side::Second, {partingNodes_[1], MarkRole::Context});
             const LocatedMarks located = MarkAll(wanted);
             located.Name(pairs, places.firstAt, places.secondAt);
             located.Name(parting, places.parting.first.at, places.parting.second.at);
@@ -533,18 +513,97 @@ public:
     }
 
 private:
+    // What each tree's excerpt is drawn around, the places first, then what explains them, as
+    // the marks are asked for below; and the excerpts, whose descent from the root gives the
+    // numbers of the nodes the marks name. Where the trees first part is found here, once.
+    void GatherExcerpts(const ComparisonState& state, const DifferenceFinding& finding)
+    {
+        const auto exchange = [&](MarkRole role) {
+            Focus(Side::First, {state.exchangeFirst, role, role == MarkRole::Place});
+            Focus(Side::Second, {state.exchangeSecond, role, role == MarkRole::Place});
+        };
+        // The leaf, and a slot where it would stand among the other node's children.
+        const auto leaf = [&](MarkRole role) {
+            const bool inFirst =
+                state.leafFirst->children.size() > state.leafSecond->children.size();
+            const tUzel& having = inFirst ? *state.leafFirst : *state.leafSecond;
+            const tUzel& lacking = inFirst ? *state.leafSecond : *state.leafFirst;
+            const auto slot =
+                std::min(static_cast<std::size_t>(state.leafNode - having.children.begin()),
+                         lacking.children.size());
+            Focus(inFirst ? Side::First : Side::Second, {state.leafNode, role});
+            Focus(inFirst ? Side::Second : Side::First,
+                  {&lacking, role, false, true, slot, slot, role});
+        };
+        // The differing pair with its children, or the run of children, a slot where it is
+        // empty, which leaves the parting node's pair marked.
+        const auto parting = [&] {
+            parting_ = FirstParting(Root(Side::First), Root(Side::Second));
+            for (const Side side : {Side::First, Side::Second}) {
+                const bool first = side == Side::First;
+                const tUzel* const node = first ? parting_->first : parting_->second;
+                const ChildRange run = first ? parting_->firstRun : parting_->secondRun;
+                if (parting_->kind == PartingKind::Labels) {
+                    Focus(side, {node, MarkRole::Place, true});
+                } else if (parting_->kind == PartingKind::Children) {
+                    Focus(side, {node, run.size() > 0 ? std::nullopt : std::optional(MarkRole::Place),
+                                 false, true, run.begin, run.end, MarkRole::Place});
+                }
+            }
+        };
+        if (state.failedFirst != nullptr) {
+            parting();
+            Focus(Side::First, {state.failedFirst, MarkRole::Context});
+            Focus(Side::Second, {state.failedSecond, MarkRole::Context});
+            if (state.exchangeFirst != nullptr && state.exchangeFirst != state.failedFirst) {
+                exchange(MarkRole::Context);
+            } else if (state.leafNode != nullptr) {
+                leaf(MarkRole::Context);
+            }
+        } else if (finding.kind == DifferenceKind::LabelExchange) {
+            exchange(MarkRole::Place);
+        } else if (finding.kind == DifferenceKind::LeafDifference) {
+            leaf(MarkRole::Place);
+        } else {
+            parting();
+            if (parting_->kind != PartingKind::None) {
+                Focus(Side::First, {parting_->first, MarkRole::Context});
+                Focus(Side::Second, {parting_->second, MarkRole::Context});
+            }
+        }
+        for (const Side side : {Side::First, Side::Second}) {
+            if (!focuses_[Index(side)].empty()) {
+                gathered_[Index(side)] =
+                    GatherExcerpt(*trees_[Index(side)], focuses_[Index(side)]);
+            }
+        }
+    }
+
+    // The preorder number of `node` in the tree of `side`: from its excerpt, which draws every
+    // node a mark names, or else by a descent of its own.
+    std::size_t NumberOf(Side side, const tUzel& node) const
+    {
+        if (const std::optional<GatheredExcerpt>& gathered = gathered_[Index(side)]) {
+            const auto found = std::find(gathered->nodes.begin(), gathered->nodes.end(), &node);
+            if (found != gathered->nodes.end()) {
+                return gathered->excerpt
+                    .boxes[static_cast<std::size_t>(found - gathered->nodes.begin())]
+                    .number;
+            }
+        }
+        return PreorderNumberBelow(&Root(side), 1, node);
+    }
+
     // The preorder numbers of `first` in tree 1 and of `second` in tree 2.
     std::array<std::size_t, 2> Numbers(const tUzel& first, const tUzel& second) const
     {
-        return PreorderNumbers(*roots_[0], first, *roots_[1], second);
+        return {NumberOf(Side::First, first), NumberOf(Side::Second, second)};
     }
 
     // The first mismatch of the comparison, in each text.
     MarkIndices AddExchange(const ComparisonState& state, MarkRole role, WantedMarks& wanted,
                             RecordedPlaces& exchange)
     {
-        Focus(Side::First, {state.exchangeFirst, role, role == MarkRole::Place});
-        Focus(Side::Second, {state.exchangeSecond, role, role == MarkRole::Place});
         const auto [first, second] = Numbers(*state.exchangeFirst, *state.exchangeSecond);
         exchange.kind = AnswerKind::LabelExchange;
         exchange.node = first;
@@ -571,7 +630,7 @@ private:
         Focus(side, {state.leafNode, role});
         Focus(Other(side), {&lacking, role, false, true, slot, slot, role});
         const auto [leafNumber, lackingNumber] =
-            PreorderNumbers(Root(side), *state.leafNode, Root(Other(side)), lacking);
+            std::array{NumberOf(side, *state.leafNode), NumberOf(Other(side), lacking)};
         leaf.kind = AnswerKind::ExtraLeaf;
         leaf.tree = TreeNumber(side);
         leaf.node = leafNumber;
@@ -588,7 +647,7 @@ private:
     // text whose run is empty the parting node's pair. Nothing for trees that are the same.
     MarkIndices AddParting(WantedMarks& wanted)
     {
-        const TreeParting parting = FirstParting(Root(Side::First), Root(Side::Second));
+        const TreeParting& parting = *parting_;
         PartingPlaces& found = places.parting;
         found.kind = parting.kind;
         if (parting.kind == PartingKind::None) {
@@ -604,16 +663,6 @@ private:
             own.childCount = node.children.size();
             own.run = first ? parting.firstRun : parting.secondRun;
             own.runNodes = first ? parting.firstRunNodes : parting.secondRunNodes;
-            // The differing pair with its children, or the run of children, a slot where it is
-            // empty, which leaves the parting node's pair marked.
-            partingNodes_[Index(side)] = &node;
-            if (parting.kind == PartingKind::Labels) {
-                Focus(side, {&node, MarkRole::Place, true});
-            } else {
-                Focus(side, {&node,
-                             own.run.size() > 0 ? std::nullopt : std::optional(MarkRole::Place),
-                             false, true, own.run.begin, own.run.end, MarkRole::Place});
-            }
             marks[Index(side)] =
                 own.run.size() > 0
                     ? wanted.Add(side,
@@ -643,10 +692,8 @@ private:
             // The excerpt's labels are sought with the marks' tokens.
             const std::size_t marked = tokens.size();
             std::optional<TreeExcerpt> excerpt;
-            if (!focuses_[Index(side)].empty()) {
-                excerpt = GatherExcerpt(side == Side::First ? *trees_[0] : *trees_[1],
-                                        focuses_[Index(side)])
-                              .excerpt;
+            if (gathered_[Index(side)]) {
+                excerpt = gathered_[Index(side)]->excerpt;
                 AddLabelTokens(*excerpt, tokens);
             }
             if (tokens.empty()) {
@@ -696,7 +743,8 @@ private:
     std::array<const tUzel*, 2> roots_{};
     std::array<const tStrom*, 2> trees_{};
     std::array<std::vector<ExcerptFocus>, 2> focuses_;
-    std::array<const tUzel*, 2> partingNodes_{};
+    std::array<std::optional<GatheredExcerpt>, 2> gathered_;
+    std::optional<TreeParting> parting_;
 };
 } // namespace
 
