@@ -7,16 +7,15 @@
 // indices, node N being the pair of tokens 2N - 2 and 2N - 1; LocateTokens turns those into
 // bytes, seeking each token from the nearer end of its text.
 //
-// The excerpt of each tree is gathered around the nodes the marks name, while the trees exist;
-// its labels are located with the marks' tokens, in the same pass over each text.
-//
 // A node's preorder number comes from the node array's layout (see tStrom): the runs of
 // children follow the preorder of their parents, so the descendants of the children before
 // c_k of a node p are exactly the slots from c_0's first child up to c_k's first child, and
 // number(c_k) = number(p) + 1 + k + (c_k.children.begin() - c_0.children.begin()). Descending
 // from the root, the child whose subtree holds a slot is the last one whose first child's slot
 // is not after it. So a node's number costs a descent, the depth times a binary search among
-// siblings, and nothing is stored per node.
+// siblings, and nothing is stored per node. The descent is the excerpt's (tree/excerpt.h): the
+// excerpt of each tree is gathered around the nodes the marks name, the numbers of those nodes
+// read from it, and its labels located with the marks' tokens, in the same pass over each text.
 //
 // A "1" that names no change, and one that names more than one, also says where the trees first
 // part (tree/parting.h): the parting is the Place, what the comparison met or recorded its

@@ -159,8 +159,9 @@ struct Answer {
 // 0). Like RunComparison, throws std::bad_alloc when memory runs out otherwise.
 // O(length of both texts): beyond RunComparison's work, at most one pass over each text, from
 // each end up to the named token nearest the other and never past its middle token, a
-// descent from the root to each named node, for MoreThanOneChange and a "1" that names no
-// change the walk to where the trees first part (FirstParting), and for NotBalanced one
-// pass over the nodes of tree 1 below its root's chain of only children, with a scratch of 4
-// bytes per node.
+// descent from the root to each named node, which gathers the excerpt too (GatherExcerpt, or
+// for EndsInsideTree one more pass over the refused sequence), for MoreThanOneChange and a "1"
+// that names no change the walk to where the trees first part (FirstParting), and for
+// NotBalanced one pass over the nodes of tree 1 below its root's chain of only children, with
+// a scratch of 4 bytes per node.
 Answer RunComparisonWithPlaces(std::string_view first, std::string_view second);
