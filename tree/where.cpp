@@ -258,6 +258,12 @@ public:
         asked.push_back(wanted);
         return asked.size() - 1;
     }
+    // The same node's label, or its pair, in each text, node numbers tree 1's first.
+    std::array<std::size_t, 2> AddInBoth(std::array<std::size_t, 2> nodes, bool pair, MarkRole role)
+    {
+        return {Add(Side::First, {nodes[0], pair, role}),
+                Add(Side::Second, {nodes[1], pair, role})};
+    }
     const std::vector<Wanted>& Asked(Side side) const { return asked_[Index(side)]; }
 
 private:
@@ -453,9 +459,8 @@ public:
             const auto [first, second] = Numbers(*state.failedFirst, *state.failedSecond);
             places.node = first;
             places.secondNode = second;
-            const MarkIndices stop{
-                wanted.Add(Side::First, {first, state.failedAtChildren, MarkRole::Context}),
-                wanted.Add(Side::Second, {second, state.failedAtChildren, MarkRole::Context})};
+            const MarkIndices stop =
+                wanted.AddInBoth({first, second}, state.failedAtChildren, MarkRole::Context);
             std::optional<MarkIndices> recorded;
             // An exchange recorded at that very pair, whose child counts were then refused, is
             // no change recorded before it.
@@ -476,8 +481,7 @@ public:
             places.secondNumber = finding.secondNumber;
             RecordedPlaces exchange;
             const MarkIndices labels = AddExchange(state, MarkRole::Place, wanted, exchange);
-            places.node = exchange.node;
-            places.secondNode = exchange.secondNode;
+            NameNodesOf(exchange);
             places.firstLabel = exchange.firstLabel;
             places.secondLabel = exchange.secondLabel;
             MarkAll(wanted).Name(labels, places.firstAt, places.secondAt);
@@ -485,10 +489,9 @@ public:
             places.kind = AnswerKind::ExtraLeaf;
             RecordedPlaces leaf;
             const MarkIndices pairs = AddLeaf(state, MarkRole::Place, wanted, leaf);
+            NameNodesOf(leaf);
             places.firstNumber = leaf.firstLabel;
             places.tree = leaf.tree;
-            places.node = leaf.node;
-            places.secondNode = leaf.secondNode;
             // Only the leaf's own text names a token.
             const Side side = SideOf(leaf.tree);
             At(side) = MarkAll(wanted).Start(side, pairs[Index(side)]);
@@ -502,9 +505,8 @@ public:
             // met the child counts that differ and matched the children by label alone.
             places.kind = AnswerKind::UnnamedDifference;
             places.node = places.secondNode = places.parting.node;
-            const MarkIndices pairs{
-                wanted.Add(Side::First, {places.parting.node, true, MarkRole::Context}),
-                wanted.Add(Side::Second, {places.parting.node, true, MarkRole::Context})};
+            const MarkIndices pairs =
+                wanted.AddInBoth({places.node, places.node}, true, MarkRole::Context);
             const LocatedMarks located = MarkAll(wanted);
             located.Name(pairs, places.firstAt, places.secondAt);
             located.Name(parting, places.parting.first.at, places.parting.second.at);
@@ -593,6 +595,13 @@ private:
         return PreorderNumberBelow(&Root(side), 1, node);
     }
 
+    // The nodes the answer names are those of a change it names itself.
+    void NameNodesOf(const RecordedPlaces& change)
+    {
+        places.node = change.node;
+        places.secondNode = change.secondNode;
+    }
+
     // The preorder numbers of `first` in tree 1 and of `second` in tree 2.
     std::array<std::size_t, 2> Numbers(const tUzel& first, const tUzel& second) const
     {
@@ -609,8 +618,7 @@ private:
         exchange.secondNode = second;
         exchange.firstLabel = state.firstLabel;
         exchange.secondLabel = state.secondLabel;
-        return {wanted.Add(Side::First, {first, false, role}),
-                wanted.Add(Side::Second, {second, false, role})};
+        return wanted.AddInBoth({first, second}, false, role);
     }
 
     // The leaf's pair in the tree that has it, the pair that lacks it in the other.

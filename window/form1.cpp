@@ -3,7 +3,7 @@
 // A click runs one request and shows its line; then it marks where the answer is in the two
 // fields and says it in Edit3's hint. An error leaves the handler uncaught, for the
 // application's report to show; the follow-up queued before the request marks its token once
-// the report is dismissed.
+// the report is dismissed, and Edit3's hint then says that the request ended so, and where.
 //
 // A request keeps the big blocks it freed for the next one, which then runs on pages it already
 // has; a second after the last click they go back to the system, so that an idle window holds
