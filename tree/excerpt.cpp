@@ -455,15 +455,26 @@ GatheredExcerpt GatherExcerpt(const tStrom& tree, std::span<const ExcerptFocus> 
             below.push_back(targets[t].node);
         }
         const auto named = [&below](const tUzel* p) {
-            return std::find(below.begin(), below.end(), p) != below.end();
+            bool found = false;
+            for (const tUzel* node : below) {
+                found = found || node == p;
+            }
+            return found;
         };
         while (true) {
             // Along a chain the targets lie below the only child, the next slot: the run goes
             // on without a search while none of them is the node itself.
             if (ChainLink(at.node) && !named(at.node)) {
                 const tUzel* p = at.node + 1;
-                while (ChainLink(p) && !named(p)) {
-                    ++p;
+                if (below.size() == 1) {
+                    const tUzel* const target = below.front();
+                    while (p != target && ChainLink(p)) {
+                        ++p;
+                    }
+                } else {
+                    while (ChainLink(p) && !named(p)) {
+                        ++p;
+                    }
                 }
                 const auto length = static_cast<std::size_t>(p - at.node);
                 run.AddChain(at, length);
