@@ -203,8 +203,8 @@ std::vector<Target> MergedTargets(const tStrom& tree, std::span<const ExcerptFoc
         if (focus.node < first || focus.node >= last) {
             throw std::invalid_argument("an excerpt's focus lies outside its tree");
         }
-        if (focus.run && (focus.runBegin > focus.runEnd ||
-                          focus.runEnd > focus.node->children.size())) {
+        if (focus.run &&
+            (focus.runBegin > focus.runEnd || focus.runEnd > focus.node->children.size())) {
             throw std::invalid_argument("an excerpt's run lies outside its node's children");
         }
         const auto same = std::find_if(targets.begin(), targets.end(),
@@ -257,8 +257,8 @@ public:
         for (std::size_t k = 0; k < kRunHead; ++k) {
             parent = builder.AddNode(At(k), parent);
         }
-        parent = builder.AddFold(ExcerptBoxKind::FoldedPath, length_ - kRunHead - kRunTail,
-                                 parent, 0, std::nullopt);
+        parent = builder.AddFold(ExcerptBoxKind::FoldedPath, length_ - kRunHead - kRunTail, parent,
+                                 0, std::nullopt);
         for (std::size_t k = length_ - kRunTail; k < length_; ++k) {
             parent = builder.AddNode(At(k), parent);
         }
@@ -358,8 +358,7 @@ std::vector<std::size_t> ChosenChildren(std::size_t count, const std::vector<Anc
 }
 
 // The tint of a fold of the children [lo, hi): a run's, when the fold lies inside one.
-std::optional<MarkRole> FoldTint(const std::vector<Anchor>& anchors, std::size_t lo,
-                                 std::size_t hi)
+std::optional<MarkRole> FoldTint(const std::vector<Anchor>& anchors, std::size_t lo, std::size_t hi)
 {
     for (const Anchor& anchor : anchors) {
         if (!anchor.slot && anchor.lo <= lo && hi <= anchor.hi) {
@@ -524,9 +523,8 @@ GatheredExcerpt GatherExcerpt(const tStrom& tree, std::span<const ExcerptFocus> 
         std::vector<Cursor> next;
         for (std::size_t i = 0; i < taken.size();) {
             const std::size_t k = taken[i].first;
-            Cursor child{{&at.node->children[k], ChildNumber(at.number, at.node->children, k), k},
-                         box,
-                         {}};
+            Cursor child{
+                {&at.node->children[k], ChildNumber(at.number, at.node->children, k), k}, box, {}};
             for (; i < taken.size() && taken[i].first == k; ++i) {
                 child.targets.push_back(taken[i].second);
             }

@@ -547,8 +547,9 @@ private:
                 if (parting_->kind == PartingKind::Labels) {
                     Focus(side, {node, MarkRole::Place, true});
                 } else if (parting_->kind == PartingKind::Children) {
-                    Focus(side, {node, run.size() > 0 ? std::nullopt : std::optional(MarkRole::Place),
-                                 false, true, run.begin, run.end, MarkRole::Place});
+                    Focus(side,
+                          {node, run.size() > 0 ? std::nullopt : std::optional(MarkRole::Place),
+                           false, true, run.begin, run.end, MarkRole::Place});
                 }
             }
         };
@@ -574,8 +575,7 @@ private:
         }
         for (const Side side : {Side::First, Side::Second}) {
             if (!focuses_[Index(side)].empty()) {
-                gathered_[Index(side)] =
-                    GatherExcerpt(*trees_[Index(side)], focuses_[Index(side)]);
+                gathered_[Index(side)] = GatherExcerpt(*trees_[Index(side)], focuses_[Index(side)]);
             }
         }
     }

@@ -11,13 +11,13 @@
 #include "reference.h"
 
 #include <algorithm>
-#include <map>
-#include <set>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <regex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -682,8 +682,7 @@ TreeExcerpt WaitingExcerpt(const std::vector<Token>& sequence, std::size_t pair)
         excerpt.boxes[fold(ExcerptBoxKind::MissingSlot, 1, place)].tint = MarkRole::Place;
     }
     if (missing > 4) {
-        excerpt.boxes[fold(ExcerptBoxKind::MissingSlot, missing - 3, place)].tint =
-            MarkRole::Place;
+        excerpt.boxes[fold(ExcerptBoxKind::MissingSlot, missing - 3, place)].tint = MarkRole::Place;
     }
     return excerpt;
 }
@@ -940,8 +939,7 @@ const Node* NodeNumbered(const Node& from, std::size_t number)
 }
 
 // What each tree's excerpt is drawn around: the places of the answer, then what explains them.
-void ComparedExcerpt(const State& state, const Node& rootA, const Node& rootB,
-                     AnswerPlaces& places)
+void ComparedExcerpt(const State& state, const Node& rootA, const Node& rootB, AnswerPlaces& places)
 {
     std::vector<Focus> a;
     std::vector<Focus> b;
