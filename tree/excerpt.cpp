@@ -180,25 +180,16 @@ private:
     std::vector<BoxNote> notes_;
 };
 
-// One focus after duplicates are merged.
-struct Target {
-    const tUzel* node;
-    std::optional<MarkRole> tint;
-    bool children;
-    bool run;
-    std::size_t runBegin;
-    std::size_t runEnd;
-    MarkRole runTint;
-};
-
-std::vector<Target> MergedTargets(const tStrom& tree, std::span<const ExcerptFocus> focuses)
+// The focuses, a node named more than once merged into one: its strongest tint, its children
+// if any asks for them, the first run named.
+std::vector<ExcerptFocus> MergedTargets(const tStrom& tree, std::span<const ExcerptFocus> focuses)
 {
     if (focuses.empty()) {
         throw std::invalid_argument("an excerpt needs a focus");
     }
     const tUzel* const first = tree.nodes.data();
     const tUzel* const last = first + tree.nodes.size();
-    std::vector<Target> targets;
+    std::vector<ExcerptFocus> targets;
     for (const ExcerptFocus& focus : focuses) {
         if (focus.node < first || focus.node >= last) {
             throw std::invalid_argument("an excerpt's focus lies outside its tree");
@@ -207,21 +198,20 @@ std::vector<Target> MergedTargets(const tStrom& tree, std::span<const ExcerptFoc
             (focus.runBegin > focus.runEnd || focus.runEnd > focus.node->children.size())) {
             throw std::invalid_argument("an excerpt's run lies outside its node's children");
         }
-        const auto same = std::find_if(targets.begin(), targets.end(),
-                                       [&](const Target& t) { return t.node == focus.node; });
+        const auto same =
+            std::find_if(targets.begin(), targets.end(),
+                         [&](const ExcerptFocus& target) { return target.node == focus.node; });
         if (same == targets.end()) {
-            targets.push_back({focus.node, focus.tint, focus.children, focus.run, focus.runBegin,
-                               focus.runEnd, focus.runTint});
+            targets.push_back(focus);
             continue;
         }
-        same->tint = Stronger(same->tint, focus.tint);
-        same->children = same->children || focus.children;
-        if (!same->run && focus.run) {
-            same->run = true;
-            same->runBegin = focus.runBegin;
-            same->runEnd = focus.runEnd;
-            same->runTint = focus.runTint;
+        const std::optional<MarkRole> tint = Stronger(same->tint, focus.tint);
+        const bool children = same->children || focus.children;
+        if (!same->run) {
+            *same = focus;
         }
+        same->tint = tint;
+        same->children = children;
     }
     return targets;
 }
@@ -420,7 +410,7 @@ void AddChildren(ExcerptBuilder& builder, std::size_t parent, const Step& step,
 
 GatheredExcerpt GatherExcerpt(const tStrom& tree, std::span<const ExcerptFocus> focuses)
 {
-    const std::vector<Target> targets = MergedTargets(tree, focuses);
+    const std::vector<ExcerptFocus> targets = MergedTargets(tree, focuses);
     ExcerptBuilder builder;
     // The boxes of the nodes where a cursor ended, with the targets that end there and the
     // child indices the cursors below them took.
