@@ -55,6 +55,9 @@ const std::vector<ExcerptRow> kExcerptRows = {
      "2: 1*(2 _*)"},
     {"text ends below the root, the waiting node after its siblings", "1 3 2 0 3 1 4 0 5 3 6 0",
      "1 0", "1: 1(2 3/1 5*(6 _* _*))"},
+    {"text ends with many siblings before the waiting node and many children missing",
+     "0 9 1 0 2 0 3 0 4 0 5 0 6 0 7 0 8 0 9 15 10 0 11 0 12 0 13 0 14 0", "1 0",
+     "1: 0(+2 3 4 5 6 7 8 9*(+2 12 13 14 _* _* _* _7*))"},
     {"a negative count before the end is a leaf while waiting", "1 2 2 -1", "1 0", "1: 1*(2 _*)"},
     {"more than one change: the first parting, the refused pair and the exchange before it",
      "1 2 2 0 2 0", "1 2 3 0 3 0", "1: 1(2* 2~), 2: 1(3* 3~)"},
@@ -102,6 +105,22 @@ TEST(Excerpt, DrawsTheTreesAroundEachOutcome)
         const Answer answer = RunComparisonWithPlaces(row.first, row.second);
         EXPECT_EQ(ExcerptText(answer.places.excerpt, row.first, row.second), row.excerpt);
     }
+}
+
+TEST(Excerpt, RefusesFocusesItCannotDraw)
+{
+    const tStrom tree = BuildTree(ParseSequence("1 2 2 0 3 0"));
+    const tStrom other = BuildTree(ParseSequence("1 0"));
+    const tUzel& root = tree.nodes.front();
+    EXPECT_THROW(GatherExcerpt(tree, {}), std::invalid_argument);
+    const ExcerptFocus elsewhere[] = {{&other.nodes.front(), MarkRole::Place}};
+    EXPECT_THROW(GatherExcerpt(tree, elsewhere), std::invalid_argument);
+    const ExcerptFocus pastTheChildren[] = {{&root, MarkRole::Place, false, true, 1, 3}};
+    EXPECT_THROW(GatherExcerpt(tree, pastTheChildren), std::invalid_argument);
+    const tPole cut = ParseSequence("1 2 2 0 3 1");
+    EXPECT_THROW(GatherWaitingExcerpt(cut, 1), std::invalid_argument); // its child 3 waits
+    EXPECT_THROW(GatherWaitingExcerpt(cut, 4), std::invalid_argument);
+    EXPECT_EQ(GatherWaitingExcerpt(cut, 3).boxes.size(), 4U);
 }
 
 } // namespace
