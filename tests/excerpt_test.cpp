@@ -6,6 +6,7 @@
 #include "tree/excerpt.h"
 #include "tree/where.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -104,6 +105,48 @@ TEST(Excerpt, DrawsTheTreesAroundEachOutcome)
         SCOPED_TRACE(row.name);
         const Answer answer = RunComparisonWithPlaces(row.first, row.second);
         EXPECT_EQ(ExcerptText(answer.places.excerpt, row.first, row.second), row.excerpt);
+    }
+}
+
+// Three branches under one root, each a chain of ten nodes down to a node with twenty leaves:
+// in the second tree the first branch lacks a repeated leaf (where the trees first part), the
+// second exchanges a leaf (recorded) and the third changes one more (where the rule stops).
+std::string ThreeBranches(bool second)
+{
+    std::string text = "0 3";
+    for (int branch = 1; branch <= 3; ++branch) {
+        for (int k = 0; k < 10; ++k) {
+            text += " " + std::to_string(100 * branch + k) + " 1";
+        }
+        const bool lacks = second && branch == 1;
+        text += " " + std::to_string(100 * branch + 10) + (lacks ? " 20" : " 21");
+        for (int leaf = 0; leaf < (lacks ? 20 : 21); ++leaf) {
+            int label = 1000 * branch + std::min(leaf, 19);
+            if (second && branch > 1 && leaf == 9) {
+                label = 99 + branch;
+            }
+            text += " " + std::to_string(label) + " 0";
+        }
+    }
+    return text;
+}
+
+TEST(Excerpt, StaysSmallAroundThreePlacesFarApart)
+{
+    const std::string first = ThreeBranches(false);
+    const std::string second = ThreeBranches(true);
+    const Answer answer = RunComparisonWithPlaces(first, second);
+    EXPECT_EQ(answer.places.kind, AnswerKind::MoreThanOneChange);
+    EXPECT_EQ(ExcerptText(answer.places.excerpt, first, second),
+              "1: 0(100(101(...5(107(108(109(110(+14 1014 1015 1016 1017 1018 1019 1019*))))))) "
+              "200(201(...6(208(209(210(+6 2006 2007 2008 2009~ 2010 2011 2012 +8)))))) "
+              "300(301(...6(308(309(310(+6 3006 3007 3008 3009~ 3010 3011 3012 +8))))))), "
+              "2: 0(100(101(...5(107(108(109(110*(+13 1013 1014 1015 1016 1017 1018 1019 "
+              "_*))))))) 200(201(...6(208(209(210(+6 2006 2007 2008 101~ 2010 2011 2012 +8)))))) "
+              "300(301(...6(308(309(310(+6 3006 3007 3008 102~ 3010 3011 3012 +8)))))))");
+    for (const auto* excerpt : {&answer.places.excerpt.first, &answer.places.excerpt.second}) {
+        ASSERT_TRUE(excerpt->has_value());
+        EXPECT_LE((*excerpt)->boxes.size(), 64U);
     }
 }
 
