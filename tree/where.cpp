@@ -248,6 +248,9 @@ struct Wanted {
     std::size_t lastNode = 0;
 };
 
+// The index of one mark among those asked for in each text, tree 1's first.
+using MarkIndices = std::array<std::size_t, 2>;
+
 // The marks asked for in each text, in the order they will stand.
 class WantedMarks {
 public:
@@ -259,7 +262,7 @@ public:
         return asked.size() - 1;
     }
     // The same node's label, or its pair, in each text, node numbers tree 1's first.
-    std::array<std::size_t, 2> AddInBoth(std::array<std::size_t, 2> nodes, bool pair, MarkRole role)
+    MarkIndices AddInBoth(std::array<std::size_t, 2> nodes, bool pair, MarkRole role)
     {
         return {Add(Side::First, {nodes[0], pair, role}),
                 Add(Side::Second, {nodes[1], pair, role})};
@@ -269,9 +272,6 @@ public:
 private:
     std::array<std::vector<Wanted>, 2> asked_;
 };
-
-// The index of one mark among those asked for in each text, tree 1's first.
-using MarkIndices = std::array<std::size_t, 2>;
 
 // Where the wanted marks were found: the span of each, in the order asked, in each text.
 struct LocatedMarks {

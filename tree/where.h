@@ -68,7 +68,8 @@ struct RecordedPlaces {
     int tree = 1;                            // ExtraLeaf: the tree that has the leaf
     // LabelExchange: the mismatch in tree 1 and its counterpart in tree 2, the labels each holds
     // there and their bytes. ExtraLeaf: the leaf in `tree` and the node that lacks it in the
-    // other; firstLabel the leaf's label; firstAt and secondAt those nodes' labels.
+    // other; firstLabel the leaf's label; firstAt and secondAt the labels of those two nodes,
+    // the one in text 1 and the one in text 2.
     std::size_t node = 0;
     std::size_t secondNode = 0;
     std::int64_t firstLabel = 0;
