@@ -11,8 +11,10 @@
 // which is all a fold needs, so a chain of any depth costs no memory.
 //
 // Boxes are made in the order the walk meets them, each with a key that orders it among its
-// siblings (twice the child index for a child, one less for a fold or a slot before it); once
-// every box is there, one pass from the root puts them in the drawing's preorder.
+// siblings by child index (a missing slot before child k, then a fold from k on, then child k);
+// once every box is there, one pass from the root puts them in the drawing's preorder. Along a
+// chain, where each node's only child is the next slot, the walk only compares nodes with the
+// places until the chain ends; the run it passes is known by its two ends.
 //
 // For a text that ends inside its tree there is no tree. From the waiting node back to the
 // start, the pairs between a node and the waiting one form whole subtrees, counted as they are
@@ -286,8 +288,8 @@ private:
     std::size_t length_ = 0;
 };
 
-// One child index of a node whose children are drawn around some of them, and whether it
-// already has a box.
+// Children that must be drawn, of a node whose children are drawn around them: a child on the
+// way to a place, a run the answer is about, or a missing slot.
 struct Anchor {
     std::size_t lo; // a run of children [lo, hi), or a slot before lo when lo == hi
     std::size_t hi;
