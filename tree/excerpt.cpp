@@ -408,11 +408,53 @@ void AddChildren(ExcerptBuilder& builder, std::size_t parent, const Step& step,
     }
 }
 
-} // namespace
+// The nodes of the targets, to tell whether a node is one of them.
+class TargetNodes {
+public:
+    explicit TargetNodes(const std::vector<ExcerptFocus>& targets)
+    {
+        for (const ExcerptFocus& target : targets) {
+            nodes_.push_back(target.node);
+        }
+    }
 
-GatheredExcerpt GatherExcerpt(const tStrom& tree, std::span<const ExcerptFocus> focuses)
+    // The one target's node, or null where there are more.
+    const tUzel* Only() const { return nodes_.size() == 1 ? nodes_.front() : nullptr; }
+
+    bool Named(const tUzel* p) const
+    {
+        bool found = false;
+        for (const tUzel* node : nodes_) {
+            found = found || node == p;
+        }
+        return found;
+    }
+
+private:
+    std::vector<const tUzel*> nodes_;
+};
+
+// The first node from `p` on that ends the chain of consecutive slots it starts or is a target.
+// Toward a single target the loop compares with it alone.
+const tUzel* ChainEnd(const tUzel* p, const TargetNodes& targets)
 {
-    const std::vector<ExcerptFocus> targets = MergedTargets(tree, focuses);
+    if (const tUzel* const only = targets.Only()) {
+        while (p != only && ChainLink(p)) {
+            ++p;
+        }
+        return p;
+    }
+    while (ChainLink(p) && !targets.Named(p)) {
+        ++p;
+    }
+    return p;
+}
+
+// The excerpt of `tree` around `targets`, merged; the walk starts `chain` nodes below the root,
+// past the chain from the root that ChainEnd found.
+GatheredExcerpt Gather(const tStrom& tree, const std::vector<ExcerptFocus>& targets,
+                       std::size_t chain)
+{
     ExcerptBuilder builder;
     // The boxes of the nodes where a cursor ended, with the targets that end there and the
     // child indices the cursors below them took.
@@ -439,34 +481,22 @@ GatheredExcerpt GatherExcerpt(const tStrom& tree, std::span<const ExcerptFocus> 
         cursorOrigin.pop_back();
         RunMemory run;
         Step at = cursor.at;
+        if (origin == kNoParent && chain > 0) {
+            run.AddChain(at, chain);
+            at = {at.node + chain, at.number + chain, 0};
+        }
         std::vector<std::size_t> ended;
         std::vector<std::size_t> branches; // per target below: the child it goes into
-        std::vector<const tUzel*> below;   // the nodes of the cursor's targets
+        std::vector<ExcerptFocus> below;   // the cursor's targets
         for (const std::size_t t : cursor.targets) {
-            below.push_back(targets[t].node);
+            below.push_back(targets[t]);
         }
-        const auto named = [&below](const tUzel* p) {
-            bool found = false;
-            for (const tUzel* node : below) {
-                found = found || node == p;
-            }
-            return found;
-        };
+        const TargetNodes named(below);
         while (true) {
             // Along a chain the targets lie below the only child, the next slot: the run goes
             // on without a search while none of them is the node itself.
-            if (ChainLink(at.node) && !named(at.node)) {
-                const tUzel* p = at.node + 1;
-                if (below.size() == 1) {
-                    const tUzel* const target = below.front();
-                    while (p != target && ChainLink(p)) {
-                        ++p;
-                    }
-                } else {
-                    while (ChainLink(p) && !named(p)) {
-                        ++p;
-                    }
-                }
+            if (ChainLink(at.node) && !named.Named(at.node)) {
+                const tUzel* const p = ChainEnd(at.node + 1, named);
                 const auto length = static_cast<std::size_t>(p - at.node);
                 run.AddChain(at, length);
                 at = {p, at.number + length, 0};
@@ -553,6 +583,43 @@ GatheredExcerpt GatherExcerpt(const tStrom& tree, std::span<const ExcerptFocus> 
         AddChildren(builder, ending.box, ending.at, anchors, around ? kSiblingBoxes : kChildBoxes);
     }
     return builder.Finish();
+}
+
+} // namespace
+
+GatheredExcerpt GatherExcerpt(const tStrom& tree, std::span<const ExcerptFocus> focuses)
+{
+    const std::vector<ExcerptFocus> targets = MergedTargets(tree, focuses);
+    const tUzel* const root = &tree.nodes.front();
+    return Gather(tree, targets,
+                  static_cast<std::size_t>(ChainEnd(root, TargetNodes(targets)) - root));
+}
+
+std::array<GatheredExcerpt, 2> GatherExcerpts(const tStrom& first,
+                                              std::span<const ExcerptFocus> firstFocuses,
+                                              const tStrom& second,
+                                              std::span<const ExcerptFocus> secondFocuses)
+{
+    const std::vector<ExcerptFocus> firstTargets = MergedTargets(first, firstFocuses);
+    const std::vector<ExcerptFocus> secondTargets = MergedTargets(second, secondFocuses);
+    const TargetNodes firstNamed(firstTargets);
+    const TargetNodes secondNamed(secondTargets);
+    // The chains from the two roots side by side, so that the loads of the one run beside those
+    // of the other, then each on to its end.
+    const tUzel* p = &first.nodes.front();
+    const tUzel* q = &second.nodes.front();
+    const tUzel* const firstOnly = firstNamed.Only();
+    const tUzel* const secondOnly = secondNamed.Only();
+    if (firstOnly != nullptr && secondOnly != nullptr) {
+        while (p != firstOnly && q != secondOnly && ChainLink(p) && ChainLink(q)) {
+            ++p;
+            ++q;
+        }
+    }
+    p = ChainEnd(p, firstNamed);
+    q = ChainEnd(q, secondNamed);
+    return {Gather(first, firstTargets, static_cast<std::size_t>(p - &first.nodes.front())),
+            Gather(second, secondTargets, static_cast<std::size_t>(q - &second.nodes.front()))};
 }
 
 TreeExcerpt GatherWaitingExcerpt(const tPole& sequence, std::size_t waiting)

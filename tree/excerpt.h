@@ -20,6 +20,7 @@
 #include "tree/mark_role.h"
 #include "tree/tree.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -97,6 +98,13 @@ struct GatheredExcerpt {
 // O(depth of the deepest focus * (focuses + log of the siblings along the way) + boxes), with
 // no recursion and O(focuses + boxes) memory; at most about 20 boxes per focus.
 GatheredExcerpt GatherExcerpt(const tStrom& tree, std::span<const ExcerptFocus> focuses);
+
+// GatherExcerpt for two trees, the chains from their roots walked side by side: the same
+// excerpts, the same errors, the same cost but for the two walks' loads overlapping.
+std::array<GatheredExcerpt, 2> GatherExcerpts(const tStrom& first,
+                                              std::span<const ExcerptFocus> firstFocuses,
+                                              const tStrom& second,
+                                              std::span<const ExcerptFocus> secondFocuses);
 
 // The excerpt of a text whose numbers run out inside its tree (`sequence` of even size that
 // CheckSequence refused): the innermost node still waiting (number `waiting`, found as the

@@ -451,7 +451,7 @@ public:
     {
         roots_ = {&firstTree.nodes.front(), &secondTree.nodes.front()};
         trees_ = {&firstTree, &secondTree};
-        GatherExcerpts(state, finding);
+        GatherAroundPlaces(state, finding);
         WantedMarks wanted;
         if (state.failedFirst != nullptr) {
             places.kind = AnswerKind::MoreThanOneChange;
@@ -517,7 +517,7 @@ private:
     // What each tree's excerpt is drawn around, the places first, then what explains them, as
     // the marks are asked for below; and the excerpts, whose descent from the root gives the
     // numbers of the nodes the marks name. Where the trees first part is found here, once.
-    void GatherExcerpts(const ComparisonState& state, const DifferenceFinding& finding)
+    void GatherAroundPlaces(const ComparisonState& state, const DifferenceFinding& finding)
     {
         const auto exchange = [&](MarkRole role) {
             Focus(Side::First, {state.exchangeFirst, role, role == MarkRole::Place});
@@ -573,10 +573,10 @@ private:
                 Focus(Side::Second, {parting_->second, MarkRole::Context});
             }
         }
-        for (const Side side : {Side::First, Side::Second}) {
-            if (!focuses_[Index(side)].empty()) {
-                gathered_[Index(side)] = GatherExcerpt(*trees_[Index(side)], focuses_[Index(side)]);
-            }
+        // Each kind names places in both trees, or in neither.
+        if (!focuses_[0].empty() && !focuses_[1].empty()) {
+            auto [first, second] = GatherExcerpts(*trees_[0], focuses_[0], *trees_[1], focuses_[1]);
+            gathered_ = {std::move(first), std::move(second)};
         }
     }
 
