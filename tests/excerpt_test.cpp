@@ -150,6 +150,27 @@ TEST(Excerpt, StaysSmallAroundThreePlacesFarApart)
     }
 }
 
+// Two trees gathered side by side, whose chains from the root end at different depths, below or
+// above their places, as each gathered alone.
+TEST(Excerpt, GathersTwoTreesAsEachAlone)
+{
+    const tStrom shallow = BuildTree(ParseSequence(ChainText(5)));
+    const tStrom deep = BuildTree(ParseSequence(ChainText(12, true)));
+    const tStrom star = BuildTree(ParseSequence("1 1 2 3 3 0 4 0 5 0"));
+    const ExcerptFocus atTheBottom[] = {{&shallow.nodes.back(), MarkRole::Place, true}};
+    const ExcerptFocus twoDeep[] = {{&deep.nodes[7], MarkRole::Place},
+                                    {&deep.nodes.back(), MarkRole::Context}};
+    const ExcerptFocus inTheStar[] = {{&star.nodes[3], MarkRole::Place},
+                                      {&star.nodes[1], MarkRole::Context, true}};
+    const auto both = GatherExcerpts(shallow, atTheBottom, deep, twoDeep);
+    EXPECT_EQ(both[0].excerpt, GatherExcerpt(shallow, atTheBottom).excerpt);
+    EXPECT_EQ(both[1].excerpt, GatherExcerpt(deep, twoDeep).excerpt);
+    const auto other = GatherExcerpts(star, inTheStar, shallow, atTheBottom);
+    EXPECT_EQ(other[0].excerpt, GatherExcerpt(star, inTheStar).excerpt);
+    EXPECT_EQ(other[0].nodes, GatherExcerpt(star, inTheStar).nodes);
+    EXPECT_EQ(other[1].excerpt, both[0].excerpt);
+}
+
 TEST(Excerpt, RefusesFocusesItCannotDraw)
 {
     const tStrom tree = BuildTree(ParseSequence("1 2 2 0 3 0"));
