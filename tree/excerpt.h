@@ -94,7 +94,8 @@ struct GatheredExcerpt {
 // drawn once, Place over Context), as the header describes: every focus's path from the root,
 // the paths drawn down from where they part. Labels are left empty: a Node box's label is its
 // text's token 2 * (number - 1), for the caller to locate with the other tokens it seeks.
-// Throws std::invalid_argument for no focus or a run past a node's children, std::bad_alloc.
+// Throws std::invalid_argument for no focus, a focus outside `tree` or a run past its node's
+// children, and std::bad_alloc.
 // O(depth of the deepest focus * (focuses + log of the siblings along the way) + boxes), with
 // no recursion and O(focuses + boxes) memory; at most about 20 boxes per focus.
 GatheredExcerpt GatherExcerpt(const tStrom& tree, std::span<const ExcerptFocus> focuses);
@@ -108,8 +109,9 @@ std::array<GatheredExcerpt, 2> GatherExcerpts(const tStrom& first,
 
 // The excerpt of a text whose numbers run out inside its tree (`sequence` of even size that
 // CheckSequence refused): the innermost node still waiting (number `waiting`, found as the
-// places find it) in the Place tint with a missing slot for each child it lacks, its path
-// from the first node, its siblings before it and its last children. Labels are left empty as
+// places find it) in the Place tint with a missing slot for each child it lacks (up to 4; of
+// more, 3 and one MissingSlot box for the rest), its path from the first node, its siblings
+// before it (the 6 nearest) and its last 3 children. Labels are left empty as
 // above. Throws std::invalid_argument when `waiting` is not such a node of `sequence`,
 // std::bad_alloc. One pass over the sequence, O(length); O(boxes) memory.
 TreeExcerpt GatherWaitingExcerpt(const tPole& sequence, std::size_t waiting);
