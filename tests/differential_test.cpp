@@ -32,6 +32,10 @@ const Generator kGenerators[] = {
      [](const Choose& choose) {
          return RandomBalancedTree(choose, 1 + static_cast<int>(choose(4)), 3);
      }},
+    // Nodes with more children than a picture draws around a place, and paths longer than it
+    // draws whole.
+    {"wide", [](const Choose& choose) { return RandomBalancedTree(choose, 3, 12); }},
+    {"deep", [](const Choose& choose) { return RandomTree(choose, 40); }},
 };
 
 // How often the answers of a run met each kind, and each way two trees first part, so that a
@@ -39,11 +43,18 @@ const Generator kGenerators[] = {
 struct KindsMet {
     std::map<AnswerKind, int> kinds;
     std::map<std::string, int> partings;
+    std::size_t largestExcerpt = 0; // boxes of one tree
 
     void Count(const reference::Answer& answer)
     {
         const AnswerPlaces& places = answer.places;
         ++kinds[places.kind];
+        for (const std::optional<TreeExcerpt>* excerpt :
+             {&places.excerpt.first, &places.excerpt.second}) {
+            if (excerpt->has_value()) {
+                largestExcerpt = std::max(largestExcerpt, (*excerpt)->boxes.size());
+            }
+        }
         const PartingPlaces& parting = places.parting;
         if (parting.kind == PartingKind::Labels) {
             ++partings["labels"];
@@ -83,6 +94,9 @@ TEST(Differential, AgreesWithTheReferenceOnSmallTrees)
     for (const char* parting : {"labels", "one child more", "children more", "children replaced"}) {
         EXPECT_GE(met.partings[parting], 20) << parting;
     }
+    // Wide and deep trees fold; an excerpt stays small whatever it is drawn around.
+    EXPECT_GE(met.largestExcerpt, 20U);
+    EXPECT_LE(met.largestExcerpt, 64U);
 }
 
 // The text of a random tree cut after a random number of its tokens, now and then with a child

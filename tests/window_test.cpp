@@ -161,7 +161,8 @@ void WindowTest::clickMarksAndSaysWhereTheAnswerIs_data()
                               << "4-5 place;"
                               << "4-5 place;"
                               << "Záměna hodnot 2 a 3: poprvé v uzlu č. 2, 1. strom tam má 2 a 2. "
-                                 "strom 3 (1. strom znak 5, 2. strom znak 5).";
+                                 "strom 3 (1. strom znak 5, 2. strom znak 5)."
+                                 " Cesta od kořene: 1 › 2.";
     QTest::newRow("exchange after runs of spaces, at the very start")
         << "  5    0"
         << "6 0"
@@ -169,26 +170,30 @@ void WindowTest::clickMarksAndSaysWhereTheAnswerIs_data()
         << "2-3 place;"
         << "0-1 place;"
         << "Záměna hodnot 5 a 6: poprvé v uzlu č. 1, 1. strom tam má 5 a 2. strom 6 (1. strom "
-           "znak 3, 2. strom znak 1).";
+           "znak 3, 2. strom znak 1)."
+           " Cesta od kořene: 5.";
     QTest::newRow("extra leaf in tree 2") << "1 2 2 0 3 0"
                                           << "1 3 2 0 3 0 4 0"
                                           << "1 -4"
                                           << "0-3 place;"
                                           << "12-15 place;"
-                                          << "2. strom má navíc list 4: uzel č. 4, znak 13.";
+                                          << "2. strom má navíc list 4: uzel č. 4, znak 13."
+                                             " Cesta od kořene: 1 › 4.";
     QTest::newRow("extra leaf in tree 1") << "1 2 2 0 3 0"
                                           << "1 1 2 0"
                                           << "1 -3"
                                           << "8-11 place;"
                                           << "0-3 place;"
-                                          << "1. strom má navíc list 3: uzel č. 3, znak 9.";
+                                          << "1. strom má navíc list 3: uzel č. 3, znak 9."
+                                             " Cesta od kořene: 1 › 3.";
     QTest::newRow("not balanced") << "1 2 2 1 3 1 4 0 5 0"
                                   << "5 0"
                                   << "0"
                                   << "0-1 place;4-5 context;16-17 context;"
                                   << ""
                                   << "1. strom není vyvážený: uzel č. 1 (znak 1) má podstromy "
-                                     "výšek 3 a 1.";
+                                     "výšek 3 a 1."
+                                     " Cesta od kořene: 1.";
     QTest::newRow("odd count, the place at the very end")
         << "5 0 7"
         << "5 0"
@@ -202,7 +207,8 @@ void WindowTest::clickMarksAndSaysWhereTheAnswerIs_data()
         << "-1"
         << ""
         << "0-3 place;6-7 context;"
-        << "2. strom: text končí uprostřed stromu, uzel č. 1 (znak 1) čeká na další potomky.";
+        << "2. strom: text končí uprostřed stromu, uzel č. 1 (znak 1) čeká na další potomky."
+           " Cesta od kořene: 1.";
     QTest::newRow("empty first text") << ""
                                       << "5 1"
                                       << "-1"
@@ -223,7 +229,8 @@ void WindowTest::clickMarksAndSaysWhereTheAnswerIs_data()
         << "4-5 place;8-9 context;"
         << "Stromy se liší víc než jednou změnou: v uzlu č. 2 má 1. strom 2 a 2. strom 3 (1. strom "
            "znak 5, 2. strom znak 5); pravidlo se zastavilo v uzlu č. 3 (1. strom znak 9, 2. "
-           "strom znak 9).";
+           "strom znak 9)."
+           " Cesta od kořene: 1 › 2.";
     QTest::newRow("a whole record removed, found where it was")
         << "1 4 2 0 3 2 8 0 9 0 4 0 5 0"
         << "1 3 2 0 4 0 5 0"
@@ -231,7 +238,8 @@ void WindowTest::clickMarksAndSaysWhereTheAnswerIs_data()
         << "8-19 place;0-3 context;"
         << "0-3 place;"
         << "Stromy se liší víc než jednou změnou: 1. strom má navíc 2. potomka uzlu č. 1 (uzel č. "
-           "3, znak 9); pravidlo se zastavilo v uzlu č. 1 (1. strom znak 1, 2. strom znak 1).";
+           "3, znak 9); pravidlo se zastavilo v uzlu č. 1 (1. strom znak 1, 2. strom znak 1)."
+           " Cesta od kořene: 1 › 3.";
     QTest::newRow("trees that differ though the rule named no change")
         << "1 2 2 0 2 0"
         << "1 1 2 0"
@@ -240,7 +248,8 @@ void WindowTest::clickMarksAndSaysWhereTheAnswerIs_data()
         << "0-3 place;"
         << "Stromy nejsou shodné, pravidlo ale žádnou změnu nepojmenovalo: 1. strom má navíc 2. "
            "potomka uzlu č. 1 (uzel č. 3, znak 9); pravidlo porovnalo potomky uzlu č. 1 jen podle "
-           "hodnot (1. strom znak 1, 2. strom znak 1).";
+           "hodnot (1. strom znak 1, 2. strom znak 1)."
+           " Cesta od kořene: 1 › 2.";
 }
 
 void WindowTest::clickMarksAndSaysWhereTheAnswerIs()
@@ -473,9 +482,18 @@ void WindowTest::placeNearTheEndOfALongTextIsInView()
         const QRect place = field->characterRect(field->marks().front().begin);
         QVERIFY2(!place.isEmpty() && field->rect().contains(place), name);
     }
-    QCOMPARE(
-        Field("Edit3")->toolTip(),
-        QString("2. strom má navíc list %1: uzel č. %1, znak %2.").arg(kNodes + 1).arg(leaf + 1));
+    // Numbers grouped as Czech groups them, the path folded in its middle.
+    const QLocale czech("cs_CZ");
+    QCOMPARE(Field("Edit3")->toolTip(),
+             QString("2. strom má navíc list %1: uzel č. %2, znak %3. Cesta od kořene: 1 › 2 › ⋯ "
+                     "%4 uzlů ⋯ › %5 › %6 › %7 › %1.")
+                 .arg(kNodes + 1)
+                 .arg(czech.toString(static_cast<qulonglong>(kNodes + 1)))
+                 .arg(czech.toString(static_cast<qulonglong>(leaf + 1)))
+                 .arg(czech.toString(static_cast<qulonglong>(kNodes - 5)))
+                 .arg(kNodes - 2)
+                 .arg(kNodes - 1)
+                 .arg(kNodes));
 }
 
 // The marks move the cursors of the fields, never the focus.

@@ -13,7 +13,9 @@
 // number(c_k) = number(p) + 1 + k + (c_k.children.begin() - c_0.children.begin()). Descending
 // from the root, the child whose subtree holds a slot is the last one whose first child's slot
 // is not after it. So a node's number costs a descent, the depth times a binary search among
-// siblings, and nothing is stored per node.
+// siblings, and nothing is stored per node. The descent is the excerpt's (tree/excerpt.h): the
+// excerpt of each tree is gathered around the nodes the marks name, the numbers of those nodes
+// read from it, and its labels located with the marks' tokens, in the same pass over each text.
 //
 // A "1" that names no change, and one that names more than one, also says where the trees first
 // part (tree/parting.h): the parting is the Place, what the comparison met or recorded its
@@ -25,6 +27,7 @@
 
 #include "tree/where.h"
 
+#include "tree/excerpt.h"
 #include "tree/parting.h"
 #include "tree/request.h"
 
@@ -93,23 +96,6 @@ std::size_t PreorderNumberBelow(const tUzel* p, std::size_t number, const tUzel&
     return number;
 }
 
-// The preorder numbers of `first` in the tree whose root is `firstRoot` and of `second` in the
-// one whose root is `secondRoot`. Along chains in both trees the two walks step together, so
-// that the loads of the one run beside those of the other instead of after them.
-std::array<std::size_t, 2> PreorderNumbers(const tUzel& firstRoot, const tUzel& first,
-                                           const tUzel& secondRoot, const tUzel& second)
-{
-    const tUzel* p = &firstRoot;
-    const tUzel* q = &secondRoot;
-    std::size_t steps = 0;
-    while (p != &first && q != &second && ChainLink(p) && ChainLink(q)) {
-        ++p;
-        ++q;
-        ++steps;
-    }
-    return {PreorderNumberBelow(p, 1 + steps, first), PreorderNumberBelow(q, 1 + steps, second)};
-}
-
 // The last token of a text that holds one.
 TextSpan LastToken(std::string_view text)
 {
@@ -139,6 +125,27 @@ std::vector<TextSpan> TokenSpans(std::string_view text, std::size_t tokenCount,
             std::lower_bound(sorted.begin(), sorted.end(), token) - sorted.begin())]);
     }
     return spans;
+}
+
+// Appends the label tokens of `excerpt`'s node boxes to `tokens`.
+void AddLabelTokens(const TreeExcerpt& excerpt, std::vector<std::size_t>& tokens)
+{
+    for (const ExcerptBox& box : excerpt.boxes) {
+        if (box.kind == ExcerptBoxKind::Node) {
+            tokens.push_back(LabelToken(box.number));
+        }
+    }
+}
+
+// Gives `excerpt`'s node boxes their labels, found in the order AddLabelTokens asked for them
+// from `found[next]` on.
+void SetLabels(TreeExcerpt& excerpt, const std::vector<TextSpan>& found, std::size_t next)
+{
+    for (ExcerptBox& box : excerpt.boxes) {
+        if (box.kind == ExcerptBoxKind::Node) {
+            box.label = found[next++];
+        }
+    }
 }
 
 TextSpan Join(TextSpan label, TextSpan count)
@@ -330,8 +337,12 @@ public:
             wholeAfter = wholeAfter - children + 1;
         }
         places.node = pair + 1;
-        const std::vector<TextSpan> tokens =
-            Spans(side, {LabelToken(places.node), LabelToken(places.node) + 1});
+        TreeExcerpt excerpt = GatherWaitingExcerpt(sequence, places.node);
+        std::vector<std::size_t> wanted{LabelToken(places.node), LabelToken(places.node) + 1};
+        AddLabelTokens(excerpt, wanted);
+        const std::vector<TextSpan> tokens = Spans(side, wanted);
+        SetLabels(excerpt, tokens, 2);
+        Excerpt(side) = std::move(excerpt);
         At(side) = tokens[0].begin;
         AddMark(Marks(side), Join(tokens[0], tokens[1]), MarkRole::Place);
         AddMark(Marks(side), last, MarkRole::Context);
@@ -395,10 +406,31 @@ public:
                 places.node = number;
                 places.firstNumber = below.tallest;
                 places.secondNumber = below.shortest;
-                const std::vector<TextSpan> labels = Spans(
-                    Side::First,
-                    {LabelToken(number), LabelToken(ChildNumber(number, children, below.tallestAt)),
-                     LabelToken(ChildNumber(number, children, below.shortestAt))});
+                const ExcerptFocus focuses[] = {
+                    {p, MarkRole::Place, true},
+                    {&children[below.tallestAt], MarkRole::Context},
+                    {&children[below.shortestAt], MarkRole::Context},
+                };
+                GatheredExcerpt gathered = GatherExcerpt(firstTree, focuses);
+                // The heights of the unbalanced node's children, under them.
+                const auto placeBox = static_cast<std::size_t>(
+                    std::find(gathered.nodes.begin(), gathered.nodes.end(), p) -
+                    gathered.nodes.begin());
+                for (std::size_t box = 0; box < gathered.nodes.size(); ++box) {
+                    if (gathered.excerpt.boxes[box].parent == placeBox &&
+                        gathered.nodes[box] != nullptr) {
+                        gathered.excerpt.boxes[box].height =
+                            heights[static_cast<std::size_t>(gathered.nodes[box] - run)] &
+                            ~kUnbalancedBelow;
+                    }
+                }
+                std::vector<std::size_t> wanted{
+                    LabelToken(number), LabelToken(ChildNumber(number, children, below.tallestAt)),
+                    LabelToken(ChildNumber(number, children, below.shortestAt))};
+                AddLabelTokens(gathered.excerpt, wanted);
+                const std::vector<TextSpan> labels = Spans(Side::First, wanted);
+                SetLabels(gathered.excerpt, labels, 3);
+                places.excerpt.first = std::move(gathered.excerpt);
                 places.firstAt = labels[0].begin;
                 places.firstMarks = {{labels[0], MarkRole::Place},
                                      {labels[1], MarkRole::Context},
@@ -418,6 +450,8 @@ public:
                   const DifferenceFinding& finding)
     {
         roots_ = {&firstTree.nodes.front(), &secondTree.nodes.front()};
+        trees_ = {&firstTree, &secondTree};
+        GatherAroundPlaces(state, finding);
         WantedMarks wanted;
         if (state.failedFirst != nullptr) {
             places.kind = AnswerKind::MoreThanOneChange;
@@ -480,6 +514,87 @@ public:
     }
 
 private:
+    // What each tree's excerpt is drawn around, the places first, then what explains them, as
+    // the marks are asked for below; and the excerpts, whose descent from the root gives the
+    // numbers of the nodes the marks name. Where the trees first part is found here, once.
+    void GatherAroundPlaces(const ComparisonState& state, const DifferenceFinding& finding)
+    {
+        const auto exchange = [&](MarkRole role) {
+            Focus(Side::First, {state.exchangeFirst, role, role == MarkRole::Place});
+            Focus(Side::Second, {state.exchangeSecond, role, role == MarkRole::Place});
+        };
+        // The leaf, and a slot where it would stand among the other node's children.
+        const auto leaf = [&](MarkRole role) {
+            const bool inFirst =
+                state.leafFirst->children.size() > state.leafSecond->children.size();
+            const tUzel& having = inFirst ? *state.leafFirst : *state.leafSecond;
+            const tUzel& lacking = inFirst ? *state.leafSecond : *state.leafFirst;
+            const auto slot =
+                std::min(static_cast<std::size_t>(state.leafNode - having.children.begin()),
+                         lacking.children.size());
+            Focus(inFirst ? Side::First : Side::Second, {state.leafNode, role});
+            Focus(inFirst ? Side::Second : Side::First,
+                  {&lacking, role, false, true, slot, slot, role});
+        };
+        // The differing pair with its children, or the run of children, a slot where it is
+        // empty, which leaves the parting node's pair marked.
+        const auto parting = [&] {
+            parting_ = FirstParting(Root(Side::First), Root(Side::Second));
+            for (const Side side : {Side::First, Side::Second}) {
+                const bool first = side == Side::First;
+                const tUzel* const node = first ? parting_->first : parting_->second;
+                const ChildRange run = first ? parting_->firstRun : parting_->secondRun;
+                if (parting_->kind == PartingKind::Labels) {
+                    Focus(side, {node, MarkRole::Place, true});
+                } else if (parting_->kind == PartingKind::Children) {
+                    Focus(side,
+                          {node, run.size() > 0 ? std::nullopt : std::optional(MarkRole::Place),
+                           false, true, run.begin, run.end, MarkRole::Place});
+                }
+            }
+        };
+        if (state.failedFirst != nullptr) {
+            parting();
+            Focus(Side::First, {state.failedFirst, MarkRole::Context});
+            Focus(Side::Second, {state.failedSecond, MarkRole::Context});
+            if (state.exchangeFirst != nullptr && state.exchangeFirst != state.failedFirst) {
+                exchange(MarkRole::Context);
+            } else if (state.leafNode != nullptr) {
+                leaf(MarkRole::Context);
+            }
+        } else if (finding.kind == DifferenceKind::LabelExchange) {
+            exchange(MarkRole::Place);
+        } else if (finding.kind == DifferenceKind::LeafDifference) {
+            leaf(MarkRole::Place);
+        } else {
+            parting();
+            if (parting_->kind != PartingKind::None) {
+                Focus(Side::First, {parting_->first, MarkRole::Context});
+                Focus(Side::Second, {parting_->second, MarkRole::Context});
+            }
+        }
+        // Each kind names places in both trees, or in neither.
+        if (!focuses_[0].empty() && !focuses_[1].empty()) {
+            auto [first, second] = GatherExcerpts(*trees_[0], focuses_[0], *trees_[1], focuses_[1]);
+            gathered_ = {std::move(first), std::move(second)};
+        }
+    }
+
+    // The preorder number of `node` in the tree of `side`: from its excerpt, which draws every
+    // node a mark names, or else by a descent of its own.
+    std::size_t NumberOf(Side side, const tUzel& node) const
+    {
+        if (const std::optional<GatheredExcerpt>& gathered = gathered_[Index(side)]) {
+            const auto found = std::find(gathered->nodes.begin(), gathered->nodes.end(), &node);
+            if (found != gathered->nodes.end()) {
+                return gathered->excerpt
+                    .boxes[static_cast<std::size_t>(found - gathered->nodes.begin())]
+                    .number;
+            }
+        }
+        return PreorderNumberBelow(&Root(side), 1, node);
+    }
+
     // The nodes the answer names are those of a change it names itself.
     void NameNodesOf(const RecordedPlaces& change)
     {
@@ -490,12 +605,12 @@ private:
     // The preorder numbers of `first` in tree 1 and of `second` in tree 2.
     std::array<std::size_t, 2> Numbers(const tUzel& first, const tUzel& second) const
     {
-        return PreorderNumbers(*roots_[0], first, *roots_[1], second);
+        return {NumberOf(Side::First, first), NumberOf(Side::Second, second)};
     }
 
     // The first mismatch of the comparison, in each text.
     MarkIndices AddExchange(const ComparisonState& state, MarkRole role, WantedMarks& wanted,
-                            RecordedPlaces& exchange) const
+                            RecordedPlaces& exchange)
     {
         const auto [first, second] = Numbers(*state.exchangeFirst, *state.exchangeSecond);
         exchange.kind = AnswerKind::LabelExchange;
@@ -508,14 +623,21 @@ private:
 
     // The leaf's pair in the tree that has it, the pair that lacks it in the other.
     MarkIndices AddLeaf(const ComparisonState& state, MarkRole role, WantedMarks& wanted,
-                        RecordedPlaces& leaf) const
+                        RecordedPlaces& leaf)
     {
         const Side side = state.leafFirst->children.size() > state.leafSecond->children.size()
                               ? Side::First
                               : Side::Second;
         const tUzel& lacking = side == Side::First ? *state.leafSecond : *state.leafFirst;
+        // The leaf, and a slot where it would stand among the other node's children.
+        const tUzel& having = side == Side::First ? *state.leafFirst : *state.leafSecond;
+        const auto slot =
+            std::min(static_cast<std::size_t>(state.leafNode - having.children.begin()),
+                     lacking.children.size());
+        Focus(side, {state.leafNode, role});
+        Focus(Other(side), {&lacking, role, false, true, slot, slot, role});
         const auto [leafNumber, lackingNumber] =
-            PreorderNumbers(Root(side), *state.leafNode, Root(Other(side)), lacking);
+            std::array{NumberOf(side, *state.leafNode), NumberOf(Other(side), lacking)};
         leaf.kind = AnswerKind::ExtraLeaf;
         leaf.tree = TreeNumber(side);
         leaf.node = leafNumber;
@@ -532,7 +654,7 @@ private:
     // text whose run is empty the parting node's pair. Nothing for trees that are the same.
     MarkIndices AddParting(WantedMarks& wanted)
     {
-        const TreeParting parting = FirstParting(Root(Side::First), Root(Side::Second));
+        const TreeParting& parting = *parting_;
         PartingPlaces& found = places.parting;
         found.kind = parting.kind;
         if (parting.kind == PartingKind::None) {
@@ -574,10 +696,21 @@ private:
                     tokens.push_back(LabelToken(one.node) + 1);
                 }
             }
+            // The excerpt's labels are sought with the marks' tokens.
+            const std::size_t marked = tokens.size();
+            std::optional<TreeExcerpt> excerpt;
+            if (gathered_[Index(side)]) {
+                excerpt = gathered_[Index(side)]->excerpt;
+                AddLabelTokens(*excerpt, tokens);
+            }
             if (tokens.empty()) {
                 continue;
             }
             const std::vector<TextSpan> found = Spans(side, tokens);
+            if (excerpt) {
+                SetLabels(*excerpt, found, marked);
+                Excerpt(side) = std::move(excerpt);
+            }
             std::vector<TextSpan>& spans = located.spans[Index(side)];
             std::size_t next = 0;
             for (const Wanted& one : asked) {
@@ -605,10 +738,20 @@ private:
     {
         return side == Side::First ? places.firstMarks : places.secondMarks;
     }
+    std::optional<TreeExcerpt>& Excerpt(Side side)
+    {
+        return side == Side::First ? places.excerpt.first : places.excerpt.second;
+    }
+    // Asks for the excerpt of the tree of `side` to be drawn around `focus` too.
+    void Focus(Side side, const ExcerptFocus& focus) { focuses_[Index(side)].push_back(focus); }
 
     std::array<std::string_view, 2> texts_;
     std::array<std::size_t, 2> tokenCounts_{};
     std::array<const tUzel*, 2> roots_{};
+    std::array<const tStrom*, 2> trees_{};
+    std::array<std::vector<ExcerptFocus>, 2> focuses_;
+    std::array<std::optional<GatheredExcerpt>, 2> gathered_;
+    std::optional<TreeParting> parting_;
 };
 } // namespace
 

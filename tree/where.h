@@ -7,6 +7,8 @@
 // the text's token 2N - 1 and its child count token 2N (tokens counted from 1). Places are
 // byte offsets into the texts as they were passed.
 
+#include "tree/excerpt.h"
+#include "tree/mark_role.h"
 #include "tree/parting.h"
 #include "tree/tree.h"
 
@@ -28,12 +30,6 @@ enum class AnswerKind : std::uint8_t {
     EmptyText,         // "-1": a text that holds no numbers
     OddCount,          // "-1": a text with an odd count of numbers
     EndsInsideTree,    // "-1": the numbers run out before the tree is whole
-};
-
-// What a mark stands for: the place the answer is about, or what explains it.
-enum class MarkRole : std::uint8_t {
-    Place,
-    Context,
 };
 
 // A marked range of one text. `span` begins at the first byte of a token and ends after the
@@ -146,6 +142,9 @@ struct AnswerPlaces {
     RecordedPlaces recorded;
     std::vector<Mark> firstMarks;
     std::vector<Mark> secondMarks;
+    // The trees around the places, for a picture: both trees for the comparison's kinds, tree
+    // 1 for NotBalanced, the text for EndsInsideTree, none for the others.
+    AnswerExcerpt excerpt;
 };
 
 struct Answer {
@@ -161,8 +160,9 @@ struct Answer {
 // 0). Like RunComparison, throws std::bad_alloc when memory runs out otherwise.
 // O(length of both texts): beyond RunComparison's work, at most one pass over each text, from
 // each end up to the named token nearest the other and never past its middle token, a
-// descent from the root to each named node, for MoreThanOneChange and a "1" that names no
-// change the walk to where the trees first part (FirstParting), and for NotBalanced one
-// pass over the nodes of tree 1 below its root's chain of only children, with a scratch of 4
-// bytes per node.
+// descent from the root to each named node, which gathers the excerpt too (GatherExcerpt, or
+// for EndsInsideTree one more pass over the refused sequence), for MoreThanOneChange and a "1"
+// that names no change the walk to where the trees first part (FirstParting), and for
+// NotBalanced one pass over the nodes of tree 1 below its root's chain of only children, with
+// a scratch of 4 bytes per node.
 Answer RunComparisonWithPlaces(std::string_view first, std::string_view second);

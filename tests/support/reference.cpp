@@ -13,9 +13,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <regex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -320,6 +322,360 @@ std::optional<std::size_t>& AtOf(AnswerPlaces& places, int text)
     return text == 1 ? places.firstAt : places.secondAt;
 }
 
+// The excerpt of a tree around its places, written plainly: every path found by a search from
+// the root, the union of the paths kept whole in memory, the boxes written by a recursion.
+struct Focus {
+    const Node* node = nullptr;
+    std::optional<MarkRole> tint;
+    bool children = false;
+    bool run = false;
+    std::size_t runBegin = 0;
+    std::size_t runEnd = 0;
+    MarkRole runTint = MarkRole::Place;
+};
+
+std::optional<MarkRole> Stronger(std::optional<MarkRole> a, std::optional<MarkRole> b)
+{
+    if (a == MarkRole::Place || b == MarkRole::Place) {
+        return MarkRole::Place;
+    }
+    return a ? a : b;
+}
+
+// A new box of `excerpt` under `parent`; its index.
+std::size_t AddBox(TreeExcerpt& excerpt, ExcerptBoxKind kind, std::size_t parent)
+{
+    ExcerptBox box;
+    box.kind = kind;
+    box.parent = parent;
+    if (parent != kNoParent) {
+        excerpt.boxes[parent].childrenDrawn = true;
+    }
+    excerpt.boxes.push_back(box);
+    return excerpt.boxes.size() - 1;
+}
+
+// The nodes from `from` down to the first one in preorder that `wanted` accepts, into `path`.
+template <class TreeNode, class Wanted>
+bool FindPath(const TreeNode& from, const Wanted& wanted, std::vector<const TreeNode*>& path)
+{
+    path.push_back(&from);
+    if (wanted(from)) {
+        return true;
+    }
+    for (const auto& child : from.children) {
+        if (FindPath(*child, wanted, path)) {
+            return true;
+        }
+    }
+    path.pop_back();
+    return false;
+}
+
+class ExcerptWriter {
+public:
+    ExcerptWriter(const Node& root, const std::vector<Focus>& focuses)
+    {
+        // A node named twice is one focus: the stronger tint, children if either asks, the
+        // first run.
+        std::map<const Node*, Focus> byNode;
+        for (const Focus& focus : focuses) {
+            const auto [found, fresh] = byNode.try_emplace(focus.node, focus);
+            if (fresh) {
+                focuses_.push_back(focus);
+                continue;
+            }
+            Focus merged = found->second.run ? found->second : focus;
+            merged.tint = Stronger(found->second.tint, focus.tint);
+            merged.children = found->second.children || focus.children;
+            found->second = merged;
+        }
+        for (Focus& focus : focuses_) {
+            focus = byNode.at(focus.node);
+        }
+        for (const Focus& focus : focuses_) {
+            std::vector<const Node*> path;
+            FindPath(
+                root, [&](const Node& node) { return &node == focus.node; }, path);
+            for (std::size_t k = 0; k + 1 < path.size(); ++k) {
+                parentOf_[path[k + 1]] = path[k];
+                auto& below = unionChildren_[path[k]];
+                if (std::find(below.begin(), below.end(), path[k + 1]) == below.end()) {
+                    below.push_back(path[k + 1]);
+                }
+            }
+            unionChildren_[focus.node];
+        }
+        // The runs between kept nodes: up from each node that is kept anyway.
+        for (const auto& [node, below] : unionChildren_) {
+            if (!KeptAnyway(node)) {
+                continue;
+            }
+            std::vector<const Node*> run;
+            for (const Node* up = Parent(node); up != nullptr && !KeptAnyway(up); up = Parent(up)) {
+                run.insert(run.begin(), up);
+            }
+            if (run.size() > 6) {
+                foldAfter_[run[1]] = {run.size() - 5, run[run.size() - 3]};
+            }
+        }
+        Write(root, kNoParent);
+    }
+
+    TreeExcerpt excerpt;
+    std::map<const Node*, std::size_t> boxOf;
+
+private:
+    const Node* Parent(const Node* node) const
+    {
+        const auto found = parentOf_.find(node);
+        return found == parentOf_.end() ? nullptr : found->second;
+    }
+
+    const Focus* FocusOf(const Node* node) const
+    {
+        for (const Focus& focus : focuses_) {
+            if (focus.node == node) {
+                return &focus;
+            }
+        }
+        return nullptr;
+    }
+
+    bool KeptAnyway(const Node* node) const
+    {
+        return FocusOf(node) != nullptr || unionChildren_.at(node).size() >= 2;
+    }
+
+    bool InUnion(const Node* node) const { return unionChildren_.count(node) != 0; }
+
+    std::size_t Box(ExcerptBoxKind kind, std::size_t parent)
+    {
+        return AddBox(excerpt, kind, parent);
+    }
+
+    std::size_t NodeBox(const Node& node, std::size_t parent)
+    {
+        const std::size_t k = Box(ExcerptBoxKind::Node, parent);
+        excerpt.boxes[k].label = node.label;
+        excerpt.boxes[k].number = node.number;
+        excerpt.boxes[k].childCount = node.children.size();
+        if (const Focus* focus = FocusOf(&node)) {
+            excerpt.boxes[k].tint = focus->tint;
+        }
+        boxOf[&node] = k;
+        return k;
+    }
+
+    void Write(const Node& node, std::size_t parent)
+    {
+        const std::size_t box = NodeBox(node, parent);
+        const auto fold = foldAfter_.find(&node);
+        if (fold != foldAfter_.end()) {
+            const std::size_t folded = Box(ExcerptBoxKind::FoldedPath, box);
+            excerpt.boxes[folded].folded = fold->second.first;
+            Write(*fold->second.second, folded);
+            return;
+        }
+        const Focus* focus = FocusOf(&node);
+        bool nextToPlace = false;
+        for (const auto& child : node.children) {
+            nextToPlace = nextToPlace || (InUnion(child.get()) && FocusOf(child.get()) != nullptr);
+        }
+        const bool around = nextToPlace || (focus != nullptr && (focus->children || focus->run));
+        if (!around) {
+            for (const auto& child : node.children) {
+                if (InUnion(child.get())) {
+                    Write(*child, box);
+                }
+            }
+            return;
+        }
+        // Anchors: the focus's run first, then the children on the paths.
+        struct Anchor {
+            std::size_t lo;
+            std::size_t hi;
+        };
+        std::vector<Anchor> anchors;
+        if (focus != nullptr && focus->run) {
+            anchors.push_back({focus->runBegin, focus->runEnd});
+        }
+        for (std::size_t k = 0; k < node.children.size(); ++k) {
+            if (InUnion(node.children[k].get())) {
+                anchors.push_back({k, k + 1});
+            }
+        }
+        const std::size_t count = node.children.size();
+        std::set<std::size_t> chosen;
+        for (const Anchor& anchor : anchors) {
+            for (std::size_t k = anchor.lo; k < anchor.hi; ++k) {
+                if (anchor.hi - anchor.lo <= 7 || k < anchor.lo + 3 || k + 3 >= anchor.hi) {
+                    chosen.insert(k);
+                }
+            }
+        }
+        if (anchors.empty()) {
+            for (std::size_t k = 0; k < count && k < 7; ++k) {
+                chosen.insert(k);
+            }
+        }
+        std::vector<Anchor> reach = anchors;
+        for (bool grew = true; grew && chosen.size() < 7;) {
+            grew = false;
+            for (Anchor& r : reach) {
+                if (chosen.size() < 7 && r.lo > 0) {
+                    chosen.insert(--r.lo);
+                    grew = true;
+                }
+                if (chosen.size() < 7 && r.hi < count) {
+                    chosen.insert(r.hi++);
+                    grew = true;
+                }
+            }
+        }
+        const bool hasRun = focus != nullptr && focus->run;
+        const auto inRun = [&](std::size_t lo, std::size_t hi) {
+            return hasRun && focus->runBegin < focus->runEnd && focus->runBegin <= lo &&
+                   hi <= focus->runEnd;
+        };
+        // A slot at `lo`, `hi`: before child hi, after the siblings folded from lo on.
+        const auto slotsIn = [&](std::size_t lo, std::size_t hi) {
+            if (hasRun && focus->runBegin == focus->runEnd && lo <= focus->runBegin &&
+                focus->runBegin <= hi) {
+                const std::size_t slot = Box(ExcerptBoxKind::MissingSlot, box);
+                excerpt.boxes[slot].folded = 1;
+                excerpt.boxes[slot].tint = focus->runTint;
+            }
+        };
+        std::size_t gapFrom = 0;
+        for (std::size_t k = 0; k <= count; ++k) {
+            if (k < count && chosen.count(k) == 0) {
+                continue;
+            }
+            if (k > gapFrom) {
+                slotsIn(gapFrom, gapFrom);
+                const std::size_t gap = Box(ExcerptBoxKind::FoldedSiblings, box);
+                excerpt.boxes[gap].folded = k - gapFrom;
+                if (inRun(gapFrom, k)) {
+                    excerpt.boxes[gap].tint = focus->runTint;
+                }
+                slotsIn(gapFrom + 1, k);
+            } else {
+                slotsIn(k, k);
+            }
+            gapFrom = k + 1;
+            if (k == count) {
+                break;
+            }
+            const Node& child = *node.children[k];
+            if (InUnion(&child)) {
+                Write(child, box);
+            } else {
+                NodeBox(child, box);
+            }
+            if (inRun(k, k + 1)) {
+                ExcerptBox& drawn = excerpt.boxes[boxOf[&child]];
+                drawn.tint = Stronger(drawn.tint, focus->runTint);
+            }
+        }
+    }
+
+    std::vector<Focus> focuses_;
+    std::map<const Node*, const Node*> parentOf_;
+    std::map<const Node*, std::vector<const Node*>> unionChildren_;
+    std::map<const Node*, std::pair<std::size_t, const Node*>> foldAfter_;
+};
+
+TreeExcerpt WriteExcerpt(const Node& root, const std::vector<Focus>& focuses)
+{
+    return ExcerptWriter(root, focuses).excerpt;
+}
+
+// A tree as far as its text goes: each node with the children that stand in the text.
+struct Partial {
+    std::size_t pair = 0;
+    std::size_t declared = 0; // its child count, a negative one as none
+    std::vector<std::unique_ptr<Partial>> children;
+};
+
+std::unique_ptr<Partial> BuildPartial(const std::vector<Token>& sequence, std::size_t& position)
+{
+    auto node = std::make_unique<Partial>();
+    node->pair = position / 2;
+    node->declared = static_cast<std::size_t>(std::max(sequence[position + 1].value, 0));
+    position += 2;
+    while (node->children.size() < node->declared && position < sequence.size()) {
+        node->children.push_back(BuildPartial(sequence, position));
+    }
+    return node;
+}
+
+// The waiting node `pair` with a slot per missing child, its path from the first node, the
+// siblings before it and its last three children.
+TreeExcerpt WaitingExcerpt(const std::vector<Token>& sequence, std::size_t pair)
+{
+    std::size_t position = 0;
+    const auto root = BuildPartial(sequence, position);
+    std::vector<const Partial*> path;
+    FindPath(
+        *root, [pair](const Partial& node) { return node.pair == pair; }, path);
+    TreeExcerpt excerpt;
+    const auto add = [&](ExcerptBoxKind kind, std::size_t parent) {
+        return AddBox(excerpt, kind, parent);
+    };
+    const auto node = [&](const Partial& partial, std::size_t parent) {
+        const std::size_t k = add(ExcerptBoxKind::Node, parent);
+        excerpt.boxes[k].label = sequence[2 * partial.pair].span;
+        excerpt.boxes[k].number = partial.pair + 1;
+        excerpt.boxes[k].childCount = partial.declared;
+        return k;
+    };
+    const auto fold = [&](ExcerptBoxKind kind, std::size_t folded, std::size_t parent) {
+        const std::size_t k = add(kind, parent);
+        excerpt.boxes[k].folded = folded;
+        return k;
+    };
+    std::size_t parent = kNoParent;
+    const std::size_t ancestors = path.size() - 1;
+    for (std::size_t k = 0; k < ancestors; ++k) {
+        if (ancestors > 6 && k >= 2 && k + 3 < ancestors) {
+            if (k == 2) {
+                parent = fold(ExcerptBoxKind::FoldedPath, ancestors - 5, parent);
+            }
+            continue;
+        }
+        parent = node(*path[k], parent);
+    }
+    const Partial& waiting = *path.back();
+    if (ancestors > 0) {
+        const auto& siblings = path[ancestors - 1]->children;
+        const std::size_t before = siblings.size() - 1;
+        if (before > 6) {
+            fold(ExcerptBoxKind::FoldedSiblings, before - 6, parent);
+        }
+        for (std::size_t k = before > 6 ? before - 6 : 0; k < before; ++k) {
+            node(*siblings[k], parent);
+        }
+    }
+    const std::size_t place = node(waiting, parent);
+    excerpt.boxes[place].tint = MarkRole::Place;
+    const std::size_t present = waiting.children.size();
+    if (present > 3) {
+        fold(ExcerptBoxKind::FoldedSiblings, present - 3, place);
+    }
+    for (std::size_t k = present > 3 ? present - 3 : 0; k < present; ++k) {
+        node(*waiting.children[k], place);
+    }
+    const std::size_t missing = waiting.declared - present;
+    for (std::size_t k = 0; k < missing && (missing <= 4 || k < 3); ++k) {
+        excerpt.boxes[fold(ExcerptBoxKind::MissingSlot, 1, place)].tint = MarkRole::Place;
+    }
+    if (missing > 4) {
+        excerpt.boxes[fold(ExcerptBoxKind::MissingSlot, missing - 3, place)].tint = MarkRole::Place;
+    }
+    return excerpt;
+}
+
 void RefusedPlaces(const std::vector<Token>& sequence, int text, long long waiting,
                    AnswerPlaces& places)
 {
@@ -342,9 +698,10 @@ void RefusedPlaces(const std::vector<Token>& sequence, int text, long long waiti
     AddMark(MarksOf(places, text), {sequence[2 * pair].span.begin, sequence[2 * pair + 1].span.end},
             MarkRole::Place);
     AddMark(MarksOf(places, text), last, MarkRole::Context);
+    (text == 1 ? places.excerpt.first : places.excerpt.second) = WaitingExcerpt(sequence, pair);
 }
 
-void UnbalancedPlaces(const Node& node, AnswerPlaces& places)
+void UnbalancedPlaces(const Node& root, const Node& node, AnswerPlaces& places)
 {
     places.kind = AnswerKind::NotBalanced;
     places.node = node.number;
@@ -369,6 +726,16 @@ void UnbalancedPlaces(const Node& node, AnswerPlaces& places)
     places.firstMarks = {{node.label, MarkRole::Place},
                          {tallest->label, MarkRole::Context},
                          {shortest->label, MarkRole::Context}};
+    ExcerptWriter writer(root, {{&node, MarkRole::Place, true},
+                                {tallest, MarkRole::Context},
+                                {shortest, MarkRole::Context}});
+    for (const auto& child : node.children) {
+        const auto drawn = writer.boxOf.find(child.get());
+        if (drawn != writer.boxOf.end()) {
+            writer.excerpt.boxes[drawn->second].height = TreeHeight(*child, 0);
+        }
+    }
+    places.excerpt.first = writer.excerpt;
 }
 
 // The recorded leaf's pair in the tree that has it, the pair that lacks it in the other;
@@ -547,6 +914,86 @@ void ComparedPlaces(const Node& treeA, const Node& treeB, const State& state, bo
     }
 }
 
+const Node* NodeNumbered(const Node& from, std::size_t number)
+{
+    if (from.number == number) {
+        return &from;
+    }
+    for (const auto& child : from.children) {
+        if (const Node* found = NodeNumbered(*child, number)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// What each tree's excerpt is drawn around: the places of the answer, then what explains them.
+void ComparedExcerpt(const State& state, const Node& rootA, const Node& rootB, AnswerPlaces& places)
+{
+    std::vector<Focus> a;
+    std::vector<Focus> b;
+    const auto exchange = [&](MarkRole role) {
+        a.push_back({state.exchangeP, role, role == MarkRole::Place});
+        b.push_back({state.exchangeQ, role, role == MarkRole::Place});
+    };
+    const auto leaf = [&](MarkRole role) {
+        const bool inFirst = state.leafP->children.size() > state.leafQ->children.size();
+        const Node& having = inFirst ? *state.leafP : *state.leafQ;
+        const Node& lacking = inFirst ? *state.leafQ : *state.leafP;
+        std::size_t at = 0;
+        while (having.children[at].get() != state.leaf) {
+            ++at;
+        }
+        at = std::min(at, lacking.children.size());
+        (inFirst ? a : b).push_back({state.leaf, role});
+        (inFirst ? b : a).push_back({&lacking, role, false, true, at, at, role});
+    };
+    // The differing pair with its children, or the runs of children that differ, a slot where
+    // one is empty.
+    const Node* const partingA = NodeNumbered(rootA, places.parting.node);
+    const Node* const partingB = NodeNumbered(rootB, places.parting.node);
+    const auto parting = [&]() {
+        const auto side = [&](const Node* node, const PartingSide& own, std::vector<Focus>& in) {
+            if (places.parting.kind == PartingKind::Labels) {
+                in.push_back({node, MarkRole::Place, true});
+                return;
+            }
+            const bool empty = own.run.begin == own.run.end;
+            in.push_back({node, empty ? std::optional(MarkRole::Place) : std::nullopt, false, true,
+                          own.run.begin, own.run.end, MarkRole::Place});
+        };
+        side(partingA, places.parting.first, a);
+        side(partingB, places.parting.second, b);
+    };
+    switch (places.kind) {
+    case AnswerKind::LabelExchange:
+        exchange(MarkRole::Place);
+        break;
+    case AnswerKind::ExtraLeaf:
+        leaf(MarkRole::Place);
+        break;
+    case AnswerKind::MoreThanOneChange:
+        parting();
+        a.push_back({state.failedP, MarkRole::Context});
+        b.push_back({state.failedQ, MarkRole::Context});
+        if (state.before == Recorded::Exchange) {
+            exchange(MarkRole::Context);
+        } else if (state.before == Recorded::Leaf) {
+            leaf(MarkRole::Context);
+        }
+        break;
+    case AnswerKind::UnnamedDifference:
+        parting();
+        a.push_back({partingA, MarkRole::Context});
+        b.push_back({partingB, MarkRole::Context});
+        break;
+    default:
+        return;
+    }
+    places.excerpt.first = WriteExcerpt(rootA, a);
+    places.excerpt.second = WriteExcerpt(rootB, b);
+}
+
 // The request; an error ends it with a Failure.
 std::string Run(std::string_view first, std::string_view second, AnswerPlaces& places)
 {
@@ -570,12 +1017,13 @@ std::string Run(std::string_view first, std::string_view second, AnswerPlaces& p
     const auto treeB = BuildNode(b, index, 2);
     const Node* unbalanced = nullptr;
     if (!IsBalanced(*treeA, unbalanced)) {
-        UnbalancedPlaces(*unbalanced, places);
+        UnbalancedPlaces(*treeA, *unbalanced, places);
         return "0";
     }
     State state;
     const bool accepted = CompareTrees(*treeA, *treeB, state);
     ComparedPlaces(*treeA, *treeB, state, accepted, places);
+    ComparedExcerpt(state, *treeA, *treeB, places);
     if (!accepted) {
         return "1";
     }

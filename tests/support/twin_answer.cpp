@@ -30,6 +30,22 @@ std::ostream& operator<<(std::ostream& out, const std::vector<Mark>& marks)
     return out;
 }
 
+std::ostream& operator<<(std::ostream& out, const std::optional<TreeExcerpt>& excerpt)
+{
+    if (!excerpt) {
+        return out << "none";
+    }
+    for (const ExcerptBox& box : excerpt->boxes) {
+        out << '{' << static_cast<int>(box.kind) << " under "
+            << static_cast<std::ptrdiff_t>(box.parent) << " #" << box.number << ' ' << box.label
+            << " of " << box.childCount << " fold " << box.folded
+            << (box.childrenDrawn ? " drawn" : "") << " height "
+            << (box.height ? static_cast<long long>(*box.height) : -1) << " tint "
+            << (box.tint ? static_cast<int>(*box.tint) : -1) << "} ";
+    }
+    return out;
+}
+
 std::ostream& operator<<(std::ostream& out, AnswerKind kind)
 {
     return out << static_cast<int>(kind);
@@ -124,5 +140,7 @@ std::string AnswerDifference(const reference::Answer& actual, const reference::A
         .Field("recorded", got.recorded, want.recorded)
         .Field("first marks", got.firstMarks, want.firstMarks)
         .Field("second marks", got.secondMarks, want.secondMarks)
+        .Field("first excerpt", got.excerpt.first, want.excerpt.first)
+        .Field("second excerpt", got.excerpt.second, want.excerpt.second)
         .Text();
 }

@@ -99,5 +99,22 @@
         <source>Výsledek je z předchozího porovnání.</source>
         <translation>The result is from the comparison before.</translation>
     </message>
+    <message>
+        <source>cs_CZ</source>
+        <extracomment>The locale whose digit grouping the sentences use, named as QLocale names it.</extracomment>
+        <translation>en_GB</translation>
+    </message>
+    <message>
+        <source>⋯ %1 uzly ⋯</source>
+        <translation>⋯ %1 nodes ⋯</translation>
+    </message>
+    <message>
+        <source>⋯ %1 uzlů ⋯</source>
+        <translation>⋯ %1 nodes ⋯</translation>
+    </message>
+    <message>
+        <source>Cesta od kořene: %1.</source>
+        <translation>Path from the root: %1.</translation>
+    </message>
 </context>
 </TS>

@@ -1,0 +1,754 @@
+// The excerpt of a tree around its places, gathered in one descent.
+//
+// Nodes have no parent pointers, so the paths are walked down from the root: the child of a
+// node whose subtree holds a slot is the last one whose first child's slot is not after it
+// (see tStrom), and a child's preorder number follows from its parent's and the slots of the
+// children before it. All the focuses start together at the root, as one cursor; a cursor
+// steps down while its focuses go the same way and none of them is the node it stands on.
+// Where they part, or one of them ends, the node is kept and the cursor splits into one per
+// child taken; cursors wait on an explicit stack, at most one per focus. Along a run between
+// two kept nodes only the first 3 and the last 3 nodes are remembered, with the run's length,
+// which is all a fold needs, so a chain of any depth costs no memory.
+//
+// Boxes are made in the order the walk meets them, each with a key that orders it among its
+// siblings by child index (a missing slot before child k, then a fold from k on, then child k);
+// once every box is there, one pass from the root puts them in the drawing's preorder. Along a
+// chain, where each node's only child is the next slot, the walk only compares nodes with the
+// places until the chain ends; the run it passes is known by its two ends.
+//
+// For a text that ends inside its tree there is no tree. From the waiting node back to the
+// start, the pairs between a node and the waiting one form whole subtrees, counted as they are
+// met: a node with at most as many children as there are whole subtrees after it takes those
+// and becomes one itself; a node with more is the next ancestor, the waiting node's branch being
+// its child after those subtrees. The subtrees nearest the waiting node, its siblings, are the
+// bottom of that stack of whole subtrees, and only its bottom 6 entries are kept. From the
+// waiting node to the end, its children are the whole subtrees that follow one another there.
+
+#include "tree/excerpt.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kSiblingBoxes = 7; // around the places under one parent
+constexpr std::size_t kChildBoxes = 7;   // of a node whose children are asked for
+constexpr std::size_t kLongRun = 6;      // nodes between two kept ones that are all drawn
+constexpr std::size_t kRunHead = 2;      // kept at the top of a longer run
+constexpr std::size_t kRunTail = 3;      // and at its bottom
+
+// The preorder number of child `k` of a node whose number is `number`.
+std::size_t ChildNumber(std::size_t number, const ChildNodes& children, std::size_t k)
+{
+    return number + 1 + k +
+           static_cast<std::size_t>(children[k].children.begin() -
+                                    children.front().children.begin());
+}
+
+// The index of the child of `p` whose subtree holds `node`, a proper descendant of `p`.
+std::size_t ChildHolding(const tUzel& p, const tUzel& node)
+{
+    const ChildNodes& children = p.children;
+    if (&node >= children.begin() && &node < children.end()) {
+        return static_cast<std::size_t>(&node - children.begin());
+    }
+    const tUzel* const child = std::upper_bound(children.begin(), children.end(), &node,
+                                                [](const tUzel* slot, const tUzel& candidate) {
+                                                    return slot < candidate.children.begin();
+                                                }) -
+                               1;
+    return static_cast<std::size_t>(child - children.begin());
+}
+
+// Whether `p`'s only child is the next slot, as along a chain.
+bool ChainLink(const tUzel* p)
+{
+    return p->children.size() == 1 && p->children.begin() == p + 1;
+}
+
+// A tint over another: Place over Context over none.
+std::optional<MarkRole> Stronger(std::optional<MarkRole> a, std::optional<MarkRole> b)
+{
+    if (a == MarkRole::Place || b == MarkRole::Place) {
+        return MarkRole::Place;
+    }
+    return a.has_value() ? a : b;
+}
+
+// A node met on the way down: where it stands and what it is called.
+struct Step {
+    const tUzel* node;
+    std::size_t number;
+    std::size_t index; // among its parent's children
+};
+
+// Keys that order the boxes under one parent: a missing slot before child k, then a fold that
+// starts at k, then child k.
+std::ptrdiff_t SlotKey(std::size_t k)
+{
+    return 4 * static_cast<std::ptrdiff_t>(k);
+}
+
+std::ptrdiff_t FoldKey(std::size_t k)
+{
+    return SlotKey(k) + 1;
+}
+
+std::ptrdiff_t ChildKey(std::size_t k)
+{
+    return SlotKey(k) + 2;
+}
+
+// What the gathering knows of a box beyond what it draws.
+struct BoxNote {
+    const tUzel* node = nullptr;
+    std::ptrdiff_t key = 0; // orders the box among its siblings
+};
+
+class ExcerptBuilder {
+public:
+    std::size_t AddNode(const Step& step, std::size_t parent)
+    {
+        ExcerptBox box;
+        box.parent = parent;
+        box.number = step.number;
+        box.childCount = step.node->children.size();
+        Add(box, {step.node, ChildKey(step.index)});
+        if (parent != kNoParent) {
+            boxes_[parent].childrenDrawn = true;
+        }
+        return boxes_.size() - 1;
+    }
+
+    std::size_t AddFold(ExcerptBoxKind kind, std::size_t folded, std::size_t parent,
+                        std::ptrdiff_t key, std::optional<MarkRole> tint)
+    {
+        ExcerptBox box;
+        box.kind = kind;
+        box.parent = parent;
+        box.folded = folded;
+        box.tint = tint;
+        Add(box, {nullptr, key});
+        boxes_[parent].childrenDrawn = true;
+        return boxes_.size() - 1;
+    }
+
+    std::vector<ExcerptBox>& Boxes() { return boxes_; }
+    std::vector<BoxNote>& Notes() { return notes_; }
+
+    // The boxes in the drawing's preorder, parents renumbered.
+    GatheredExcerpt Finish()
+    {
+        std::vector<std::vector<std::size_t>> children(boxes_.size());
+        for (std::size_t k = 1; k < boxes_.size(); ++k) {
+            children[boxes_[k].parent].push_back(k);
+        }
+        for (std::vector<std::size_t>& run : children) {
+            std::stable_sort(run.begin(), run.end(), [this](std::size_t a, std::size_t b) {
+                return notes_[a].key < notes_[b].key;
+            });
+        }
+        GatheredExcerpt gathered;
+        std::vector<std::size_t> placed(boxes_.size(), kNoParent);
+        std::vector<std::size_t> pending{0};
+        while (!pending.empty()) {
+            const std::size_t k = pending.back();
+            pending.pop_back();
+            placed[k] = gathered.excerpt.boxes.size();
+            ExcerptBox box = boxes_[k];
+            if (box.parent != kNoParent) {
+                box.parent = placed[box.parent];
+            }
+            gathered.excerpt.boxes.push_back(box);
+            gathered.nodes.push_back(notes_[k].node);
+            pending.insert(pending.end(), children[k].rbegin(), children[k].rend());
+        }
+        return gathered;
+    }
+
+private:
+    void Add(const ExcerptBox& box, const BoxNote& note)
+    {
+        boxes_.push_back(box);
+        notes_.push_back(note);
+    }
+
+    std::vector<ExcerptBox> boxes_;
+    std::vector<BoxNote> notes_;
+};
+
+// The focuses, a node named more than once merged into one: its strongest tint, its children
+// if any asks for them, the first run named.
+std::vector<ExcerptFocus> MergedTargets(const tStrom& tree, std::span<const ExcerptFocus> focuses)
+{
+    if (focuses.empty()) {
+        throw std::invalid_argument("an excerpt needs a focus");
+    }
+    const tUzel* const first = tree.nodes.data();
+    const tUzel* const last = first + tree.nodes.size();
+    std::vector<ExcerptFocus> targets;
+    for (const ExcerptFocus& focus : focuses) {
+        if (focus.node < first || focus.node >= last) {
+            throw std::invalid_argument("an excerpt's focus lies outside its tree");
+        }
+        if (focus.run &&
+            (focus.runBegin > focus.runEnd || focus.runEnd > focus.node->children.size())) {
+            throw std::invalid_argument("an excerpt's run lies outside its node's children");
+        }
+        const auto same =
+            std::find_if(targets.begin(), targets.end(),
+                         [&](const ExcerptFocus& target) { return target.node == focus.node; });
+        if (same == targets.end()) {
+            targets.push_back(focus);
+            continue;
+        }
+        const std::optional<MarkRole> tint = Stronger(same->tint, focus.tint);
+        const bool children = same->children || focus.children;
+        if (!same->run) {
+            *same = focus;
+        }
+        same->tint = tint;
+        same->children = children;
+    }
+    return targets;
+}
+
+// A cursor of the walk: the node it stands on, the box it hangs from and the targets below.
+struct Cursor {
+    Step at;
+    std::size_t parent; // box index, kNoParent at the root
+    std::vector<std::size_t> targets;
+};
+
+// Remembers a run of nodes between two kept ones: its first and last three, and its length.
+class RunMemory {
+public:
+    void Add(const Step& step)
+    {
+        if (length_ < head_.size()) {
+            head_[length_] = step;
+        }
+        tail_[length_ % tail_.size()] = step;
+        ++length_;
+    }
+
+    // Adds the run's boxes under `parent`; returns the box the run's end hangs from.
+    std::size_t AddBoxes(ExcerptBuilder& builder, std::size_t parent) const
+    {
+        if (length_ <= kLongRun) {
+            for (std::size_t k = 0; k < length_; ++k) {
+                parent = builder.AddNode(At(k), parent);
+            }
+            return parent;
+        }
+        for (std::size_t k = 0; k < kRunHead; ++k) {
+            parent = builder.AddNode(At(k), parent);
+        }
+        parent = builder.AddFold(ExcerptBoxKind::FoldedPath, length_ - kRunHead - kRunTail, parent,
+                                 0, std::nullopt);
+        for (std::size_t k = length_ - kRunTail; k < length_; ++k) {
+            parent = builder.AddNode(At(k), parent);
+        }
+        return parent;
+    }
+
+    // Adds `length` nodes of a chain whose nodes are consecutive slots from `first` on, each
+    // the only child of the one before: O(1), for only the ends are remembered.
+    void AddChain(const Step& first, std::size_t length)
+    {
+        const auto step = [&first](std::size_t k) {
+            return Step{first.node + k, first.number + k, k == 0 ? first.index : 0};
+        };
+        for (std::size_t k = 0; k < length && length_ + k < head_.size(); ++k) {
+            head_[length_ + k] = step(k);
+        }
+        for (std::size_t k = length > tail_.size() ? length - tail_.size() : 0; k < length; ++k) {
+            tail_[(length_ + k) % tail_.size()] = step(k);
+        }
+        length_ += length;
+    }
+
+    bool Empty() const { return length_ == 0; }
+    const Step& Last() const { return At(length_ - 1); }
+
+private:
+    // Step `k` of the run, one of those remembered.
+    const Step& At(std::size_t k) const
+    {
+        return k < head_.size() ? head_[k] : tail_[k % tail_.size()];
+    }
+
+    std::array<Step, 3> head_{};
+    std::array<Step, 3> tail_{};
+    std::size_t length_ = 0;
+};
+
+// Children that must be drawn, of a node whose children are drawn around them: a child on the
+// way to a place, a run the answer is about, or a missing slot.
+struct Anchor {
+    std::size_t lo; // a run of children [lo, hi), or a slot before lo when lo == hi
+    std::size_t hi;
+    std::optional<MarkRole> tint; // of a run's children
+    bool slot;
+};
+
+// Which children of a node with `count` children to draw: every anchor (a long run only its
+// first and last three), then neighbours around the anchors in turn up to `budget` children.
+std::vector<std::size_t> ChosenChildren(std::size_t count, const std::vector<Anchor>& anchors,
+                                        std::size_t budget)
+{
+    std::vector<std::size_t> chosen;
+    const auto take = [&chosen](std::size_t k) {
+        if (std::find(chosen.begin(), chosen.end(), k) == chosen.end()) {
+            chosen.push_back(k);
+        }
+    };
+    struct Reach {
+        std::size_t lo; // next free to the left is lo - 1
+        std::size_t hi; // next free to the right is hi
+    };
+    std::vector<Reach> reaches;
+    for (const Anchor& anchor : anchors) {
+        if (anchor.hi - anchor.lo <= kSiblingBoxes) {
+            for (std::size_t k = anchor.lo; k < anchor.hi; ++k) {
+                take(k);
+            }
+        } else {
+            for (std::size_t k = 0; k < 3; ++k) {
+                take(anchor.lo + k);
+                take(anchor.hi - 1 - k);
+            }
+        }
+        reaches.push_back({anchor.lo, anchor.hi});
+    }
+    if (anchors.empty()) {
+        for (std::size_t k = 0; k < std::min(count, budget); ++k) {
+            take(k);
+        }
+    }
+    bool grew = true;
+    while (chosen.size() < budget && grew) {
+        grew = false;
+        for (Reach& reach : reaches) {
+            if (chosen.size() < budget && reach.lo > 0) {
+                take(--reach.lo);
+                grew = true;
+            }
+            if (chosen.size() < budget && reach.hi < count) {
+                take(reach.hi++);
+                grew = true;
+            }
+        }
+    }
+    std::sort(chosen.begin(), chosen.end());
+    return chosen;
+}
+
+// The tint of a fold of the children [lo, hi): a run's, when the fold lies inside one.
+std::optional<MarkRole> FoldTint(const std::vector<Anchor>& anchors, std::size_t lo, std::size_t hi)
+{
+    for (const Anchor& anchor : anchors) {
+        if (!anchor.slot && anchor.lo <= lo && hi <= anchor.hi) {
+            return anchor.tint;
+        }
+    }
+    return std::nullopt;
+}
+
+// Draws the children of box `parent` (node `step`) around `anchors`: the chosen children that
+// have no box yet, the folds between them and the missing slots.
+void AddChildren(ExcerptBuilder& builder, std::size_t parent, const Step& step,
+                 const std::vector<Anchor>& anchors, std::size_t budget)
+{
+    const ChildNodes& children = step.node->children;
+    const std::size_t count = children.size();
+    const std::vector<std::size_t> chosen = ChosenChildren(count, anchors, budget);
+    // The children that have a box already: those on the way to a place.
+    const auto boxOf = [&builder, parent](std::size_t k) {
+        for (std::size_t box = 0; box < builder.Boxes().size(); ++box) {
+            if (builder.Boxes()[box].parent == parent &&
+                builder.Boxes()[box].kind == ExcerptBoxKind::Node &&
+                builder.Notes()[box].key == ChildKey(k)) {
+                return box;
+            }
+        }
+        return kNoParent;
+    };
+    std::size_t next = 0; // the first child not yet drawn or folded
+    const auto fold = [&](std::size_t upTo) {
+        if (upTo > next) {
+            builder.AddFold(ExcerptBoxKind::FoldedSiblings, upTo - next, parent, FoldKey(next),
+                            FoldTint(anchors, next, upTo));
+        }
+    };
+    for (const std::size_t k : chosen) {
+        fold(k);
+        std::size_t box = boxOf(k);
+        if (box == kNoParent) {
+            box = builder.AddNode({&children[k], ChildNumber(step.number, children, k), k}, parent);
+        }
+        for (const Anchor& anchor : anchors) {
+            if (!anchor.slot && anchor.lo <= k && k < anchor.hi) {
+                builder.Boxes()[box].tint = Stronger(builder.Boxes()[box].tint, anchor.tint);
+            }
+        }
+        next = k + 1;
+    }
+    fold(count);
+    for (const Anchor& anchor : anchors) {
+        if (anchor.slot) {
+            builder.AddFold(ExcerptBoxKind::MissingSlot, 1, parent, SlotKey(anchor.lo),
+                            anchor.tint);
+        }
+    }
+}
+
+// The nodes of the targets, to tell whether a node is one of them.
+class TargetNodes {
+public:
+    explicit TargetNodes(const std::vector<ExcerptFocus>& targets)
+    {
+        for (const ExcerptFocus& target : targets) {
+            nodes_.push_back(target.node);
+        }
+    }
+
+    // The one target's node, or null where there are more.
+    const tUzel* Only() const { return nodes_.size() == 1 ? nodes_.front() : nullptr; }
+
+    bool Named(const tUzel* p) const
+    {
+        bool found = false;
+        for (const tUzel* node : nodes_) {
+            found = found || node == p;
+        }
+        return found;
+    }
+
+private:
+    std::vector<const tUzel*> nodes_;
+};
+
+// The first node from `p` on that ends the chain of consecutive slots it starts or is a target.
+// Toward a single target the loop compares with it alone.
+const tUzel* ChainEnd(const tUzel* p, const TargetNodes& targets)
+{
+    if (const tUzel* const only = targets.Only()) {
+        while (p != only && ChainLink(p)) {
+            ++p;
+        }
+        return p;
+    }
+    while (ChainLink(p) && !targets.Named(p)) {
+        ++p;
+    }
+    return p;
+}
+
+// The excerpt of `tree` around `targets`, merged; the walk starts `chain` nodes below the root,
+// past the chain from the root that ChainEnd found.
+GatheredExcerpt Gather(const tStrom& tree, const std::vector<ExcerptFocus>& targets,
+                       std::size_t chain)
+{
+    ExcerptBuilder builder;
+    // The boxes of the nodes where a cursor ended, with the targets that end there and the
+    // child indices the cursors below them took.
+    struct Ending {
+        std::size_t box;
+        Step at;
+        std::vector<std::size_t> ended;
+        std::vector<std::size_t> taken;
+        bool nextToPlace = false; // some child taken is a target itself
+    };
+    std::vector<Ending> endings;
+    std::vector<Cursor> cursors;
+    std::vector<std::size_t> all(targets.size());
+    for (std::size_t k = 0; k < all.size(); ++k) {
+        all[k] = k;
+    }
+    cursors.push_back({{&tree.nodes.front(), 1, 0}, kNoParent, std::move(all)});
+    // For each waiting cursor, the index in `endings` of the ending it started under.
+    std::vector<std::size_t> cursorOrigin{kNoParent};
+    while (!cursors.empty()) {
+        Cursor cursor = std::move(cursors.back());
+        cursors.pop_back();
+        const std::size_t origin = cursorOrigin.back();
+        cursorOrigin.pop_back();
+        RunMemory run;
+        Step at = cursor.at;
+        if (origin == kNoParent && chain > 0) {
+            run.AddChain(at, chain);
+            at = {at.node + chain, at.number + chain, 0};
+        }
+        std::vector<std::size_t> ended;
+        std::vector<std::size_t> branches; // per target below: the child it goes into
+        std::vector<ExcerptFocus> below;   // the cursor's targets
+        for (const std::size_t t : cursor.targets) {
+            below.push_back(targets[t]);
+        }
+        const TargetNodes named(below);
+        while (true) {
+            // Along a chain the targets lie below the only child, the next slot: the run goes
+            // on without a search while none of them is the node itself.
+            if (ChainLink(at.node) && !named.Named(at.node)) {
+                const tUzel* const p = ChainEnd(at.node + 1, named);
+                const auto length = static_cast<std::size_t>(p - at.node);
+                run.AddChain(at, length);
+                at = {p, at.number + length, 0};
+                continue;
+            }
+            ended.clear();
+            branches.clear();
+            bool parts = false;
+            for (const std::size_t t : cursor.targets) {
+                if (targets[t].node == at.node) {
+                    ended.push_back(t);
+                    continue;
+                }
+                const std::size_t k = ChildHolding(*at.node, *targets[t].node);
+                parts = parts || (!branches.empty() && k != branches.front());
+                branches.push_back(k);
+            }
+            if (!ended.empty() || parts) {
+                break;
+            }
+            run.Add(at);
+            const ChildNodes& children = at.node->children;
+            const std::size_t k = branches.front();
+            at = {&children[k], ChildNumber(at.number, children, k), k};
+        }
+        const std::size_t parent = run.AddBoxes(builder, cursor.parent);
+        const std::size_t box = builder.AddNode(at, parent);
+        // A place's siblings are drawn around it: its parent is the last of the run, or the
+        // node where this cursor started.
+        if (!ended.empty() && !run.Empty()) {
+            endings.push_back({parent, run.Last(), {}, {at.index}, true});
+        } else if (!ended.empty() && origin != kNoParent) {
+            endings[origin].nextToPlace = true;
+        }
+        Ending ending{box, at, ended, {}, false};
+        // One cursor per child taken, pushed so that the first child is walked first.
+        std::vector<std::pair<std::size_t, std::size_t>> taken; // (child, target)
+        std::size_t b = 0;
+        for (const std::size_t t : cursor.targets) {
+            if (targets[t].node != at.node) {
+                taken.push_back({branches[b++], t});
+            }
+        }
+        std::sort(taken.begin(), taken.end());
+        const std::size_t me = endings.size();
+        std::vector<Cursor> next;
+        for (std::size_t i = 0; i < taken.size();) {
+            const std::size_t k = taken[i].first;
+            Cursor child{
+                {&at.node->children[k], ChildNumber(at.number, at.node->children, k), k}, box, {}};
+            for (; i < taken.size() && taken[i].first == k; ++i) {
+                child.targets.push_back(taken[i].second);
+            }
+            ending.taken.push_back(k);
+            next.push_back(std::move(child));
+        }
+        endings.push_back(std::move(ending));
+        for (auto it = next.rbegin(); it != next.rend(); ++it) {
+            cursors.push_back(std::move(*it));
+            cursorOrigin.push_back(me);
+        }
+    }
+    // Tints, and the children drawn around the places.
+    for (const Ending& ending : endings) {
+        ExcerptBox& box = builder.Boxes()[ending.box];
+        bool children = false;
+        std::vector<Anchor> anchors;
+        for (const std::size_t t : ending.ended) {
+            box.tint = Stronger(box.tint, targets[t].tint);
+            children = children || targets[t].children;
+            if (targets[t].run) {
+                const bool slot = targets[t].runBegin == targets[t].runEnd;
+                anchors.push_back(
+                    {targets[t].runBegin, targets[t].runEnd, targets[t].runTint, slot});
+            }
+        }
+        if (!children && anchors.empty() && !ending.nextToPlace) {
+            continue;
+        }
+        for (const std::size_t k : ending.taken) {
+            anchors.push_back({k, k + 1, std::nullopt, false});
+        }
+        const bool around = !anchors.empty();
+        AddChildren(builder, ending.box, ending.at, anchors, around ? kSiblingBoxes : kChildBoxes);
+    }
+    return builder.Finish();
+}
+
+} // namespace
+
+GatheredExcerpt GatherExcerpt(const tStrom& tree, std::span<const ExcerptFocus> focuses)
+{
+    const std::vector<ExcerptFocus> targets = MergedTargets(tree, focuses);
+    const tUzel* const root = &tree.nodes.front();
+    return Gather(tree, targets,
+                  static_cast<std::size_t>(ChainEnd(root, TargetNodes(targets)) - root));
+}
+
+std::array<GatheredExcerpt, 2> GatherExcerpts(const tStrom& first,
+                                              std::span<const ExcerptFocus> firstFocuses,
+                                              const tStrom& second,
+                                              std::span<const ExcerptFocus> secondFocuses)
+{
+    const std::vector<ExcerptFocus> firstTargets = MergedTargets(first, firstFocuses);
+    const std::vector<ExcerptFocus> secondTargets = MergedTargets(second, secondFocuses);
+    const TargetNodes firstNamed(firstTargets);
+    const TargetNodes secondNamed(secondTargets);
+    // The chains from the two roots side by side, so that the loads of the one run beside those
+    // of the other, then each on to its end.
+    const tUzel* p = &first.nodes.front();
+    const tUzel* q = &second.nodes.front();
+    const tUzel* const firstOnly = firstNamed.Only();
+    const tUzel* const secondOnly = secondNamed.Only();
+    if (firstOnly != nullptr && secondOnly != nullptr) {
+        while (p != firstOnly && q != secondOnly && ChainLink(p) && ChainLink(q)) {
+            ++p;
+            ++q;
+        }
+    }
+    p = ChainEnd(p, firstNamed);
+    q = ChainEnd(q, secondNamed);
+    return {Gather(first, firstTargets, static_cast<std::size_t>(p - &first.nodes.front())),
+            Gather(second, secondTargets, static_cast<std::size_t>(q - &second.nodes.front()))};
+}
+
+TreeExcerpt GatherWaitingExcerpt(const tPole& sequence, std::size_t waiting)
+{
+    const std::size_t pairs = sequence.size() / 2;
+    if (sequence.size() % 2 != 0 || waiting == 0 || waiting > pairs) {
+        throw std::invalid_argument("no such waiting node");
+    }
+    const auto countAt = [&sequence](std::size_t pair) {
+        const std::int32_t count = sequence[2 * pair + 1];
+        return static_cast<std::size_t>(count > 0 ? count : 0);
+    };
+    const std::size_t w = waiting - 1;
+    // Its children: the whole subtrees after it, the last three remembered.
+    std::size_t present = 0;
+    std::array<std::size_t, 3> lastChildren{};
+    std::size_t need = 0; // nodes still to come in the child being read
+    for (std::size_t pair = w + 1; pair < pairs; ++pair) {
+        if (need == 0) {
+            lastChildren[present % lastChildren.size()] = pair;
+            ++present;
+            need = 1;
+        }
+        need = need - 1 + countAt(pair);
+    }
+    if (need != 0 || present >= countAt(w)) {
+        throw std::invalid_argument("not the innermost node still waiting");
+    }
+    const std::size_t missing = countAt(w) - present;
+    // Back to the start: the ancestors, the nearest first, each with its child's index, and the
+    // siblings before the waiting node, the nearest first.
+    struct Ancestor {
+        std::size_t pair;
+        std::size_t index; // of the child on the way down
+    };
+    constexpr std::size_t kRemembered = kLongRun;
+    std::array<Ancestor, kRemembered> nearest{};
+    std::array<Ancestor, kRunHead> farthest{}; // the last two met, a ring
+    std::size_t depth = 0;
+    std::array<std::size_t, kSiblingBoxes - 1> siblings{};
+    std::size_t siblingCount = 0;
+    std::size_t whole = 0; // whole subtrees between the pair and the nearest ancestor
+    for (std::size_t pair = w; pair-- > 0;) {
+        const std::size_t count = countAt(pair);
+        if (count <= whole) {
+            whole = whole - count;
+            if (depth == 0 && whole < siblings.size()) {
+                siblings[whole] = pair;
+            }
+            ++whole;
+            continue;
+        }
+        if (depth == 0) {
+            siblingCount = whole;
+        }
+        if (depth < nearest.size()) {
+            nearest[depth] = {pair, whole};
+        }
+        farthest[depth % farthest.size()] = {pair, whole};
+        ++depth;
+        whole = 0;
+    }
+    ExcerptBuilder builder;
+    const auto node = [&](std::size_t pair, std::size_t parent) {
+        ExcerptBox box;
+        box.parent = parent;
+        box.number = pair + 1;
+        box.childCount = countAt(pair);
+        builder.Boxes().push_back(box);
+        if (parent != kNoParent) {
+            builder.Boxes()[parent].childrenDrawn = true;
+        }
+        return builder.Boxes().size() - 1;
+    };
+    const auto fold = [&](ExcerptBoxKind kind, std::size_t folded, std::size_t parent) {
+        ExcerptBox box;
+        box.kind = kind;
+        box.parent = parent;
+        box.folded = folded;
+        builder.Boxes().push_back(box);
+        builder.Boxes()[parent].childrenDrawn = true;
+        return builder.Boxes().size() - 1;
+    };
+    // The path from the first node: the farthest ancestor first.
+    std::size_t parent = kNoParent;
+    const auto ancestor = [&](std::size_t fromTop) -> const Ancestor& {
+        const std::size_t fromNearest = depth - 1 - fromTop;
+        return fromNearest < nearest.size() ? nearest[fromNearest]
+                                            : farthest[(depth - 1 - fromTop) % farthest.size()];
+    };
+    if (depth <= kLongRun) {
+        for (std::size_t k = 0; k < depth; ++k) {
+            parent = node(ancestor(k).pair, parent);
+        }
+    } else {
+        for (std::size_t k = 0; k < kRunHead; ++k) {
+            parent = node(ancestor(k).pair, parent);
+        }
+        parent = fold(ExcerptBoxKind::FoldedPath, depth - kRunHead - kRunTail, parent);
+        for (std::size_t k = depth - kRunTail; k < depth; ++k) {
+            parent = node(ancestor(k).pair, parent);
+        }
+    }
+    if (depth > 0) {
+        const std::size_t shown = std::min(siblingCount, siblings.size());
+        if (siblingCount > shown) {
+            fold(ExcerptBoxKind::FoldedSiblings, siblingCount - shown, parent);
+        }
+        for (std::size_t k = shown; k-- > 0;) {
+            node(siblings[k], parent);
+        }
+    }
+    const std::size_t place = node(w, parent);
+    builder.Boxes()[place].tint = MarkRole::Place;
+    const std::size_t shownChildren = std::min(present, lastChildren.size());
+    if (present > shownChildren) {
+        fold(ExcerptBoxKind::FoldedSiblings, present - shownChildren, place);
+    }
+    for (std::size_t k = present - shownChildren; k < present; ++k) {
+        node(lastChildren[k % lastChildren.size()], place);
+    }
+    constexpr std::size_t kSlots = 4;
+    const std::size_t single = missing <= kSlots ? missing : kSlots - 1;
+    for (std::size_t k = 0; k < single; ++k) {
+        builder.Boxes()[fold(ExcerptBoxKind::MissingSlot, 1, place)].tint = MarkRole::Place;
+    }
+    if (missing > single) {
+        builder.Boxes()[fold(ExcerptBoxKind::MissingSlot, missing - single, place)].tint =
+            MarkRole::Place;
+    }
+    return {std::move(builder.Boxes())};
+}
