@@ -149,8 +149,11 @@ public:
             children[boxes_[k].parent].push_back(k);
         }
         for (std::vector<std::size_t>& run : children) {
-            std::stable_sort(run.begin(), run.end(), [this](std::size_t a, std::size_t b) {
-                return notes_[a].key < notes_[b].key;
+            // Boxes of one key keep the order they were added in, their indices' order: unlike a
+            // stable sort, which goes on another way when its buffer cannot be had, this sort
+            // needs no memory, so every allocation of a request is one it cannot do without.
+            std::sort(run.begin(), run.end(), [this](std::size_t a, std::size_t b) {
+                return notes_[a].key < notes_[b].key || (!(notes_[b].key < notes_[a].key) && a < b);
             });
         }
         GatheredExcerpt gathered;
