@@ -36,4 +36,27 @@
         <translation>The trees differ by more than one change; another difference at node %1 (tree 1 character %2, tree 2 character %3).</translation>
     </message>
 </context>
+<context>
+    <name>TreePicture</name>
+    <message>
+        <source>výška %1</source>
+        <translation>height %1</translation>
+    </message>
+    <message>
+        <source>⋯ %1 uzlů</source>
+        <translation>⋯ %1 nodes</translation>
+    </message>
+    <message>
+        <source>chybí %1</source>
+        <translation>%1 missing</translation>
+    </message>
+    <message>
+        <source>1. strom</source>
+        <translation>Tree 1</translation>
+    </message>
+    <message>
+        <source>2. strom</source>
+        <translation>Tree 2</translation>
+    </message>
+</context>
 </TS>
