@@ -1,10 +1,13 @@
 // The hint window is a top-level child of its control (a tooltip window, which never takes the
 // focus), so the control deletes it. Its text and picture are placed by hand: the text wraps
 // at a width of its own, and the picture gets what height is left on the chosen side of the
-// control. While it is shown, an event filter on the application catches Esc.
+// control. While it is shown, an event filter on the application catches Esc and follows the
+// pointer.
 //
-// Leaving the control or the hint starts a short wait after which the pointer's place decides:
-// the pointer crossing from the control onto the hint, which touch, keeps it.
+// The pointer leaving the control and the hint starts a short wait after which its place
+// decides, so that it may cross from the control onto the hint, which touch. Its moves are
+// followed in every window of the application, and the control's and the hint's enter and leave
+// events besides, since a window system may tell a move onto another window only as one of them.
 
 #include "forms/control_hint.h"
 
@@ -76,8 +79,8 @@ private:
 class HintWindow : public QWidget {
 public:
     explicit HintWindow(QWidget* control)
-        : QWidget(control, Qt::ToolTip | Qt::BypassGraphicsProxyWidget), text_(new QLabel(this)),
-          picture_(new PictureView(this))
+        : QWidget(control, Qt::ToolTip | Qt::FramelessWindowHint | Qt::BypassGraphicsProxyWidget),
+          text_(new QLabel(this)), picture_(new PictureView(this))
     {
         setObjectName(QStringLiteral("Hint"));
         setAttribute(Qt::WA_ShowWithoutActivating);
@@ -160,7 +163,6 @@ public:
         const int left = PlaceWithin(QPoint(field.left(), top), size, available).x();
         setGeometry(left, top, size.width(), size.height());
         show();
-        raise();
     }
 
 protected:
@@ -195,14 +197,27 @@ private:
 
 } // namespace
 
-EscapeWatch::EscapeWatch(std::function<void()> pressed) : pressed_(std::move(pressed)) {}
-
-bool EscapeWatch::eventFilter(QObject* /*watched*/, QEvent* event)
+ApplicationWatch::ApplicationWatch(std::function<void()> escape, std::function<void()> moved)
+    : escape_(std::move(escape)), moved_(std::move(moved))
 {
-    if (event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        pressed_();
-        return true;
+}
+
+bool ApplicationWatch::eventFilter(QObject* /*watched*/, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            escape_();
+            return true;
+        }
+        break;
+    case QEvent::MouseMove:
+    case QEvent::Enter:
+    case QEvent::Leave:
+        moved_();
+        break;
+    default:
+        break;
     }
     return false;
 }
@@ -218,7 +233,7 @@ bool FromTheKeyboard(Qt::FocusReason reason)
 } // namespace
 
 ControlHint::ControlHint(QWidget* control)
-    : QObject(control), control_(control), escape_([this] { Dismiss(); })
+    : QObject(control), control_(control), watch_([this] { Dismiss(); }, [this] { PointerMoved(); })
 {
     leaving_.setSingleShot(true);
     leaving_.setInterval(kLeavingMilliseconds);
@@ -266,13 +281,13 @@ void ControlHint::Show()
     const QRect field(control_->mapToGlobal(QPoint(0, 0)), control_->size());
     static_cast<HintWindow*>(window_)->ShowBeside(field, *screen, text_, picture_,
                                                   control_->palette());
-    qApp->installEventFilter(&escape_);
+    qApp->installEventFilter(&watch_);
 }
 
 void ControlHint::Hide()
 {
     leaving_.stop();
-    qApp->removeEventFilter(&escape_);
+    qApp->removeEventFilter(&watch_);
     if (window_ != nullptr) {
         window_->hide();
     }
@@ -285,6 +300,15 @@ bool ControlHint::PointerKeepsIt() const
     const QRect field(control_->mapToGlobal(QPoint(0, 0)), control_->size());
     return field.contains(pointer) ||
            (window_ != nullptr && window_->isVisible() && window_->geometry().contains(pointer));
+}
+
+void ControlHint::PointerMoved()
+{
+    if (PointerKeepsIt()) {
+        leaving_.stop();
+    } else if (!leaving_.isActive()) {
+        leaving_.start();
+    }
 }
 
 void ControlHint::HideUnlessKept()

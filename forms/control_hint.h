@@ -27,16 +27,18 @@
 class HintPicture;
 class QWidget;
 
-// Calls `pressed` on each Esc pressed anywhere in the application it filters, and swallows it.
-class EscapeWatch : public QObject {
+// Watches the application it filters: swallows each Esc pressed anywhere and calls `escape`;
+// calls `moved` on each move of the pointer, or its entering or leaving a widget.
+class ApplicationWatch : public QObject {
 public:
-    explicit EscapeWatch(std::function<void()> pressed);
+    ApplicationWatch(std::function<void()> escape, std::function<void()> moved);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    std::function<void()> pressed_;
+    std::function<void()> escape_;
+    std::function<void()> moved_;
 };
 
 class ControlHint : public QObject {
@@ -60,6 +62,8 @@ private:
     // Hides the hint unless the pointer or the keyboard's focus keeps it.
     void HideUnlessKept();
     bool PointerKeepsIt() const;
+    // Starts the wait before hiding when the pointer is off the control and the hint.
+    void PointerMoved();
     // Esc: hidden until the pointer rests on the control anew or the focus comes back.
     void Dismiss();
 
@@ -68,7 +72,7 @@ private:
     std::shared_ptr<const HintPicture> picture_;
     QWidget* window_ = nullptr; // a top-level child of the control, made on first showing
     QTimer leaving_;
-    EscapeWatch escape_; // filters the application's events while the hint is shown
+    ApplicationWatch watch_; // filters the application's events while the hint is shown
     bool keyboardFocus_ = false;
     bool dismissed_ = false;
 };
