@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,9 +38,33 @@ const Generator kGenerators[] = {
     {"deep", [](const Choose& choose) { return RandomTree(choose, 40); }},
 };
 
+// How often the answers of a run met each kind, and each way two trees first part, so that a
+// generator that stops meeting one is noticed.
+struct KindsMet {
+    std::map<AnswerKind, int> kinds;
+    std::map<std::string, int> partings;
+
+    void Count(const reference::Answer& answer)
+    {
+        const AnswerPlaces& places = answer.places;
+        ++kinds[places.kind];
+        const PartingPlaces& parting = places.parting;
+        if (parting.kind == PartingKind::Labels) {
+            ++partings["labels"];
+        } else if (parting.kind == PartingKind::Children) {
+            const std::size_t first = parting.first.run.size();
+            const std::size_t second = parting.second.run.size();
+            ++partings[first == 0 || second == 0
+                           ? (first + second == 1 ? "one child more" : "children more")
+                           : "children replaced"];
+        }
+    }
+};
+
 TEST(Differential, AgreesWithTheReferenceOnSmallTrees)
 {
     constexpr int kCasesPerGenerator = 3000;
+    KindsMet met;
     for (const Generator& generator : kGenerators) {
         SCOPED_TRACE(generator.name);
         const Choose choose = SeededChoose(20261222);
@@ -48,17 +73,25 @@ TEST(Differential, AgreesWithTheReferenceOnSmallTrees)
             const std::string expected = Outcome(reference::RunComparison, first, second);
             const std::string actual = Outcome(RunComparison, first, second);
             ASSERT_EQ(actual, expected) << "first [" << first << "] second [" << second << "]";
-            ASSERT_EQ(AnswerDifference(TwinAnswer(first, second),
-                                       reference::RunComparisonWithPlaces(first, second)),
-                      "")
+            const reference::Answer answer = reference::RunComparisonWithPlaces(first, second);
+            ASSERT_EQ(AnswerDifference(TwinAnswer(first, second), answer), "")
                 << "first [" << first << "] second [" << second << "]";
+            met.Count(answer);
         }
+    }
+    for (const AnswerKind kind :
+         {AnswerKind::TreesSame, AnswerKind::LabelExchange, AnswerKind::ExtraLeaf,
+          AnswerKind::MoreThanOneChange, AnswerKind::UnnamedDifference, AnswerKind::NotBalanced}) {
+        EXPECT_GE(met.kinds[kind], 50) << "kind " << static_cast<int>(kind);
+    }
+    for (const char* parting : {"labels", "one child more", "children more", "children replaced"}) {
+        EXPECT_GE(met.partings[parting], 20) << parting;
     }
 }
 
 // The text of a random tree cut after a random number of its tokens, now and then with a child
-// count raised, spaces before, between and after: every way a text can end before its tree is
-// whole, or hold no numbers at all.
+// count raised or made negative, spaces before, between and after: every way a text can end before
+// its tree is whole, or hold no numbers at all.
 std::string CutText(const Choose& choose)
 {
     const std::string whole = SmallTreeText(RandomTree(choose, 10), &choose);
@@ -74,6 +107,10 @@ std::string CutText(const Choose& choose)
     if (tokens.size() >= 2 && choose(4) == 0) {
         const std::size_t count = 1 + 2 * choose(static_cast<std::uint32_t>(tokens.size() / 2));
         tokens[count] = std::to_string(std::stoi(tokens[count]) + 1);
+    }
+    // A negative count is a leaf while the text is checked, also in a text that then ends.
+    if (tokens.size() >= 2 && choose(4) == 0) {
+        tokens[1 + 2 * choose(static_cast<std::uint32_t>(tokens.size() / 2))] = "-1";
     }
     std::string text(choose(3), ' ');
     for (const std::string& token : tokens) {

@@ -2,6 +2,7 @@
 // positions counted in characters, in the program's own language and in English.
 
 #include "forms/translations.h"
+#include "tree/where.h"
 #include "window/sentence.h"
 
 #include <QCoreApplication>
@@ -26,6 +27,23 @@ AnswerPlaces Places(AnswerKind kind, int tree, std::size_t node, std::int64_t fi
     return places;
 }
 
+// A chain of `nodes` nodes labelled 1, 2, ..., the last one's label replaced by `last`.
+QString Chain(int nodes, const QString& last)
+{
+    QString text;
+    for (int k = 1; k < nodes; ++k) {
+        text += QString::number(k) + " 1 ";
+    }
+    return text + last + " 0";
+}
+
+AnswerPlaces Exchange(AnswerPlaces places, std::int64_t firstLabel, std::int64_t secondLabel)
+{
+    places.firstLabel = firstLabel;
+    places.secondLabel = secondLabel;
+    return places;
+}
+
 } // namespace
 
 class SentenceTest : public QObject {
@@ -35,6 +53,10 @@ private slots:
     void cleanup();
     void eachAnswerInWords_data();
     void eachAnswerInWords();
+    void answersOfTextsInWords_data();
+    void answersOfTextsInWords();
+    void errorsInWords_data();
+    void errorsInWords();
     void positionsCountCharacters_data();
     void positionsCountCharacters();
     void positionsAgreeWithQtAtEveryCharacter();
@@ -54,14 +76,16 @@ void SentenceTest::eachAnswerInWords_data()
     QTest::addColumn<QString>("second");
     QTest::addColumn<QString>("sentence");
     using K = AnswerKind;
-    QTest::newRow("exchange") << "C" << Places(K::LabelExchange, 1, 2, 2, 3, 4, 4) << "1 2 2 0 3 0"
+    QTest::newRow("exchange") << "C" << Exchange(Places(K::LabelExchange, 1, 2, 2, 3, 4, 4), 2, 3)
+                              << "1 2 2 0 3 0"
                               << "1 2 3 0 2 0"
-                              << "Záměna hodnot 2 a 3: poprvé v uzlu č. 2 (1. strom znak 5, 2. "
-                                 "strom znak 5).";
+                              << "Záměna hodnot 2 a 3: poprvé v uzlu č. 2, 1. strom tam má 2 a 2. "
+                                 "strom 3 (1. strom znak 5, 2. strom znak 5).";
     QTest::newRow("exchange with negative labels, at different places")
-        << "C" << Places(K::LabelExchange, 1, 1, -7, -5, 0, 3) << "-5 0"
+        << "C" << Exchange(Places(K::LabelExchange, 1, 1, -7, -5, 0, 3), -5, -7) << "-5 0"
         << "   -7 0"
-        << "Záměna hodnot -7 a -5: poprvé v uzlu č. 1 (1. strom znak 1, 2. strom znak 4).";
+        << "Záměna hodnot -7 a -5: poprvé v uzlu č. 1, 1. strom tam má -5 a 2. strom -7 (1. strom "
+           "znak 1, 2. strom znak 4).";
     QTest::newRow("extra leaf in tree 2")
         << "C" << Places(K::ExtraLeaf, 2, 4, 4, 0, {}, 12) << "1 2 2 0 3 0"
         << "1 3 2 0 3 0 4 0"
@@ -89,20 +113,30 @@ void SentenceTest::eachAnswerInWords_data()
     QTest::newRow("same trees") << "C" << Places(K::TreesSame, 1, 0, 0, 0, {}, {}) << "5 0"
                                 << "5 0"
                                 << "Stromy jsou shodné.";
-    QTest::newRow("more than one change")
-        << "C" << Places(K::MoreThanOneChange, 1, 3, 0, 0, 8, 8) << "1 2 2 0 2 0"
-        << "1 2 3 0 3 0"
-        << "Stromy se liší víc než jednou změnou; další rozdíl v uzlu č. 3 (1. strom znak 9, 2. "
-           "strom znak 9).";
     QTest::newRow("exchange in English")
-        << "en_GB" << Places(K::LabelExchange, 1, 2, 2, 3, 4, 4) << "1 2 2 0 3 0"
-        << "1 2 3 0 2 0"
-        << "Labels 2 and 3 exchanged: first at node 2 (tree 1 "
+        << "en_GB" << Exchange(Places(K::LabelExchange, 1, 2, 2, 3, 4, 4), 3, 2) << "1 3 3 0 2 0"
+        << "1 2 2 0 3 0"
+        << "Labels 2 and 3 exchanged: first at node 2, where tree 1 has 3 and tree 2 2 (tree 1 "
            "character 5, tree 2 character 5).";
     QTest::newRow("same trees in English")
         << "en_US" << Places(K::TreesSame, 1, 0, 0, 0, {}, {}) << "5 0"
         << "5 0"
         << "The trees are the same.";
+    // Czech groups digits with no-break spaces, English with commas; labels are not grouped.
+    const QString far = QString("1 ").repeated(4'875'895) + "1 0";
+    const AnswerPlaces farExchange = Exchange(
+        Places(K::LabelExchange, 1, 975'180, 1975180, 1975181, 9'751'790, 9'751'790), 1975180,
+        1975181);
+    QTest::newRow("numbers grouped in Czech")
+        << "C" << farExchange << far << far
+        << QString::fromUtf8("Záměna hodnot 1975180 a 1975181: poprvé v uzlu č. 975\u00a0180, 1. "
+                             "strom tam má 1975180 a 2. strom 1975181 (1. strom znak "
+                             "9\u00a0751\u00a0791, 2. strom znak 9\u00a0751\u00a0791).");
+    QTest::newRow("numbers grouped in English")
+        << "en_GB" << farExchange << far << far
+        << "Labels 1975180 and 1975181 exchanged: first at node 975,180, where tree 1 has "
+           "1975180 and tree 2 1975181 (tree 1 character 9,751,791, tree 2 character "
+           "9,751,791).";
     QTest::newRow("same trees in German stay Czech")
         << "de_DE" << Places(K::TreesSame, 1, 0, 0, 0, {}, {}) << "5 0"
         << "5 0"
@@ -120,6 +154,206 @@ void SentenceTest::eachAnswerInWords()
     QCOMPARE(
         QString::fromStdString(AnswerSentence(places, first.toStdString(), second.toStdString())),
         sentence);
+}
+
+// Answers as the library gives them for two texts, so that every field a sentence reads is
+// filled as it is in the window.
+void SentenceTest::answersOfTextsInWords_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("sentence");
+    QTest::newRow("exchange where tree 1 holds the larger label")
+        << "C"
+        << "1 2 37810 0 37804 0"
+        << "1 2 37804 0 37810 0"
+        << "Záměna hodnot 37804 a 37810: poprvé v uzlu č. 2, 1. strom tam má 37810 a 2. strom "
+           "37804 (1. strom znak 5, 2. strom znak 5)."
+           " Cesta od kořene: 1 › 37810.";
+    QTest::newRow("same trees written differently") << "C"
+                                                    << "$1A 1   x1b 0 5 0"
+                                                    << "26 1 27 0"
+                                                    << "Stromy jsou shodné.";
+    QTest::newRow("trees that differ though the rule named no change")
+        << "C"
+        << "1 2 2 0 2 0"
+        << "1 1 2 0"
+        << "Stromy nejsou shodné, pravidlo ale žádnou změnu nepojmenovalo: 1. strom má navíc 2. "
+           "potomka uzlu č. 1 (uzel č. 3, znak 9); pravidlo porovnalo potomky uzlu č. 1 jen podle "
+           "hodnot (1. strom znak 1, 2. strom znak 1)."
+           " Cesta od kořene: 1 › 2.";
+    QTest::newRow("the same mismatch twice, named once")
+        << "C"
+        << "1 2 2 0 2 0"
+        << "1 2 3 0 3 0"
+        << "Stromy se liší víc než jednou změnou: v uzlu č. 2 má 1. strom 2 a 2. strom 3 (1. "
+           "strom znak 5, 2. strom znak 5); pravidlo se zastavilo v uzlu č. 3 (1. strom znak 9, "
+           "2. strom znak 9)."
+           " Cesta od kořene: 1 › 2.";
+    QTest::newRow("two renames far apart, both with their numbers")
+        << "C"
+        << "1 5 2 0 3 0 4 0 5 0 6 0"
+        << "1 5 8 0 3 0 4 0 5 0 9 0"
+        << "Stromy se liší víc než jednou změnou: v uzlu č. 2 má 1. strom 2 a 2. strom 8 (1. "
+           "strom znak 5, 2. strom znak 5); pravidlo se zastavilo v uzlu č. 6 (1. strom znak 21, "
+           "2. strom znak 21)."
+           " Cesta od kořene: 1 › 2.";
+    QTest::newRow("a whole record removed")
+        << "C"
+        << "1 6 2 0 3 0 4 1 9 0 5 0 6 0 7 0"
+        << "1 5 2 0 3 0 5 0 6 0 7 0"
+        << "Stromy se liší víc než jednou změnou: 1. strom má navíc 3. potomka uzlu č. 1 (uzel č. "
+           "4, znak 13); pravidlo se zastavilo v uzlu č. 1 (1. strom znak 1, 2. strom znak 1)."
+           " Cesta od kořene: 1 › 4.";
+    QTest::newRow("two children more")
+        << "C"
+        << "1 2 2 0 3 0"
+        << "1 4 2 0 3 0 4 0 5 0"
+        << "Stromy se liší víc než jednou změnou: 2. strom má navíc 3. až 4. potomka uzlu č. 1 "
+           "(od uzlu č. 4, znak 13); pravidlo se zastavilo v uzlu č. 1 (1. strom znak 1, 2. strom "
+           "znak 1)."
+           " Cesta od kořene: 1.";
+    QTest::newRow("children replaced")
+        << "C"
+        << "1 5 2 0 3 0 4 0 6 0 7 0"
+        << "1 6 2 0 3 0 8 0 9 0 6 0 7 0"
+        << "Stromy se liší víc než jednou změnou: uzel č. 1 má jiné potomky, v 1. stromu 3. (od "
+           "uzlu č. 4, znak 13), ve 2. stromu 3. až 4. (od uzlu č. 4, znak 13); pravidlo se "
+           "zastavilo v uzlu č. 1 (1. strom znak 1, 2. strom znak 1)."
+           " Cesta od kořene: 1 › 4.";
+    QTest::newRow("stopped at nodes of different numbers, the recorded leaf the parting")
+        << "C"
+        << "1 2 5 0 6 0"
+        << "1 2 5 1 9 0 7 0"
+        << "Stromy se liší víc než jednou změnou: 2. strom má navíc 1. potomka uzlu č. 2 (uzel č. "
+           "3, znak 9); pravidlo se zastavilo v uzlu č. 3 1. stromu a č. 4 2. stromu (1. strom "
+           "znak 9, 2. strom znak 13)."
+           " Cesta od kořene: 1 › 5.";
+    QTest::newRow("an exchange recorded after the parting")
+        << "C"
+        << "1 3 2 2 5 0 5 0 3 0 4 0"
+        << "1 3 2 1 5 0 8 0 9 0"
+        << "Stromy se liší víc než jednou změnou: 1. strom má navíc 2. potomka uzlu č. 2 (uzel č. "
+           "4, znak 13); předtím zaznamenaná záměna v uzlu č. 5 1. stromu a č. 4 2. stromu, 1. "
+           "strom tam má 3 a 2. strom 8 (1. strom znak 17, 2. strom znak 13); pravidlo se "
+           "zastavilo v uzlu č. 6 1. stromu a č. 5 2. stromu (1. strom znak 21, 2. strom znak "
+           "17)."
+           " Cesta od kořene: 1 › 2 › 5.";
+    QTest::newRow("a leaf recorded at the parting, named once")
+        << "C"
+        << "1 2 2 0 3 1 4 0"
+        << "1 2 2 1 7 0 3 1 5 0"
+        << "Stromy se liší víc než jednou změnou: 2. strom má navíc 1. potomka uzlu č. 2 (uzel č. "
+           "3, znak 9); pravidlo se zastavilo v uzlu č. 4 1. stromu a č. 5 2. stromu (1. strom "
+           "znak 13, 2. strom znak 17)."
+           " Cesta od kořene: 1 › 2.";
+    QTest::newRow("trees that differ though the rule named no change, in English")
+        << "en_GB"
+        << "1 2 2 0 2 0"
+        << "1 1 2 0"
+        << "The trees are not the same, yet the rule named no change: tree 1 has an extra child "
+           "of node 1, its child 2 (node 3, character 9); the rule compared the children of node "
+           "1 by their labels alone (tree 1 character 1, tree 2 character 1)."
+           " Path from the root: 1 › 2.";
+    QTest::newRow("a whole record removed, in English")
+        << "en_GB"
+        << "1 6 2 0 3 0 4 1 9 0 5 0 6 0 7 0"
+        << "1 5 2 0 3 0 5 0 6 0 7 0"
+        << "The trees differ by more than one change: tree 1 has an extra child of node 1, its "
+           "child 3 (node 4, character 13); the rule stopped at node 1 (tree 1 character 1, tree 2 "
+           "character 1)."
+           " Path from the root: 1 › 4.";
+    QTest::newRow("an exchange recorded after the parting, in English")
+        << "en_US"
+        << "1 3 2 2 5 0 5 0 3 0 4 0"
+        << "1 3 2 1 5 0 8 0 9 0"
+        << "The trees differ by more than one change: tree 1 has an extra child of node 2, its "
+           "child 2 (node 4, character 13); the exchange recorded before at node 5 of tree 1 and "
+           "node 4 of tree 2, where tree 1 has 3 and tree 2 8 (tree 1 character 17, tree 2 "
+           "character 13); the rule stopped at node 6 of tree 1 and node 5 of tree 2 (tree 1 "
+           "character 21, tree 2 character 17)."
+           " Path from the root: 1 › 2 › 5.";
+    QTest::newRow("children replaced, in English")
+        << "en_US"
+        << "1 5 2 0 3 0 4 0 6 0 7 0"
+        << "1 6 2 0 3 0 8 0 9 0 6 0 7 0"
+        << "The trees differ by more than one change: node 1 has other children, in tree 1 child "
+           "3 (from node 4, character 13), in tree 2 children 3 to 4 (from node 4, character 13); "
+           "the rule stopped at node 1 (tree 1 character 1, tree 2 character 1)."
+           " Path from the root: 1 › 4.";
+    // The path from the root, bounded as the picture is.
+    QTest::newRow("a long path folded as the picture folds it")
+        << "C" << Chain(10'002, "10002") << Chain(10'002, "-1") << QString::fromUtf8("Záměna hodnot -1 a 10002: poprvé v uzlu č. 10\u00a0002, 1. strom tam má 10002 a "
+           "2. strom -1 (1. strom znak 68\u00a0903, 2. strom znak 68\u00a0903). Cesta od "
+           "kořene: 1 › 2 › ⋯ 9\u00a0996 uzlů ⋯ › 9999 › 10000 › 10001 › 10002.");
+    QTest::newRow("a fold of a few nodes") << "C" << Chain(9, "9") << Chain(9, "0") << "Záměna hodnot 0 a 9: poprvé v uzlu č. 9, 1. strom tam má 9 a 2. strom 0 (1. "
+           "strom znak 33, 2. strom znak 33). Cesta od kořene: 1 › 2 › ⋯ 3 uzly ⋯ › 6 › 7 › "
+           "8 › 9.";
+    QTest::newRow("a long path in English")
+        << "en_GB" << Chain(10'002, "10002") << Chain(10'002, "-1") << "Labels -1 and 10002 exchanged: first at node 10,002, where tree 1 has 10002 and "
+           "tree 2 -1 (tree 1 character 68,903, tree 2 character 68,903). Path from the "
+           "root: 1 › 2 › ⋯ 9,996 nodes ⋯ › 9999 › 10000 › 10001 › 10002.";
+    QTest::newRow("the leaf's path in the tree that has it")
+        << "C" << "1 1 2 0" << "1 1 2 1 7 0" << "2. strom má navíc list 7: uzel č. 3, znak 9. Cesta od kořene: 1 › 2 › 7.";
+    QTest::newRow("the waiting node's path in its text") << "C" << "5 0" << "1 1 2 2 3 0" << "2. strom: text končí uprostřed stromu, uzel č. 2 (znak 5) čeká na další "
+           "potomky. Cesta od kořene: 1 › 2.";
+    QTest::newRow("a long label cut as the picture cuts it")
+        << "C" << "00000000000001 1 5 0" << "00000000000001 1 6 0" << "Záměna hodnot 5 a 6: poprvé v uzlu č. 2, 1. strom tam má 5 a 2. strom 6 (1. "
+           "strom znak 18, 2. strom znak 18). Cesta od kořene: 00000000000… › 5.";
+}
+
+void SentenceTest::answersOfTextsInWords()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, sentence);
+    InstallTranslations("stromy", locale.toStdString());
+    const std::string one = first.toStdString();
+    const std::string two = second.toStdString();
+    QCOMPARE(
+        QString::fromStdString(AnswerSentence(RunComparisonWithPlaces(one, two).places, one, two)),
+        sentence);
+}
+
+void SentenceTest::errorsInWords_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("text");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<bool>("resultKept");
+    QTest::addColumn<QString>("sentence");
+    QTest::newRow("bad token in the first text")
+        << "C" << 1 << "5 0 abc" << 4 << true
+        << "Porovnání skončilo chybou: 1. strom, znak 5. Výsledek je z předchozího porovnání.";
+    QTest::newRow("bad token after multi-byte characters, counted in characters")
+        << "C" << 2 << "žž 0 ť" << 7 << true
+        << "Porovnání skončilo chybou: 2. strom, znak 6. Výsledek je z předchozího porovnání.";
+    QTest::newRow("no result before")
+        << "C" << 2 << "5 -1" << 2 << false << "Porovnání skončilo chybou: 2. strom, znak 3.";
+    QTest::newRow("an error that names no place")
+        << "C" << 0 << "" << 0 << true
+        << "Porovnání skončilo chybou. Výsledek je z předchozího porovnání.";
+    QTest::newRow("bad token in the first text, in English")
+        << "en_GB" << 1 << "5 0 abc" << 4 << true
+        << "The comparison ended in an error: tree 1, character 5. The result is from the "
+           "comparison before.";
+}
+
+void SentenceTest::errorsInWords()
+{
+    QFETCH(QString, locale);
+    QFETCH(int, text);
+    QFETCH(QString, source);
+    QFETCH(int, offset);
+    QFETCH(bool, resultKept);
+    QFETCH(QString, sentence);
+    InstallTranslations("stromy", locale.toStdString());
+    QCOMPARE(QString::fromStdString(ErrorSentence(text, source.toStdString(),
+                                                  static_cast<std::size_t>(offset), resultKept)),
+             sentence);
 }
 
 void SentenceTest::positionsCountCharacters_data()

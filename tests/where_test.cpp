@@ -17,6 +17,8 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -28,28 +30,33 @@ struct MarkedText {
     std::vector<Mark> marks; // in the order they stand
 };
 
+// Marks by where they begin, the longer first where two begin together.
+std::vector<Mark> InTextOrder(std::vector<Mark> marks)
+{
+    std::sort(marks.begin(), marks.end(), [](const Mark& a, const Mark& b) {
+        return a.span.begin != b.span.begin ? a.span.begin < b.span.begin : a.span.end > b.span.end;
+    });
+    return marks;
+}
+
+// Marks may nest ("{[2] 0}": a Place inside a Context).
 MarkedText Unmark(std::string_view marked)
 {
     MarkedText result;
-    std::size_t begin = 0;
+    std::vector<std::size_t> open;
     for (const char c : marked) {
         if (c == '[' || c == '{') {
-            begin = result.text.size();
+            open.push_back(result.text.size());
         } else if (c == ']' || c == '}') {
-            result.marks.push_back(
-                {{begin, result.text.size()}, c == ']' ? MarkRole::Place : MarkRole::Context});
+            result.marks.push_back({{open.back(), result.text.size()},
+                                    c == ']' ? MarkRole::Place : MarkRole::Context});
+            open.pop_back();
         } else {
             result.text += c;
         }
     }
+    result.marks = InTextOrder(std::move(result.marks));
     return result;
-}
-
-std::vector<Mark> InTextOrder(std::vector<Mark> marks)
-{
-    std::sort(marks.begin(), marks.end(),
-              [](const Mark& a, const Mark& b) { return a.span.begin < b.span.begin; });
-    return marks;
 }
 
 std::optional<std::size_t> NamedStart(const MarkedText& text, bool named)
@@ -78,6 +85,10 @@ struct PlaceRow {
     std::int64_t secondNumber;
     bool firstNamed;
     bool secondNamed;
+    // MoreThanOneChange and UnnamedDifference: the tokens firstAt and secondAt name, the labels
+    // of the pair where the comparison met the change; the Place marks are then the parting's.
+    std::optional<std::size_t> firstMet = std::nullopt;
+    std::optional<std::size_t> secondMet = std::nullopt;
 };
 
 constexpr bool kNamed = true;
@@ -134,26 +145,63 @@ const PlaceRow kPlaceRows[] = {
      AnswerKind::EndsInsideTree, 2, 2, 0, 0, 0, kUnnamed, kNamed},
     {"first text refused before the second is checked", "[5 1]", "", "-1",
      AnswerKind::EndsInsideTree, 1, 1, 0, 0, 0, kNamed, kUnnamed},
+    {"ends inside the tree, a negative count before the end a leaf", "[1 2] 2 {-1}", "1 0", "-1",
+     AnswerKind::EndsInsideTree, 1, 1, 0, 0, 0, kNamed, kUnnamed},
     {"same trees", "1 2 2 0 3 0", " 1  2 2 0 3 0 ", "1", AnswerKind::TreesSame, 1, 0, 0, 0, 0,
      kUnnamed, kUnnamed},
-    {"repeated labels record nothing", "1 2 2 0 2 0", "1 1 2 0", "1", AnswerKind::TreesSame, 1, 0,
+    {"same trees, hexadecimal against decimal", "$1A 1 x1b 0", "26 1 0X1B 0", "1",
+     AnswerKind::TreesSame, 1, 0, 0, 0, 0, kUnnamed, kUnnamed},
+    {"same trees, runs of spaces", "   1     1  2  0 ", "1 1 2 0", "1", AnswerKind::TreesSame, 1, 0,
      0, 0, 0, kUnnamed, kUnnamed},
+    {"same trees, other pairs after their ends", "1 1 2 0 5 0", "1 1 2 0 7 -3", "1",
+     AnswerKind::TreesSame, 1, 0, 0, 0, 0, kUnnamed, kUnnamed},
     {"negative count after the tree's end is no error", "5 0 7 -1", "5 0", "1",
      AnswerKind::TreesSame, 1, 0, 0, 0, 0, kUnnamed, kUnnamed},
-    {"second mismatch in the recorded direction", "1 2 {2} 0 [2] 0", "1 2 {3} 0 [3] 0", "1",
-     AnswerKind::MoreThanOneChange, 1, 3, 3, 0, 0, kNamed, kNamed},
-    {"second mismatch not the first reversed", "1 3 {2} 0 [3] 0 4 0", "1 3 {3} 0 [4] 0 2 0", "1",
-     AnswerKind::MoreThanOneChange, 1, 3, 3, 0, 0, kNamed, kNamed},
-    {"two extra children, nothing recorded before", "[1 2] 2 0 3 0", "[1 4] 2 0 3 0 4 0 5 0", "1",
-     AnswerKind::MoreThanOneChange, 1, 1, 1, 0, 0, kNamed, kNamed},
-    {"extra child with children of its own", "[1 1] 2 0", "[1 2] 2 0 3 1 4 0", "1",
-     AnswerKind::MoreThanOneChange, 1, 1, 1, 0, 0, kNamed, kNamed},
-    {"mismatch after a leaf", "1 2 {5 0} [6] 0", "1 2 5 1 {9 0} [7] 0", "1",
-     AnswerKind::MoreThanOneChange, 1, 3, 4, 0, 0, kNamed, kNamed},
-    {"child counts refused where the exchange was recorded", "1 1 [2 0]", "1 1 [3 1] 8 0", "1",
-     AnswerKind::MoreThanOneChange, 1, 2, 2, 0, 0, kNamed, kNamed},
-    {"child counts refused after an exchange elsewhere", "1 2 {2} 0 [3 0]", "1 2 {4} 0 [3 1] 5 0",
-     "1", AnswerKind::MoreThanOneChange, 1, 3, 3, 0, 0, kNamed, kNamed},
+    {"repeated label, the leaf more in tree 1", "{1 2} 2 0 [2 0]", "[1 1] 2 0", "1",
+     AnswerKind::UnnamedDifference, 1, 1, 1, 0, 0, kNamed, kNamed, 0, 0},
+    {"repeated leaf added at the start of a run of equal siblings", "[1 3] 2 0 2 0 5 0",
+     "{1 4} 2 0 2 0 [2 0] 5 0", "1", AnswerKind::UnnamedDifference, 1, 1, 1, 0, 0, kNamed, kNamed,
+     0, 0},
+    {"repeated leaf added in the middle of a run of equal siblings", "[1 4] 7 0 2 0 2 0 5 0",
+     "{1 5} 7 0 2 0 2 0 [2 0] 5 0", "1", AnswerKind::UnnamedDifference, 1, 1, 1, 0, 0, kNamed,
+     kNamed, 0, 0},
+    {"repeated leaf added at the end of a run of equal siblings", "[1 3] 7 0 2 0 2 0",
+     "{1 4} 7 0 2 0 2 0 [2 0]", "1", AnswerKind::UnnamedDifference, 1, 1, 1, 0, 0, kNamed, kNamed,
+     0, 0},
+    {"repeated leaf removed at the start of a run of equal siblings", "{1 4} 2 0 2 0 [2 0] 5 0",
+     "[1 3] 2 0 2 0 5 0", "1", AnswerKind::UnnamedDifference, 1, 1, 1, 0, 0, kNamed, kNamed, 0, 0},
+    {"repeated leaf removed in the middle of a run of equal siblings",
+     "{1 5} 7 0 2 0 2 0 [2 0] 5 0", "[1 4] 7 0 2 0 2 0 5 0", "1", AnswerKind::UnnamedDifference, 1,
+     1, 1, 0, 0, kNamed, kNamed, 0, 0},
+    {"repeated leaf removed at the end of a run of equal siblings", "{1 4} 7 0 2 0 2 0 [2 0]",
+     "[1 3] 7 0 2 0 2 0", "1", AnswerKind::UnnamedDifference, 1, 1, 1, 0, 0, kNamed, kNamed, 0, 0},
+    {"repeated subtree added below the root", "1 1 [2 1] 3 1 4 0", "1 1 {2 2} 3 1 4 0 [3 1 4 0]",
+     "1", AnswerKind::UnnamedDifference, 1, 2, 2, 0, 0, kNamed, kNamed, 4, 4},
+    {"second mismatch in the recorded direction", "1 2 [2] 0 {2} 0", "1 2 [3] 0 {3} 0", "1",
+     AnswerKind::MoreThanOneChange, 1, 3, 3, 0, 0, kNamed, kNamed, 8, 8},
+    {"second mismatch not the first reversed", "1 3 [2] 0 {3} 0 4 0", "1 3 [3] 0 {4} 0 2 0", "1",
+     AnswerKind::MoreThanOneChange, 1, 3, 3, 0, 0, kNamed, kNamed, 8, 8},
+    {"two renames far apart", "1 5 [2] 0 3 0 4 0 5 0 {6} 0", "1 5 [8] 0 3 0 4 0 5 0 {9} 0", "1",
+     AnswerKind::MoreThanOneChange, 1, 6, 6, 0, 0, kNamed, kNamed, 20, 20},
+    {"two extra children, nothing recorded before", "[1 2] 2 0 3 0", "{1 4} 2 0 3 0 [4 0 5 0]", "1",
+     AnswerKind::MoreThanOneChange, 1, 1, 1, 0, 0, kNamed, kNamed, 0, 0},
+    {"extra child with children of its own", "[1 1] 2 0", "{1 2} 2 0 [3 1 4 0]", "1",
+     AnswerKind::MoreThanOneChange, 1, 1, 1, 0, 0, kNamed, kNamed, 0, 0},
+    {"subtree removed in the middle of many siblings", "{1 6} 2 0 3 0 [4 1 9 0] 5 0 6 0 7 0",
+     "[1 5] 2 0 3 0 5 0 6 0 7 0", "1", AnswerKind::MoreThanOneChange, 1, 1, 1, 0, 0, kNamed, kNamed,
+     0, 0},
+    {"subtree added in the middle of many siblings", "[1 5] 2 0 3 0 5 0 6 0 7 0",
+     "{1 6} 2 0 3 0 [4 1 9 0] 5 0 6 0 7 0", "1", AnswerKind::MoreThanOneChange, 1, 1, 1, 0, 0,
+     kNamed, kNamed, 0, 0},
+    {"children replaced in the middle of many siblings", "{1 5} 2 0 3 0 [4 0] 6 0 7 0",
+     "{1 6} 2 0 3 0 [8 0 9 0] 6 0 7 0", "1", AnswerKind::MoreThanOneChange, 1, 1, 1, 0, 0, kNamed,
+     kNamed, 0, 0},
+    {"mismatch after a leaf", "1 2 [5 0] {6} 0", "1 2 5 1 [9 0] {7} 0", "1",
+     AnswerKind::MoreThanOneChange, 1, 3, 4, 0, 0, kNamed, kNamed, 8, 12},
+    {"child counts refused where the exchange was recorded", "1 1 {[2] 0}", "1 1 {[3] 1} 8 0", "1",
+     AnswerKind::MoreThanOneChange, 1, 2, 2, 0, 0, kNamed, kNamed, 4, 4},
+    {"child counts refused after an exchange elsewhere", "1 2 [2] 0 {3 0}", "1 2 [4] 0 {3 1} 5 0",
+     "1", AnswerKind::MoreThanOneChange, 1, 3, 3, 0, 0, kNamed, kNamed, 8, 8},
 };
 
 TEST(RunComparisonWithPlaces, FindsThePlaceOfEachOutcome)
@@ -172,8 +220,17 @@ TEST(RunComparisonWithPlaces, FindsThePlaceOfEachOutcome)
         EXPECT_EQ(places.secondNode, row.secondNode);
         EXPECT_EQ(places.firstNumber, row.firstNumber);
         EXPECT_EQ(places.secondNumber, row.secondNumber);
-        EXPECT_EQ(places.firstAt, NamedStart(first, row.firstNamed));
-        EXPECT_EQ(places.secondAt, NamedStart(second, row.secondNamed));
+        if (row.kind == AnswerKind::MoreThanOneChange ||
+            row.kind == AnswerKind::UnnamedDifference) {
+            EXPECT_EQ(places.parting.first.at, NamedStart(first, row.firstNamed));
+            EXPECT_EQ(places.parting.second.at, NamedStart(second, row.secondNamed));
+            EXPECT_EQ(places.firstAt, row.firstMet);
+            EXPECT_EQ(places.secondAt, row.secondMet);
+        } else {
+            EXPECT_EQ(places.firstAt, NamedStart(first, row.firstNamed));
+            EXPECT_EQ(places.secondAt, NamedStart(second, row.secondNamed));
+            EXPECT_EQ(places.parting, PartingPlaces{});
+        }
         EXPECT_EQ(InTextOrder(places.firstMarks), first.marks);
         EXPECT_EQ(InTextOrder(places.secondMarks), second.marks);
         for (const std::vector<Mark>* marks : {&places.firstMarks, &places.secondMarks}) {
@@ -181,6 +238,105 @@ TEST(RunComparisonWithPlaces, FindsThePlaceOfEachOutcome)
                 EXPECT_EQ(marks->front().role, MarkRole::Place);
             }
         }
+    }
+}
+
+struct PartingRow {
+    const char* name;
+    const char* first;
+    const char* second;
+    PartingKind kind;
+    std::size_t node;
+    PartingSide inFirst; // `at` is not compared: the place table holds the marks
+    PartingSide inSecond;
+};
+
+PartingSide Side(std::int64_t label, std::size_t childCount, ChildRange run = {},
+                 NodeRange runNodes = {})
+{
+    return {label, childCount, run, runNodes, std::nullopt};
+}
+
+const PartingRow kPartingRows[] = {
+    {"same trees", "1 1 2 0", "1 1 2 0", PartingKind::None, 0, {}, {}},
+    {"labels that differ", "1 2 2 0 2 0", "1 2 3 0 3 0", PartingKind::Labels, 2, Side(2, 0),
+     Side(3, 0)},
+    {"labels that differ at the root, with their counts", "1 1 2 0", "7 0", PartingKind::Labels, 1,
+     Side(1, 1), Side(7, 0)},
+    {"two children more at the end", "1 2 2 0 3 0", "1 4 2 0 3 0 4 0 5 0", PartingKind::Children, 1,
+     Side(1, 2, {2, 2}), Side(1, 4, {2, 4}, {4, 5})},
+    {"repeated leaf more, the last of its equal siblings", "1 4 7 0 2 0 2 0 5 0",
+     "1 5 7 0 2 0 2 0 2 0 5 0", PartingKind::Children, 1, Side(1, 4, {3, 3}),
+     Side(1, 5, {3, 4}, {5, 5})},
+    {"subtree removed in the middle of many siblings", "1 6 2 0 3 0 4 1 9 0 5 0 6 0 7 0",
+     "1 5 2 0 3 0 5 0 6 0 7 0", PartingKind::Children, 1, Side(1, 6, {2, 3}, {4, 5}),
+     Side(1, 5, {2, 2})},
+    {"children replaced in the middle of many siblings", "1 5 2 0 3 0 4 0 6 0 7 0",
+     "1 6 2 0 3 0 8 0 9 0 6 0 7 0", PartingKind::Children, 1, Side(1, 5, {2, 3}, {4, 4}),
+     Side(1, 6, {2, 4}, {4, 5})},
+    {"record removed below the root, after a subtree that is the same",
+     "1 2 2 1 8 0 2 2 3 0 4 1 7 0", "1 2 2 1 8 0 2 1 3 0", PartingKind::Children, 4,
+     Side(2, 2, {1, 2}, {6, 7}), Side(2, 1, {1, 1})},
+    {"no child left in one tree", "1 1 5 0", "1 1 5 2 6 0 6 0", PartingKind::Children, 2,
+     Side(5, 0, {0, 0}), Side(5, 2, {0, 2}, {3, 4})},
+};
+
+// The parting's own fields; where its marks stand is the place table's.
+TEST(RunComparisonWithPlaces, TellsWhereTheTreesFirstPart)
+{
+    for (const PartingRow& row : kPartingRows) {
+        SCOPED_TRACE(row.name);
+        const PartingPlaces parting = RunComparisonWithPlaces(row.first, row.second).places.parting;
+        EXPECT_EQ(parting.kind, row.kind);
+        EXPECT_EQ(parting.node, row.node);
+        for (auto [side, expected] :
+             {std::pair{parting.first, row.inFirst}, std::pair{parting.second, row.inSecond}}) {
+            side.at.reset();
+            EXPECT_EQ(side, expected);
+        }
+    }
+}
+
+TEST(RunComparisonWithPlaces, SaysWhichLabelEachTreeHolds)
+{
+    for (const auto& [first, second, line, label1, label2] :
+         {std::tuple{"9 0", "4 0", "1 4 9", 9, 4}, std::tuple{"1 1 4 0", "1 1 9 0", "1 4 9", 4, 9},
+          std::tuple{"1 2 37810 0 37804 0", "1 2 37804 0 37810 0", "1 37804 37810", 37810,
+                     37804}}) {
+        SCOPED_TRACE(first);
+        const Answer answer = RunComparisonWithPlaces(first, second);
+        EXPECT_EQ(answer.line, line);
+        EXPECT_EQ(answer.places.firstLabel, label1);
+        EXPECT_EQ(answer.places.secondLabel, label2);
+    }
+}
+
+TEST(RunComparisonWithPlaces, TellsTheChangeRecordedBeforeTheOneRefused)
+{
+    RecordedPlaces exchange;
+    exchange.kind = AnswerKind::LabelExchange;
+    exchange.node = 2;
+    exchange.secondNode = 2;
+    exchange.firstLabel = 2;
+    exchange.secondLabel = 8;
+    exchange.firstAt = 4;
+    exchange.secondAt = 4;
+    RecordedPlaces leaf;
+    leaf.kind = AnswerKind::ExtraLeaf;
+    leaf.tree = 2;
+    leaf.node = 3;
+    leaf.secondNode = 2;
+    leaf.firstLabel = 9;
+    leaf.firstAt = 4;
+    leaf.secondAt = 8;
+    for (const auto& [first, second, recorded] :
+         {std::tuple{"1 5 2 0 3 0 4 0 5 0 6 0", "1 5 8 0 3 0 4 0 5 0 9 0", exchange},
+          std::tuple{"1 2 5 0 6 0", "1 2 5 1 9 0 7 0", leaf},
+          std::tuple{"1 1 2 0", "1 1 3 1 8 0", RecordedPlaces{}}}) {
+        SCOPED_TRACE(first);
+        const Answer answer = RunComparisonWithPlaces(first, second);
+        EXPECT_EQ(answer.places.kind, AnswerKind::MoreThanOneChange);
+        EXPECT_EQ(answer.places.recorded, recorded);
     }
 }
 

@@ -42,6 +42,9 @@ private slots:
     void clickMarksAndSaysWhereTheAnswerIs();
     void errorIsMarkedOnceTheReportIsDismissed_data();
     void errorIsMarkedOnceTheReportIsDismissed();
+    void errorBeforeAnyAnswerKeepsNoResult();
+    void resultIsShownFromItsStart_data();
+    void resultIsShownFromItsStart();
     void nextClickReplacesEveryMark();
     void editClearsThatFieldsMarks();
     void placeNearTheEndOfALongTextIsInView();
@@ -201,34 +204,40 @@ void WindowTest::clickMarksAndSaysWhereTheAnswerIs_data()
                               << "1 2 3"
                               << "4-5 place;"
                               << "4-5 place;"
-                              << "Záměna hodnot 2 a 3: poprvé v uzlu č. 2 (1. strom znak 5, 2. "
-                                 "strom znak 5).";
+                              << "Záměna hodnot 2 a 3: poprvé v uzlu č. 2, 1. strom tam má 2 a 2. "
+                                 "strom 3 (1. strom znak 5, 2. strom znak 5)."
+           " Cesta od kořene: 1 › 2.";
     QTest::newRow("exchange after runs of spaces, at the very start")
         << "  5    0"
         << "6 0"
         << "1 5 6"
         << "2-3 place;"
         << "0-1 place;"
-        << "Záměna hodnot 5 a 6: poprvé v uzlu č. 1 (1. strom znak 3, 2. strom znak 1).";
+        << "Záměna hodnot 5 a 6: poprvé v uzlu č. 1, 1. strom tam má 5 a 2. strom 6 (1. strom "
+           "znak 3, 2. strom znak 1)."
+           " Cesta od kořene: 5.";
     QTest::newRow("extra leaf in tree 2") << "1 2 2 0 3 0"
                                           << "1 3 2 0 3 0 4 0"
                                           << "1 -4"
                                           << "0-3 place;"
                                           << "12-15 place;"
-                                          << "2. strom má navíc list 4: uzel č. 4, znak 13.";
+                                          << "2. strom má navíc list 4: uzel č. 4, znak 13."
+           " Cesta od kořene: 1 › 4.";
     QTest::newRow("extra leaf in tree 1") << "1 2 2 0 3 0"
                                           << "1 1 2 0"
                                           << "1 -3"
                                           << "8-11 place;"
                                           << "0-3 place;"
-                                          << "1. strom má navíc list 3: uzel č. 3, znak 9.";
+                                          << "1. strom má navíc list 3: uzel č. 3, znak 9."
+           " Cesta od kořene: 1 › 3.";
     QTest::newRow("not balanced") << "1 2 2 1 3 1 4 0 5 0"
                                   << "5 0"
                                   << "0"
                                   << "0-1 place;4-5 context;16-17 context;"
                                   << ""
                                   << "1. strom není vyvážený: uzel č. 1 (znak 1) má podstromy "
-                                     "výšek 3 a 1.";
+                                     "výšek 3 a 1."
+           " Cesta od kořene: 1.";
     QTest::newRow("odd count, the place at the very end")
         << "5 0 7"
         << "5 0"
@@ -242,7 +251,8 @@ void WindowTest::clickMarksAndSaysWhereTheAnswerIs_data()
         << "-1"
         << ""
         << "0-3 place;6-7 context;"
-        << "2. strom: text končí uprostřed stromu, uzel č. 1 (znak 1) čeká na další potomky.";
+        << "2. strom: text končí uprostřed stromu, uzel č. 1 (znak 1) čeká na další potomky."
+           " Cesta od kořene: 1.";
     QTest::newRow("empty first text") << ""
                                       << "5 1"
                                       << "-1"
@@ -255,13 +265,35 @@ void WindowTest::clickMarksAndSaysWhereTheAnswerIs_data()
                                                                      << ""
                                                                      << ""
                                                                      << "Stromy jsou shodné.";
-    QTest::newRow("more than one change") << "1 2 2 0 2 0"
-                                          << "1 2 3 0 3 0"
-                                          << "1"
-                                          << "8-9 place;4-5 context;"
-                                          << "8-9 place;4-5 context;"
-                                          << "Stromy se liší víc než jednou změnou; další rozdíl "
-                                             "v uzlu č. 3 (1. strom znak 9, 2. strom znak 9).";
+    QTest::newRow("more than one change")
+        << "1 2 2 0 2 0"
+        << "1 2 3 0 3 0"
+        << "1"
+        << "4-5 place;8-9 context;"
+        << "4-5 place;8-9 context;"
+        << "Stromy se liší víc než jednou změnou: v uzlu č. 2 má 1. strom 2 a 2. strom 3 (1. strom "
+           "znak 5, 2. strom znak 5); pravidlo se zastavilo v uzlu č. 3 (1. strom znak 9, 2. "
+           "strom znak 9)."
+           " Cesta od kořene: 1 › 2.";
+    QTest::newRow("a whole record removed, found where it was")
+        << "1 4 2 0 3 2 8 0 9 0 4 0 5 0"
+        << "1 3 2 0 4 0 5 0"
+        << "1"
+        << "8-19 place;0-3 context;"
+        << "0-3 place;"
+        << "Stromy se liší víc než jednou změnou: 1. strom má navíc 2. potomka uzlu č. 1 (uzel č. "
+           "3, znak 9); pravidlo se zastavilo v uzlu č. 1 (1. strom znak 1, 2. strom znak 1)."
+           " Cesta od kořene: 1 › 3.";
+    QTest::newRow("trees that differ though the rule named no change")
+        << "1 2 2 0 2 0"
+        << "1 1 2 0"
+        << "1"
+        << "8-11 place;0-3 context;"
+        << "0-3 place;"
+        << "Stromy nejsou shodné, pravidlo ale žádnou změnu nepojmenovalo: 1. strom má navíc 2. "
+           "potomka uzlu č. 1 (uzel č. 3, znak 9); pravidlo porovnalo potomky uzlu č. 1 jen podle "
+           "hodnot (1. strom znak 1, 2. strom znak 1)."
+           " Cesta od kořene: 1 › 2.";
 }
 
 void WindowTest::clickMarksAndSaysWhereTheAnswerIs()
@@ -295,55 +327,75 @@ void WindowTest::errorIsMarkedOnceTheReportIsDismissed_data()
     QTest::addColumn<QString>("second");
     QTest::addColumn<QString>("marks1");
     QTest::addColumn<QString>("marks2");
-    QTest::newRow("bad token in the first text") << "5 0 abc"
-                                                 << "6 0"
-                                                 << "4-7 place;"
-                                                 << "";
-    QTest::newRow("bad tokens in both texts: the first text's") << "x 0"
-                                                                << "y 0"
-                                                                << "0-1 place;"
-                                                                << "";
-    QTest::newRow("bad token after a run of spaces") << "5 0     +"
-                                                     << "5 0"
-                                                     << "8-9 place;"
-                                                     << "";
-    QTest::newRow("bad token of multi-byte characters in the second text") << "5 1"
-                                                                           << "5 0 žluť 0"
-                                                                           << ""
-                                                                           << "4-10 place;";
-    QTest::newRow("negative child count in the first tree") << "5 -1"
-                                                            << "5 0"
-                                                            << "2-4 place;"
-                                                            << "";
-    QTest::newRow("negative child count in the second tree, after spaces") << "5 0"
-                                                                           << "   1 1 2 -1"
-                                                                           << ""
-                                                                           << "9-11 place;";
+    QTest::addColumn<QString>("hint");
+    const QString kept = " Výsledek je z předchozího porovnání.";
+    QTest::newRow("bad token in the first text")
+        << "5 0 abc"
+        << "6 0"
+        << "4-7 place;"
+        << ""
+        << "Porovnání skončilo chybou: 1. strom, znak 5." + kept;
+    QTest::newRow("bad tokens in both texts: the first text's")
+        << "x 0"
+        << "y 0"
+        << "0-1 place;"
+        << ""
+        << "Porovnání skončilo chybou: 1. strom, znak 1." + kept;
+    QTest::newRow("bad token after a run of spaces")
+        << "5 0     +"
+        << "5 0"
+        << "8-9 place;"
+        << ""
+        << "Porovnání skončilo chybou: 1. strom, znak 9." + kept;
+    QTest::newRow("bad token of multi-byte characters in the second text")
+        << "5 1"
+        << "5 0 žluť 0"
+        << ""
+        << "4-10 place;"
+        << "Porovnání skončilo chybou: 2. strom, znak 5." + kept;
+    QTest::newRow("negative child count in the first tree")
+        << "5 -1"
+        << "5 0"
+        << "2-4 place;"
+        << ""
+        << "Porovnání skončilo chybou: 1. strom, znak 3." + kept;
+    QTest::newRow("negative child count in the second tree, after spaces")
+        << "5 0"
+        << "   1 1 2 -1"
+        << ""
+        << "9-11 place;"
+        << "Porovnání skončilo chybou: 2. strom, znak 10." + kept;
 }
 
-// The answer before the error stays in Edit3 and in its hint; the error's place is marked only
-// once the report has gone.
+// The answer before the error stays in Edit3, and its hint says that the request ended in an
+// error and where; the error's place is marked, and the hint written, only once the report has
+// gone.
 void WindowTest::errorIsMarkedOnceTheReportIsDismissed()
 {
     QFETCH(QString, first);
     QFETCH(QString, second);
     QFETCH(QString, marks1);
     QFETCH(QString, marks2);
+    QFETCH(QString, hint);
     Field("Edit1")->setText("5 0");
     Field("Edit2")->setText("6 0");
     QTest::mouseClick(Button(), Qt::LeftButton);
-    const QString hint = Field("Edit3")->toolTip();
-    QVERIFY(!hint.isEmpty());
+    const QString answerHint = Field("Edit3")->toolTip();
+    QVERIFY(!answerHint.isEmpty());
     Field("Edit1")->setText(first.toStdString());
     Field("Edit2")->setText(second.toStdString());
     std::optional<ReportSeen> seen;
     QString marksWhileShown = "not read";
-    QTimer::singleShot(
-        0, [this, &marksWhileShown] { marksWhileShown = Marks("Edit1") + Marks("Edit2"); });
+    QString hintWhileShown = "not read";
+    QTimer::singleShot(0, [this, &marksWhileShown, &hintWhileShown] {
+        marksWhileShown = Marks("Edit1") + Marks("Edit2");
+        hintWhileShown = Field("Edit3")->toolTip();
+    });
     DismissNextReport(seen);
     QTest::mouseClick(Button(), Qt::LeftButton);
     QVERIFY(seen.has_value());
     QCOMPARE(marksWhileShown, QString());
+    QCOMPARE(hintWhileShown, answerHint);
     QCOMPARE(Marks("Edit1"), marks1);
     QCOMPARE(Marks("Edit2"), marks2);
     ExpectCursorAtFirstMark("Edit1");
@@ -351,6 +403,66 @@ void WindowTest::errorIsMarkedOnceTheReportIsDismissed()
     QCOMPARE(Text("Edit3"), QString("1 5 6"));
     QCOMPARE(Field("Edit3")->toolTip(), hint);
     QCOMPARE(Field("Edit3")->accessibleDescription(), hint);
+}
+
+void WindowTest::errorBeforeAnyAnswerKeepsNoResult()
+{
+    Field("Edit1")->setText("5 0");
+    Field("Edit2")->setText("1 1 2 x");
+    std::optional<ReportSeen> seen;
+    DismissNextReport(seen);
+    QTest::mouseClick(Button(), Qt::LeftButton);
+    QVERIFY(seen.has_value());
+    QCOMPARE(Text("Edit3"), QString());
+    QCOMPARE(Field("Edit3")->toolTip(), QString("Porovnání skončilo chybou: 2. strom, znak 7."));
+}
+
+void WindowTest::resultIsShownFromItsStart_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("typedBefore"); // into Edit3, which then keeps the focus
+    QTest::addColumn<QString>("line");
+    QTest::newRow("nine-digit labels exchanged") << "1 2 340908721 0 999795048 0"
+                                                 << "1 2 999795048 0 340908721 0"
+                                                 << ""
+                                                 << "1 340908721 999795048";
+    QTest::newRow("the most negative leaf") << "1 1 2 0"
+                                            << "1 2 2 0 -2147483648 0"
+                                            << ""
+                                            << "1 2147483648";
+    QTest::newRow("after a long text typed into the result field, with the focus there")
+        << "1 2 340908721 0 999795048 0"
+        << "1 2 999795048 0 340908721 0" << QString(60, QChar('7')) << "1 340908721 999795048";
+    QTest::newRow("a short line after a long one selected")
+        << "5 0"
+        << "5 0" << QString(60, QChar('8')) << "1";
+}
+
+// Edit3 shows a new line as the platform's edit shows a new text: from its start, the cursor
+// at 0 and nothing selected, so that the verdict is in view whatever follows it.
+void WindowTest::resultIsShownFromItsStart()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, typedBefore);
+    QFETCH(QString, line);
+    LineEditor* const result = Field("Edit3");
+    if (!typedBefore.isEmpty()) {
+        result->setFocus();
+        QTest::keyClicks(result, typedBefore);
+        result->selectAll();
+    }
+    Field("Edit1")->setText(first.toStdString());
+    Field("Edit2")->setText(second.toStdString());
+    QTest::mouseClick(Button(), Qt::LeftButton);
+    QCOMPARE(Text("Edit3"), line);
+    QCOMPARE(result->cursorPosition(), std::size_t{0});
+    QVERIFY(!result->hasSelectedText());
+    QApplication::processEvents(); // the field paints what the click changed
+    const QRect verdict = result->characterRect(0);
+    QVERIFY(!verdict.isEmpty());
+    QVERIFY(result->rect().contains(verdict));
 }
 
 // A field whose text did not change loses its marks too when the next answer names nothing
@@ -414,9 +526,18 @@ void WindowTest::placeNearTheEndOfALongTextIsInView()
         const QRect place = field->characterRect(field->marks().front().begin);
         QVERIFY2(!place.isEmpty() && field->rect().contains(place), name);
     }
-    QCOMPARE(
-        Field("Edit3")->toolTip(),
-        QString("2. strom má navíc list %1: uzel č. %1, znak %2.").arg(kNodes + 1).arg(leaf + 1));
+    // Numbers grouped as Czech groups them, the path folded in its middle.
+    const QLocale czech("cs_CZ");
+    QCOMPARE(Field("Edit3")->toolTip(),
+             QString("2. strom má navíc list %1: uzel č. %2, znak %3. Cesta od kořene: 1 › 2 › ⋯ "
+                     "%4 uzlů ⋯ › %5 › %6 › %7 › %1.")
+                 .arg(kNodes + 1)
+                 .arg(czech.toString(static_cast<qulonglong>(kNodes + 1)))
+                 .arg(czech.toString(static_cast<qulonglong>(leaf + 1)))
+                 .arg(czech.toString(static_cast<qulonglong>(kNodes - 5)))
+                 .arg(kNodes - 2)
+                 .arg(kNodes - 1)
+                 .arg(kNodes));
 }
 
 // The marks move the cursors of the fields, never the focus.

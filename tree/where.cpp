@@ -7,6 +7,9 @@
 // indices, node N being the pair of tokens 2N - 2 and 2N - 1; LocateTokens turns those into
 // bytes, seeking each token from the nearer end of its text.
 //
+// The excerpt of each tree is gathered around the nodes the marks name, while the trees exist;
+// its labels are located with the marks' tokens, in the same pass over each text.
+//
 // A node's preorder number comes from the node array's layout (see tStrom): the runs of
 // children follow the preorder of their parents, so the descendants of the children before
 // c_k of a node p are exactly the slots from c_0's first child up to c_k's first child, and
@@ -14,10 +17,19 @@
 // from the root, the child whose subtree holds a slot is the last one whose first child's slot
 // is not after it. So a node's number costs a descent, the depth times a binary search among
 // siblings, and nothing is stored per node.
+//
+// A "1" that names no change, and one that names more than one, also says where the trees first
+// part (tree/parting.h): the parting is the Place, what the comparison met or recorded its
+// Context.
+//
+// The ladder numbers the texts 1 and 2; here that number becomes a Side where it comes in, and
+// everything kept per text (the texts, their token counts, the marks asked for) is indexed by
+// the Side alone.
 
 #include "tree/where.h"
 
 #include "tree/excerpt.h"
+#include "tree/parting.h"
 #include "tree/request.h"
 
 #include <algorithm>
@@ -221,6 +233,75 @@ bool OutOfBalance(const ChildHeights& children, std::size_t count)
     return count > 1 && children.tallest - children.shortest > 1;
 }
 
+// The two trees of a request, and their texts: the request's observer calls them 1 and 2, and
+// here that number becomes a Side once, where it comes in.
+enum class Side : std::uint8_t { First, Second };
+
+Side SideOf(int text)
+{
+    return text == 1 ? Side::First : Side::Second;
+}
+
+int TreeNumber(Side side)
+{
+    return side == Side::First ? 1 : 2;
+}
+
+Side Other(Side side)
+{
+    return side == Side::First ? Side::Second : Side::First;
+}
+
+std::size_t Index(Side side)
+{
+    return side == Side::First ? 0 : 1;
+}
+
+// A range of tokens wanted as one mark: from node `node`'s label up to its label, or its count
+// when `pair`, or the count of `lastNode` when that is set.
+struct Wanted {
+    std::size_t node;
+    bool pair;
+    MarkRole role;
+    std::size_t lastNode = 0;
+};
+
+// The marks asked for in each text, in the order they will stand.
+class WantedMarks {
+public:
+    // Asks for a mark in the text of `side`; returns its index among that text's marks.
+    std::size_t Add(Side side, Wanted wanted)
+    {
+        std::vector<Wanted>& asked = asked_[Index(side)];
+        asked.push_back(wanted);
+        return asked.size() - 1;
+    }
+    const std::vector<Wanted>& Asked(Side side) const { return asked_[Index(side)]; }
+
+private:
+    std::array<std::vector<Wanted>, 2> asked_;
+};
+
+// The index of one mark among those asked for in each text, tree 1's first.
+using MarkIndices = std::array<std::size_t, 2>;
+
+// Where the wanted marks were found: the span of each, in the order asked, in each text.
+struct LocatedMarks {
+    std::array<std::vector<TextSpan>, 2> spans;
+
+    std::size_t Start(Side side, std::size_t index) const
+    {
+        return spans[Index(side)][index].begin;
+    }
+    // Names the starts of one mark in each text.
+    void Name(const MarkIndices& marks, std::optional<std::size_t>& first,
+              std::optional<std::size_t>& second) const
+    {
+        first = Start(Side::First, marks[0]);
+        second = Start(Side::Second, marks[1]);
+    }
+};
+
 // Collects the places of one request as its ladder reports the outcome.
 class PlaceFinder {
 public:
@@ -233,25 +314,29 @@ public:
         error.Locate(text, source);
     }
 
-    void Read(const tPole& sequence, int text) { tokenCounts_[Slot(text)] = sequence.size(); }
+    void Read(const tPole& sequence, int text)
+    {
+        tokenCounts_[Index(SideOf(text))] = sequence.size();
+    }
 
     void Refused(const tPole& sequence, int text)
     {
-        places.tree = text;
+        const Side side = SideOf(text);
+        places.tree = TreeNumber(side);
         if (sequence.empty()) {
             places.kind = AnswerKind::EmptyText;
             return;
         }
-        const std::string_view source = Text(text);
-        const TextSpan last = LastToken(source);
+        const TextSpan last = LastToken(Text(side));
         if (sequence.size() % 2 != 0) {
             places.kind = AnswerKind::OddCount;
-            At(text) = last.begin;
-            Marks(text).push_back({last, MarkRole::Place});
+            At(side) = last.begin;
+            Marks(side).push_back({last, MarkRole::Place});
             return;
         }
         // From the end, the pairs after a node form whole subtrees; the first node from the end
-        // with more children than whole subtrees after it is the innermost one still waiting.
+        // with more children than whole subtrees after it is the innermost one still waiting. A
+        // negative count is a leaf here, as it is while the text is checked.
         places.kind = AnswerKind::EndsInsideTree;
         std::size_t wholeAfter = 0;
         std::size_t pair = sequence.size() / 2;
@@ -267,12 +352,12 @@ public:
         TreeExcerpt excerpt = GatherWaitingExcerpt(sequence, places.node);
         std::vector<std::size_t> wanted{LabelToken(places.node), LabelToken(places.node) + 1};
         AddLabelTokens(excerpt, wanted);
-        const std::vector<TextSpan> tokens = Spans(text, wanted);
+        const std::vector<TextSpan> tokens = Spans(side, wanted);
         SetLabels(excerpt, tokens, 2);
-        Excerpt(text) = std::move(excerpt);
-        At(text) = tokens[0].begin;
-        AddMark(Marks(text), Join(tokens[0], tokens[1]), MarkRole::Place);
-        AddMark(Marks(text), last, MarkRole::Context);
+        Excerpt(side) = std::move(excerpt);
+        At(side) = tokens[0].begin;
+        AddMark(Marks(side), Join(tokens[0], tokens[1]), MarkRole::Place);
+        AddMark(Marks(side), last, MarkRole::Context);
     }
 
     void RangeFailed(RangeError& error, const tPole& sequence, int text)
@@ -284,7 +369,7 @@ public:
                 // The error being handled must leave the request as it is: without the memory
                 // to find its place, it goes unlocated rather than become another.
                 try {
-                    error.Locate(text, Spans(text, {index})[0]);
+                    error.Locate(text, Spans(SideOf(text), {index})[0]);
                 } catch (const std::bad_alloc&) {
                 }
                 return;
@@ -355,7 +440,7 @@ public:
                     LabelToken(number), LabelToken(ChildNumber(number, children, below.tallestAt)),
                     LabelToken(ChildNumber(number, children, below.shortestAt))};
                 AddLabelTokens(gathered.excerpt, wanted);
-                const std::vector<TextSpan> labels = Spans(1, wanted);
+                const std::vector<TextSpan> labels = Spans(Side::First, wanted);
                 SetLabels(gathered.excerpt, labels, 3);
                 places.excerpt.first = std::move(gathered.excerpt);
                 places.firstAt = labels[0].begin;
@@ -376,128 +461,243 @@ public:
     void Compared(const tStrom& firstTree, const tStrom& secondTree, const ComparisonState& state,
                   const DifferenceFinding& finding)
     {
-        const tUzel& firstRoot = firstTree.nodes.front();
-        const tUzel& secondRoot = secondTree.nodes.front();
-        // Token indices wanted in each text, and what becomes of each once located.
-        struct Wanted {
-            std::size_t node;
-            bool pair;
-            MarkRole role;
-        };
-        std::array<std::vector<Wanted>, 2> wanted;
-        // What each tree's excerpt is drawn around.
-        std::array<std::vector<ExcerptFocus>, 2> focuses;
-        const auto exchange = [&](MarkRole role) {
-            const auto [first, second] =
-                PreorderNumbers(firstRoot, *state.exchangeFirst, secondRoot, *state.exchangeSecond);
-            wanted[0].push_back({first, false, role});
-            wanted[1].push_back({second, false, role});
-            focuses[0].push_back({state.exchangeFirst, role, role == MarkRole::Place});
-            focuses[1].push_back({state.exchangeSecond, role, role == MarkRole::Place});
-        };
-        // The leaf's pair in the tree that has it, the pair that lacks it in the other.
-        const auto leaf = [&](MarkRole role) {
-            const bool inFirst =
-                state.leafFirst->children.size() > state.leafSecond->children.size();
-            // The leaf, and a slot where it would stand among the other node's children.
-            const tUzel* const lacking = inFirst ? state.leafSecond : state.leafFirst;
-            const tUzel* const having = inFirst ? state.leafFirst : state.leafSecond;
-            const auto at = std::min(
-                static_cast<std::size_t>(state.leafNode - having->children.begin()),
-                lacking->children.size());
-            focuses[inFirst ? 0 : 1].push_back({state.leafNode, role});
-            focuses[inFirst ? 1 : 0].push_back({lacking, role, false, true, at, at, role});
-            const auto [leafNumber, lackingNumber] =
-                inFirst ? PreorderNumbers(firstRoot, *state.leafNode, secondRoot, *state.leafSecond)
-                        : PreorderNumbers(secondRoot, *state.leafNode, firstRoot, *state.leafFirst);
-            wanted[inFirst ? 0 : 1].push_back({leafNumber, true, role});
-            wanted[inFirst ? 1 : 0].push_back({lackingNumber, true, role});
-            return inFirst ? 1 : 2;
-        };
+        roots_ = {&firstTree.nodes.front(), &secondTree.nodes.front()};
+        trees_ = {&firstTree, &secondTree};
+        WantedMarks wanted;
         if (state.failedFirst != nullptr) {
             places.kind = AnswerKind::MoreThanOneChange;
-            const auto [first, second] =
-                PreorderNumbers(firstRoot, *state.failedFirst, secondRoot, *state.failedSecond);
+            const MarkIndices parting = AddParting(wanted);
+            const auto [first, second] = Numbers(*state.failedFirst, *state.failedSecond);
             places.node = first;
             places.secondNode = second;
-            wanted[0].push_back({places.node, state.failedAtChildren, MarkRole::Place});
-            wanted[1].push_back({places.secondNode, state.failedAtChildren, MarkRole::Place});
-            focuses[0].push_back({state.failedFirst, MarkRole::Place, true});
-            focuses[1].push_back({state.failedSecond, MarkRole::Place, true});
-            if (state.exchangeFirst != nullptr) {
-                exchange(MarkRole::Context);
+            const MarkIndices stop{
+                wanted.Add(Side::First, {first, state.failedAtChildren, MarkRole::Context}),
+                wanted.Add(Side::Second, {second, state.failedAtChildren, MarkRole::Context})};
+            Focus(Side::First, {state.failedFirst, MarkRole::Context});
+            Focus(Side::Second, {state.failedSecond, MarkRole::Context});
+            std::optional<MarkIndices> recorded;
+            // An exchange recorded at that very pair, whose child counts were then refused, is
+            // no change recorded before it.
+            if (state.exchangeFirst != nullptr && state.exchangeFirst != state.failedFirst) {
+                recorded = AddExchange(state, MarkRole::Context, wanted, places.recorded);
             } else if (state.leafNode != nullptr) {
-                leaf(MarkRole::Context);
+                recorded = AddLeaf(state, MarkRole::Context, wanted, places.recorded);
+            }
+            const LocatedMarks located = MarkAll(wanted);
+            located.Name(stop, places.firstAt, places.secondAt);
+            located.Name(parting, places.parting.first.at, places.parting.second.at);
+            if (recorded) {
+                located.Name(*recorded, places.recorded.firstAt, places.recorded.secondAt);
             }
         } else if (finding.kind == DifferenceKind::LabelExchange) {
             places.kind = AnswerKind::LabelExchange;
             places.firstNumber = finding.firstNumber;
             places.secondNumber = finding.secondNumber;
-            exchange(MarkRole::Place);
-            places.node = wanted[0].front().node;
-            places.secondNode = wanted[1].front().node;
+            RecordedPlaces exchange;
+            const MarkIndices labels = AddExchange(state, MarkRole::Place, wanted, exchange);
+            places.node = exchange.node;
+            places.secondNode = exchange.secondNode;
+            places.firstLabel = exchange.firstLabel;
+            places.secondLabel = exchange.secondLabel;
+            MarkAll(wanted).Name(labels, places.firstAt, places.secondAt);
         } else if (finding.kind == DifferenceKind::LeafDifference) {
             places.kind = AnswerKind::ExtraLeaf;
-            places.firstNumber = state.leafLabel;
-            places.tree = leaf(MarkRole::Place);
-            places.node = wanted[Slot(places.tree)].front().node;
-            places.secondNode = wanted[Slot(3 - places.tree)].front().node;
+            RecordedPlaces leaf;
+            const MarkIndices pairs = AddLeaf(state, MarkRole::Place, wanted, leaf);
+            places.firstNumber = leaf.firstLabel;
+            places.tree = leaf.tree;
+            places.node = leaf.node;
+            places.secondNode = leaf.secondNode;
+            // Only the leaf's own text names a token.
+            const Side side = SideOf(leaf.tree);
+            At(side) = MarkAll(wanted).Start(side, pairs[Index(side)]);
         } else {
-            places.kind = AnswerKind::TreesSame;
-            return;
-        }
-        const std::array<const tStrom*, 2> trees{&firstTree, &secondTree};
-        for (int text = 1; text <= 2; ++text) {
-            const std::vector<Wanted>& asked = wanted[Slot(text)];
-            std::vector<std::size_t> tokens;
-            for (const Wanted& one : asked) {
-                tokens.push_back(LabelToken(one.node));
-                if (one.pair) {
-                    tokens.push_back(LabelToken(one.node) + 1);
-                }
+            const MarkIndices parting = AddParting(wanted);
+            if (places.parting.kind == PartingKind::None) {
+                places.kind = AnswerKind::TreesSame;
+                return;
             }
-            const std::size_t marked = tokens.size();
-            TreeExcerpt excerpt = GatherExcerpt(*trees[Slot(text)], focuses[Slot(text)]).excerpt;
-            AddLabelTokens(excerpt, tokens);
-            const std::vector<TextSpan> found = Spans(text, tokens);
-            SetLabels(excerpt, found, marked);
-            Excerpt(text) = std::move(excerpt);
-            std::size_t next = 0;
-            for (const Wanted& one : asked) {
-                const TextSpan label = found[next++];
-                AddMark(Marks(text), one.pair ? Join(label, found[next++]) : label, one.role);
-            }
-            // The named token is the first one asked for in each text, where the kind names one.
-            if (places.kind != AnswerKind::ExtraLeaf || text == places.tree) {
-                At(text) = found.front().begin;
-            }
+            // The walk to the parting pair is the comparison's own, and there the comparison
+            // met the child counts that differ and matched the children by label alone.
+            places.kind = AnswerKind::UnnamedDifference;
+            places.node = places.secondNode = places.parting.node;
+            const MarkIndices pairs{
+                wanted.Add(Side::First, {places.parting.node, true, MarkRole::Context}),
+                wanted.Add(Side::Second, {places.parting.node, true, MarkRole::Context})};
+            Focus(Side::First, {partingNodes_[0], MarkRole::Context});
+            Focus(Side::Second, {partingNodes_[1], MarkRole::Context});
+            const LocatedMarks located = MarkAll(wanted);
+            located.Name(pairs, places.firstAt, places.secondAt);
+            located.Name(parting, places.parting.first.at, places.parting.second.at);
         }
     }
 
 private:
-    static std::size_t Slot(int text) { return text == 1 ? 0 : 1; }
-    std::string_view Text(int text) const { return texts_[Slot(text)]; }
-    std::vector<TextSpan> Spans(int text, const std::vector<std::size_t>& tokens) const
+    // The preorder numbers of `first` in tree 1 and of `second` in tree 2.
+    std::array<std::size_t, 2> Numbers(const tUzel& first, const tUzel& second) const
     {
-        return TokenSpans(Text(text), tokenCounts_[Slot(text)], tokens);
+        return PreorderNumbers(*roots_[0], first, *roots_[1], second);
     }
-    std::optional<std::size_t>& At(int text)
+
+    // The first mismatch of the comparison, in each text.
+    MarkIndices AddExchange(const ComparisonState& state, MarkRole role, WantedMarks& wanted,
+                            RecordedPlaces& exchange)
     {
-        return text == 1 ? places.firstAt : places.secondAt;
+        Focus(Side::First, {state.exchangeFirst, role, role == MarkRole::Place});
+        Focus(Side::Second, {state.exchangeSecond, role, role == MarkRole::Place});
+        const auto [first, second] = Numbers(*state.exchangeFirst, *state.exchangeSecond);
+        exchange.kind = AnswerKind::LabelExchange;
+        exchange.node = first;
+        exchange.secondNode = second;
+        exchange.firstLabel = state.firstLabel;
+        exchange.secondLabel = state.secondLabel;
+        return {wanted.Add(Side::First, {first, false, role}),
+                wanted.Add(Side::Second, {second, false, role})};
     }
-    std::vector<Mark>& Marks(int text)
+
+    // The leaf's pair in the tree that has it, the pair that lacks it in the other.
+    MarkIndices AddLeaf(const ComparisonState& state, MarkRole role, WantedMarks& wanted,
+                        RecordedPlaces& leaf)
     {
-        return text == 1 ? places.firstMarks : places.secondMarks;
+        const Side side = state.leafFirst->children.size() > state.leafSecond->children.size()
+                              ? Side::First
+                              : Side::Second;
+        const tUzel& lacking = side == Side::First ? *state.leafSecond : *state.leafFirst;
+        // The leaf, and a slot where it would stand among the other node's children.
+        const tUzel& having = side == Side::First ? *state.leafFirst : *state.leafSecond;
+        const auto slot =
+            std::min(static_cast<std::size_t>(state.leafNode - having.children.begin()),
+                     lacking.children.size());
+        Focus(side, {state.leafNode, role});
+        Focus(Other(side), {&lacking, role, false, true, slot, slot, role});
+        const auto [leafNumber, lackingNumber] =
+            PreorderNumbers(Root(side), *state.leafNode, Root(Other(side)), lacking);
+        leaf.kind = AnswerKind::ExtraLeaf;
+        leaf.tree = TreeNumber(side);
+        leaf.node = leafNumber;
+        leaf.secondNode = lackingNumber;
+        leaf.firstLabel = state.leafLabel;
+        MarkIndices marks{};
+        marks[Index(side)] = wanted.Add(side, {leafNumber, true, role});
+        marks[Index(Other(side))] = wanted.Add(Other(side), {lackingNumber, true, role});
+        return marks;
     }
-    std::optional<TreeExcerpt>& Excerpt(int text)
+
+    // Where the trees first part, into places.parting, and its Place marks in each text: the
+    // parting labels; or the run of children from its first label to its last count, and in a
+    // text whose run is empty the parting node's pair. Nothing for trees that are the same.
+    MarkIndices AddParting(WantedMarks& wanted)
     {
-        return text == 1 ? places.excerpt.first : places.excerpt.second;
+        const TreeParting parting = FirstParting(Root(Side::First), Root(Side::Second));
+        PartingPlaces& found = places.parting;
+        found.kind = parting.kind;
+        if (parting.kind == PartingKind::None) {
+            return {};
+        }
+        found.node = parting.number;
+        MarkIndices marks{};
+        for (const Side side : {Side::First, Side::Second}) {
+            const bool first = side == Side::First;
+            const tUzel& node = first ? *parting.first : *parting.second;
+            PartingSide& own = first ? found.first : found.second;
+            own.label = node.value;
+            own.childCount = node.children.size();
+            own.run = first ? parting.firstRun : parting.secondRun;
+            own.runNodes = first ? parting.firstRunNodes : parting.secondRunNodes;
+            // The differing pair with its children, or the run of children, a slot where it is
+            // empty, which leaves the parting node's pair marked.
+            partingNodes_[Index(side)] = &node;
+            if (parting.kind == PartingKind::Labels) {
+                Focus(side, {&node, MarkRole::Place, true});
+            } else {
+                Focus(side, {&node,
+                             own.run.size() > 0 ? std::nullopt : std::optional(MarkRole::Place),
+                             false, true, own.run.begin, own.run.end, MarkRole::Place});
+            }
+            marks[Index(side)] =
+                own.run.size() > 0
+                    ? wanted.Add(side,
+                                 {own.runNodes.first, true, MarkRole::Place, own.runNodes.last})
+                    : wanted.Add(side, {found.node, parting.kind == PartingKind::Children,
+                                        MarkRole::Place});
+        }
+        return marks;
     }
+
+    // Locates every wanted mark, one pass over each text from each end, and adds them to the
+    // answer's marks in the order asked.
+    LocatedMarks MarkAll(const WantedMarks& wanted)
+    {
+        LocatedMarks located;
+        for (const Side side : {Side::First, Side::Second}) {
+            const std::vector<Wanted>& asked = wanted.Asked(side);
+            std::vector<std::size_t> tokens;
+            for (const Wanted& one : asked) {
+                tokens.push_back(LabelToken(one.node));
+                if (one.lastNode != 0) {
+                    tokens.push_back(LabelToken(one.lastNode) + 1);
+                } else if (one.pair) {
+                    tokens.push_back(LabelToken(one.node) + 1);
+                }
+            }
+            // The excerpt's labels are sought with the marks' tokens.
+            const std::size_t marked = tokens.size();
+            std::optional<TreeExcerpt> excerpt;
+            if (!focuses_[Index(side)].empty()) {
+                excerpt = GatherExcerpt(side == Side::First ? *trees_[0] : *trees_[1],
+                                        focuses_[Index(side)])
+                              .excerpt;
+                AddLabelTokens(*excerpt, tokens);
+            }
+            if (tokens.empty()) {
+                continue;
+            }
+            const std::vector<TextSpan> found = Spans(side, tokens);
+            if (excerpt) {
+                SetLabels(*excerpt, found, marked);
+                Excerpt(side) = std::move(excerpt);
+            }
+            std::vector<TextSpan>& spans = located.spans[Index(side)];
+            std::size_t next = 0;
+            for (const Wanted& one : asked) {
+                const TextSpan label = found[next++];
+                const TextSpan span =
+                    one.lastNode != 0 || one.pair ? Join(label, found[next++]) : label;
+                spans.push_back(span);
+                AddMark(Marks(side), span, one.role);
+            }
+        }
+        return located;
+    }
+
+    const tUzel& Root(Side side) const { return *roots_[Index(side)]; }
+    std::string_view Text(Side side) const { return texts_[Index(side)]; }
+    std::vector<TextSpan> Spans(Side side, const std::vector<std::size_t>& tokens) const
+    {
+        return TokenSpans(Text(side), tokenCounts_[Index(side)], tokens);
+    }
+    std::optional<std::size_t>& At(Side side)
+    {
+        return side == Side::First ? places.firstAt : places.secondAt;
+    }
+    std::vector<Mark>& Marks(Side side)
+    {
+        return side == Side::First ? places.firstMarks : places.secondMarks;
+    }
+    std::optional<TreeExcerpt>& Excerpt(Side side)
+    {
+        return side == Side::First ? places.excerpt.first : places.excerpt.second;
+    }
+    // Asks for the excerpt of the tree of `side` to be drawn around `focus` too.
+    void Focus(Side side, const ExcerptFocus& focus) { focuses_[Index(side)].push_back(focus); }
 
     std::array<std::string_view, 2> texts_;
     std::array<std::size_t, 2> tokenCounts_{};
+    std::array<const tUzel*, 2> roots_{};
+    std::array<const tStrom*, 2> trees_{};
+    std::array<std::vector<ExcerptFocus>, 2> focuses_;
+    std::array<const tUzel*, 2> partingNodes_{};
 };
-
 } // namespace
 
 Answer RunComparisonWithPlaces(std::string_view first, std::string_view second)

@@ -9,6 +9,7 @@
 
 #include "tree/excerpt.h"
 #include "tree/mark_role.h"
+#include "tree/parting.h"
 #include "tree/tree.h"
 
 #include <cstddef>
@@ -20,10 +21,11 @@
 
 // What a result line means, told apart more finely than the line itself does.
 enum class AnswerKind : std::uint8_t {
-    TreesSame,         // "1": the comparison recorded nothing
+    TreesSame,         // "1": the trees are the same, node for node
     LabelExchange,     // "1 a b": the labels a < b exchanged
     ExtraLeaf,         // "1 c": one tree has a leaf the other lacks
     MoreThanOneChange, // "1": the comparison met a change it could not accept
+    UnnamedDifference, // "1": the trees differ, yet the comparison recorded no change
     NotBalanced,       // "0": the first tree is not balanced
     EmptyText,         // "-1": a text that holds no numbers
     OddCount,          // "-1": a text with an odd count of numbers
@@ -39,13 +41,52 @@ struct Mark {
     friend bool operator==(const Mark&, const Mark&) = default;
 };
 
+// One tree's side of where the two trees first part (FirstParting, tree/parting.h).
+struct PartingSide {
+    std::int64_t label = 0;        // the parting node's label in this tree
+    std::size_t childCount = 0;    // and its child count
+    ChildRange run;                // Children: the run of its children that differs
+    NodeRange runNodes;            // Children: the preorder numbers of the run's subtrees
+    std::optional<std::size_t> at; // where this text's Place mark starts: the first label of the
+                                   // run, or the node's label for Labels and for an empty run
+
+    friend bool operator==(const PartingSide&, const PartingSide&) = default;
+};
+
+struct PartingPlaces {
+    PartingKind kind = PartingKind::None;
+    std::size_t node = 0; // the parting pair's preorder number, the same in both trees
+    PartingSide first;    // tree 1
+    PartingSide second;   // tree 2
+
+    friend bool operator==(const PartingPlaces&, const PartingPlaces&) = default;
+};
+
+// A change the comparison recorded before it met one it could not accept.
+struct RecordedPlaces {
+    AnswerKind kind = AnswerKind::TreesSame; // LabelExchange, ExtraLeaf; TreesSame: none
+    int tree = 1;                            // ExtraLeaf: the tree that has the leaf
+    // LabelExchange: the mismatch in tree 1 and its counterpart in tree 2, the labels each holds
+    // there and their bytes. ExtraLeaf: the leaf in `tree` and the node that lacks it in the
+    // other; firstLabel the leaf's label; firstAt and secondAt those nodes' labels.
+    std::size_t node = 0;
+    std::size_t secondNode = 0;
+    std::int64_t firstLabel = 0;
+    std::int64_t secondLabel = 0;
+    std::optional<std::size_t> firstAt;
+    std::optional<std::size_t> secondAt;
+
+    friend bool operator==(const RecordedPlaces&, const RecordedPlaces&) = default;
+};
+
 // Where the answer of one request is. Per kind (a "pair" is a node's label and child count,
 // the span from the first byte of the one to the last of the other):
 //
 //   TreesSame          nothing: no node, no token, no marks.
 //   LabelExchange      node: the preorder number in tree 1 of the first mismatch, secondNode
 //                      its counterpart's in tree 2; firstNumber, secondNumber: a < b as in the
-//                      line; firstAt, secondAt: the two labels; marks: that label in each text
+//                      line; firstLabel, secondLabel: the labels tree 1 and tree 2 hold there;
+//                      firstAt, secondAt: the two labels; marks: that label in each text
 //                      (Place).
 //   ExtraLeaf          tree: the tree that has the leaf; node: the leaf's number in it,
 //                      secondNode: the number, in the other tree, of the node that lacks it;
@@ -54,10 +95,18 @@ struct Mark {
 //                      the pair of the node that lacks it in the other (both Place).
 //   MoreThanOneChange  node, secondNode: the numbers in tree 1 and tree 2 of the pair where
 //                      the comparison met the change it could not accept; firstAt, secondAt:
-//                      their labels; marks in each text: that node's label when the labels
-//                      were refused, its pair when the child counts were (Place), then the
-//                      change recorded before the walk reached that pair, if any, as
-//                      LabelExchange or ExtraLeaf would mark it (Context).
+//                      their labels; parting: where the trees first part; recorded: the change
+//                      recorded before the walk reached that pair, if any. Marks in each text:
+//                      the first parting (Place: the parting labels, or the run of children,
+//                      from its first label to its last count, or the parting node's pair in a
+//                      text whose run is empty), then that pair's label when the labels were
+//                      refused, its pair when the child counts were, then the recorded change
+//                      as LabelExchange or ExtraLeaf would mark it (Context).
+//   UnnamedDifference  node, secondNode: the parting pair's number, where the comparison met
+//                      child counts that differ and matched the children by label alone;
+//                      firstAt, secondAt: its labels; parting: where the trees first part,
+//                      always at children. Marks in each text: the first parting as above
+//                      (Place), then the parting node's pair (Context).
 //   NotBalanced        node: the first node of tree 1 in preorder whose children's heights
 //                      differ by more than one; firstNumber, secondNumber: the heights of its
 //                      tallest and its shortest child (the first of each in child order; a
@@ -72,10 +121,11 @@ struct Mark {
 //                      text's last number (Context) unless that is the pair's own count.
 //
 // The -1 kinds name the first text that encodes no tree, in the order the request checks
-// them. In every list of marks the one whose start the answer names (firstAt, secondAt) stands
-// first; a mark that would lie inside an earlier one of its text is left out (the exchange
-// recorded at the very pair whose child counts were then refused); a text the answer says
-// nothing about has no marks. Fields a kind does not name keep their starting values.
+// them. In every list of marks the Place that the answer names first stands first (firstAt,
+// secondAt; for MoreThanOneChange and UnnamedDifference the parting's `at`); a mark that would lie
+// inside an earlier one of its text is left out (the exchange recorded at the very pair whose child
+// counts were then refused); a text the answer says nothing about has no marks. Fields a kind does
+// not name keep their starting values.
 struct AnswerPlaces {
     AnswerKind kind = AnswerKind::TreesSame;
     int tree = 1;
@@ -83,8 +133,12 @@ struct AnswerPlaces {
     std::size_t secondNode = 0;
     std::int64_t firstNumber = 0;
     std::int64_t secondNumber = 0;
+    std::int64_t firstLabel = 0;
+    std::int64_t secondLabel = 0;
     std::optional<std::size_t> firstAt;  // a byte offset in the first text
     std::optional<std::size_t> secondAt; // a byte offset in the second text
+    PartingPlaces parting;
+    RecordedPlaces recorded;
     std::vector<Mark> firstMarks;
     std::vector<Mark> secondMarks;
     // The trees around the places, for a picture: both trees for the comparison's kinds, tree
@@ -105,7 +159,8 @@ struct Answer {
 // 0). Like RunComparison, throws std::bad_alloc when memory runs out otherwise.
 // O(length of both texts): beyond RunComparison's work, at most one pass over each text, from
 // each end up to the named token nearest the other and never past its middle token, a
-// descent from the root to each named node, and for NotBalanced one
+// descent from the root to each named node, for MoreThanOneChange and a "1" that names no
+// change the walk to where the trees first part (FirstParting), and for NotBalanced one
 // pass over the nodes of tree 1 below its root's chain of only children, with a scratch of 4
 // bytes per node.
 Answer RunComparisonWithPlaces(std::string_view first, std::string_view second);

@@ -16,6 +16,7 @@
 
 #include "window/form1.h"
 
+#include "editor/line_editor.h"
 #include "forms/error_report.h"
 #include "picture/tree_picture.h"
 #include "tree/blocks.h"
@@ -52,8 +53,9 @@ std::vector<TextMark> FieldMarks(const std::vector<Mark>& marks)
 }
 
 // The token of a located error, in the field `text` names (1 or 2); no marks elsewhere, nor
-// for an error that names no place (out of memory).
-void MarkError(const std::exception& error, TEdit& first, TEdit& second)
+// for an error that names no place (out of memory). The result's hint says that the request
+// ended so, and where; the result itself stays.
+void MarkError(const std::exception& error, TEdit& first, TEdit& second, TEdit& result)
 {
     int text = 0;
     TextSpan span;
@@ -67,6 +69,20 @@ void MarkError(const std::exception& error, TEdit& first, TEdit& second)
     const std::vector<TextMark> marked{{span.begin, span.end, TextMarkRole::Place}};
     first.SetMarks(text == 1 ? marked : std::vector<TextMark>{});
     second.SetMarks(text == 2 ? marked : std::vector<TextMark>{});
+    std::string spare;
+    const std::string_view source =
+        text == 0 ? std::string_view() : (text == 1 ? first : second).TextView(spare);
+    const std::string sentence = ErrorSentence(text, source, span.begin, !result.Text().empty());
+    result.SetHint(sentence);
+    result.SetAccessibleDescription(sentence);
+}
+
+// Shows `line` in the result field from its start, as the platform's edit shows a new text: the
+// verdict that opens the line stays in view however long the labels after it.
+void ShowResult(TEdit& result, const std::string& line)
+{
+    result.SetText(line);
+    static_cast<LineEditor*>(result.Handle())->setCursorPosition(0);
 }
 
 } // namespace
@@ -112,9 +128,10 @@ void TForm1::Button1Click(TControl& /*sender*/)
     const std::string_view first = Edit1.TextView(firstCopy);
     const std::string_view second = Edit2.TextView(secondCopy);
     // An error leaves this handler for the report; the bad token is marked once it is gone.
-    AfterErrorReport([this](const std::exception& error) { MarkError(error, Edit1, Edit2); });
+    AfterErrorReport(
+        [this](const std::exception& error) { MarkError(error, Edit1, Edit2, Edit3); });
     const Answer answer = RunComparisonWithPlaces(first, second);
-    Edit3.SetText(answer.line);
+    ShowResult(Edit3, answer.line);
     Timer1.Start();
     Edit1.SetMarks(FieldMarks(answer.places.firstMarks));
     Edit2.SetMarks(FieldMarks(answer.places.secondMarks));

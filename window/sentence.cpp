@@ -1,5 +1,8 @@
-// The sentences are the window's own texts, translated in the context "TForm1"; the numbers
-// are filled in as plain decimals, without grouping, so that they read as the texts write them.
+// The sentences are the window's own texts, translated in the context "TForm1". Counts, node
+// numbers and positions are written with the digit grouping of the sentence's own language
+// (the translation names its locale), so that a Czech sentence groups as Czech does whatever
+// the system's locale; labels are written as plain decimals, as the texts write them. The path
+// from the root is the excerpt's, as the picture draws it.
 
 #include "window/sentence.h"
 
@@ -10,9 +13,75 @@
 #include <optional>
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QString>
+#include <QStringList>
 
 namespace {
+
+// The locale of the sentences' language.
+QLocale SentenceLocale()
+{
+    //: The locale whose digit grouping the sentences use, named as QLocale names it.
+    return QLocale(QCoreApplication::translate("TForm1", "cs_CZ"));
+}
+
+// A count, node number or position, grouped as the sentence's language groups digits.
+QString Grouped(std::size_t number)
+{
+    return SentenceLocale().toString(static_cast<qulonglong>(number));
+}
+
+// A label as its text writes it, cut as the picture cuts it.
+QString LabelText(std::string_view text, TextSpan span)
+{
+    constexpr std::size_t kLongest = 12;
+    const std::string_view label = text.substr(span.begin, span.end - span.begin);
+    if (label.size() <= kLongest) {
+        return QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size()));
+    }
+    return QString::fromLatin1(label.data(), kLongest - 1) + QChar(0x2026);
+}
+
+// The excerpt's path from the root to its first box in the Place tint, or empty.
+QString PathFromRoot(const TreeExcerpt& excerpt, std::string_view text)
+{
+    std::size_t place = 0;
+    while (place < excerpt.boxes.size() &&
+           (excerpt.boxes[place].kind != ExcerptBoxKind::Node ||
+            excerpt.boxes[place].tint != MarkRole::Place)) {
+        ++place;
+    }
+    if (place == excerpt.boxes.size()) {
+        return {};
+    }
+    QStringList steps;
+    for (std::size_t k = place; k != kNoParent; k = excerpt.boxes[k].parent) {
+        const ExcerptBox& box = excerpt.boxes[k];
+        if (box.kind == ExcerptBoxKind::FoldedPath) {
+            const char* const folded =
+                box.folded >= 2 && box.folded <= 4
+                    ? QT_TRANSLATE_NOOP("TForm1", "⋯ %1 uzly ⋯")
+                    : QT_TRANSLATE_NOOP("TForm1", "⋯ %1 uzlů ⋯");
+            steps.prepend(QCoreApplication::translate("TForm1", folded).arg(Grouped(box.folded)));
+        } else if (box.kind == ExcerptBoxKind::Node) {
+            steps.prepend(LabelText(text, box.label));
+        }
+    }
+    return QCoreApplication::translate("TForm1", "Cesta od kořene: %1.")
+        .arg(steps.join(QStringLiteral(" › ")));
+}
+
+// The path of the tree the sentence is about: the one it names, or tree 1.
+QString PathOf(const AnswerPlaces& places, std::string_view first, std::string_view second)
+{
+    const bool named = places.kind == AnswerKind::ExtraLeaf ||
+                       places.kind == AnswerKind::EndsInsideTree;
+    const bool inSecond = named && places.tree == 2;
+    const std::optional<TreeExcerpt>& excerpt =
+        inSecond ? places.excerpt.second : places.excerpt.first;
+    return excerpt ? PathFromRoot(*excerpt, inSecond ? second : first) : QString();
+}
 
 // The position of the token at `at` in `text`; a missing offset counts as the text's start.
 // An answer comes only from texts whose every token converted, and a token that converts is
@@ -22,7 +91,122 @@ QString PositionOf([[maybe_unused]] std::string_view text, const std::optional<s
 {
     const std::size_t offset = at.value_or(0);
     assert(CharacterPosition(text, offset) == offset + 1);
-    return QString::number(offset + 1);
+    return Grouped(offset + 1);
+}
+
+// "v uzlu č. N" for a pair of nodes, with tree 2's number too where it differs.
+QString AtNodes(std::size_t first, std::size_t second)
+{
+    if (first == second) {
+        return QCoreApplication::translate("TForm1", "v uzlu č. %1").arg(Grouped(first));
+    }
+    return QCoreApplication::translate("TForm1", "v uzlu č. %1 1. stromu a č. %2 2. stromu")
+        .arg(Grouped(first), Grouped(second));
+}
+
+// Children of a node by their places among its children, counted from 1.
+QString ChildrenText(const ChildRange& run)
+{
+    if (run.size() == 1) {
+        return QCoreApplication::translate("TForm1", "%1.").arg(Grouped(run.begin + 1));
+    }
+    return QCoreApplication::translate("TForm1", "%1. až %2.")
+        .arg(Grouped(run.begin + 1), Grouped(run.end));
+}
+
+// Where the trees first part.
+QString PartingClause(const PartingPlaces& parting, std::string_view first, std::string_view second)
+{
+    const PartingSide& one = parting.first;
+    const PartingSide& two = parting.second;
+    if (parting.kind == PartingKind::Labels) {
+        return QCoreApplication::translate(
+                   "TForm1", "v uzlu č. %1 má 1. strom %2 a 2. strom %3 (1. strom znak %4, "
+                             "2. strom znak %5)")
+            .arg(Grouped(parting.node), QString::number(one.label),
+                 QString::number(two.label), PositionOf(first, one.at), PositionOf(second, two.at));
+    }
+    if (one.run.size() > 0 && two.run.size() > 0) {
+        return QCoreApplication::translate(
+                   "TForm1", "uzel č. %1 má jiné potomky, v 1. stromu %2 (od uzlu č. %3, znak %4), "
+                             "ve 2. stromu %5 (od uzlu č. %6, znak %7)")
+            .arg(Grouped(parting.node), ChildrenText(one.run), Grouped(one.runNodes.first),
+                 PositionOf(first, one.at), ChildrenText(two.run), Grouped(two.runNodes.first),
+                 PositionOf(second, two.at));
+    }
+    const bool inFirst = one.run.size() > 0;
+    const PartingSide& more = inFirst ? one : two;
+    const QString tree = QString::number(inFirst ? 1 : 2);
+    const QString position = PositionOf(inFirst ? first : second, more.at);
+    if (more.run.size() == 1) {
+        return QCoreApplication::translate("TForm1",
+                                           "%1. strom má navíc %2. potomka uzlu č. %3 (uzel č. "
+                                           "%4, znak %5)")
+            .arg(tree, Grouped(more.run.begin + 1), Grouped(parting.node),
+                 Grouped(more.runNodes.first), position);
+    }
+    return QCoreApplication::translate("TForm1", "%1. strom má navíc %2. až %3. potomka uzlu č. "
+                                                 "%4 (od uzlu č. %5, znak %6)")
+        .arg(tree, Grouped(more.run.begin + 1), Grouped(more.run.end), Grouped(parting.node),
+             Grouped(more.runNodes.first), position);
+}
+
+// Whether the recorded change is the parting itself, which the sentence names once.
+bool RecordedIsParting(const RecordedPlaces& recorded, const PartingPlaces& parting)
+{
+    if (recorded.kind == AnswerKind::LabelExchange) {
+        return parting.kind == PartingKind::Labels && recorded.node == parting.node &&
+               recorded.secondNode == parting.node;
+    }
+    const PartingSide& withLeaf = recorded.tree == 1 ? parting.first : parting.second;
+    const PartingSide& without = recorded.tree == 1 ? parting.second : parting.first;
+    return parting.kind == PartingKind::Children && withLeaf.run.size() == 1 &&
+           without.run.size() == 0 && withLeaf.runNodes.first == recorded.node;
+}
+
+QString RecordedClause(const RecordedPlaces& recorded, std::string_view first,
+                       std::string_view second)
+{
+    if (recorded.kind == AnswerKind::LabelExchange) {
+        return QCoreApplication::translate(
+                   "TForm1", "předtím zaznamenaná záměna %1, 1. strom tam má %2 a 2. strom %3 "
+                             "(1. strom znak %4, 2. strom znak %5)")
+            .arg(AtNodes(recorded.node, recorded.secondNode), QString::number(recorded.firstLabel),
+                 QString::number(recorded.secondLabel), PositionOf(first, recorded.firstAt),
+                 PositionOf(second, recorded.secondAt));
+    }
+    const bool inFirst = recorded.tree == 1;
+    return QCoreApplication::translate(
+               "TForm1", "předtím zaznamenaný list navíc: %1. strom, list %2, uzel č. %3, znak %4")
+        .arg(QString::number(recorded.tree), QString::number(recorded.firstLabel),
+             Grouped(recorded.node),
+             inFirst ? PositionOf(first, recorded.firstAt) : PositionOf(second, recorded.secondAt));
+}
+
+// What a "1" that names no single change says: where the trees first part, then what the
+// comparison met or recorded.
+QString DifferenceClauses(const AnswerPlaces& places, std::string_view first,
+                          std::string_view second)
+{
+    QStringList clauses{PartingClause(places.parting, first, second)};
+    if (places.kind == AnswerKind::UnnamedDifference) {
+        clauses << QCoreApplication::translate("TForm1",
+                                               "pravidlo porovnalo potomky uzlu č. %1 jen podle "
+                                               "hodnot (1. strom znak %2, 2. strom znak %3)")
+                       .arg(Grouped(places.node), PositionOf(first, places.firstAt),
+                            PositionOf(second, places.secondAt));
+        return clauses.join("; ");
+    }
+    if (places.recorded.kind != AnswerKind::TreesSame &&
+        !RecordedIsParting(places.recorded, places.parting)) {
+        clauses << RecordedClause(places.recorded, first, second);
+    }
+    clauses << QCoreApplication::translate("TForm1",
+                                           "pravidlo se zastavilo %1 (1. strom znak %2, 2. strom "
+                                           "znak %3)")
+                   .arg(AtNodes(places.node, places.secondNode), PositionOf(first, places.firstAt),
+                        PositionOf(second, places.secondAt));
+    return clauses.join("; ");
 }
 
 } // namespace
@@ -42,7 +226,7 @@ std::string AnswerSentence(const AnswerPlaces& places, std::string_view first,
     const std::string_view own = places.tree == 2 ? second : first;
     const std::optional<std::size_t>& ownAt = places.tree == 2 ? places.secondAt : places.firstAt;
     const QString tree = QString::number(places.tree);
-    const QString node = QString::number(places.node);
+    const QString node = Grouped(places.node);
     QString sentence;
     switch (places.kind) {
     case AnswerKind::TreesSame:
@@ -51,10 +235,11 @@ std::string AnswerSentence(const AnswerPlaces& places, std::string_view first,
     case AnswerKind::LabelExchange:
         sentence =
             QCoreApplication::translate(
-                "TForm1", "Záměna hodnot %1 a %2: poprvé v uzlu č. %3 (1. strom znak %4, "
-                          "2. strom znak %5).")
+                "TForm1", "Záměna hodnot %1 a %2: poprvé v uzlu č. %3, 1. strom tam má %4 a "
+                          "2. strom %5 (1. strom znak %6, 2. strom znak %7).")
                 .arg(QString::number(places.firstNumber), QString::number(places.secondNumber),
-                     node, PositionOf(first, places.firstAt), PositionOf(second, places.secondAt));
+                     node, QString::number(places.firstLabel), QString::number(places.secondLabel),
+                     PositionOf(first, places.firstAt), PositionOf(second, places.secondAt));
         break;
     case AnswerKind::ExtraLeaf:
         sentence =
@@ -64,18 +249,23 @@ std::string AnswerSentence(const AnswerPlaces& places, std::string_view first,
         break;
     case AnswerKind::MoreThanOneChange:
         sentence =
+            QCoreApplication::translate("TForm1", "Stromy se liší víc než jednou změnou: %1.")
+                .arg(DifferenceClauses(places, first, second));
+        break;
+    case AnswerKind::UnnamedDifference:
+        sentence =
             QCoreApplication::translate(
-                "TForm1", "Stromy se liší víc než jednou změnou; další rozdíl v uzlu č. %1 "
-                          "(1. strom znak %2, 2. strom znak %3).")
-                .arg(node, PositionOf(first, places.firstAt), PositionOf(second, places.secondAt));
+                "TForm1", "Stromy nejsou shodné, pravidlo ale žádnou změnu nepojmenovalo: %1.")
+                .arg(DifferenceClauses(places, first, second));
         break;
     case AnswerKind::NotBalanced:
         sentence =
             QCoreApplication::translate(
                 "TForm1",
                 "1. strom není vyvážený: uzel č. %1 (znak %2) má podstromy výšek %3 a %4.")
-                .arg(node, PositionOf(first, places.firstAt), QString::number(places.firstNumber),
-                     QString::number(places.secondNumber));
+                .arg(node, PositionOf(first, places.firstAt),
+                     Grouped(static_cast<std::size_t>(places.firstNumber)),
+                     Grouped(static_cast<std::size_t>(places.secondNumber)));
         break;
     case AnswerKind::EmptyText:
         sentence = QCoreApplication::translate("TForm1", "%1. strom: prázdný text.").arg(tree);
@@ -91,6 +281,25 @@ std::string AnswerSentence(const AnswerPlaces& places, std::string_view first,
                                  "čeká na další potomky.")
                        .arg(tree, node, PositionOf(own, ownAt));
         break;
+    }
+    const QString path = PathOf(places, first, second);
+    if (!path.isEmpty()) {
+        sentence += QLatin1Char(' ') + path;
+    }
+    return ToUtf8(sentence);
+}
+
+std::string ErrorSentence(int text, std::string_view source, std::size_t offset, bool resultKept)
+{
+    QString sentence =
+        text == 0
+            ? QCoreApplication::translate("TForm1", "Porovnání skončilo chybou.")
+            : QCoreApplication::translate("TForm1", "Porovnání skončilo chybou: %1. strom, "
+                                                    "znak %2.")
+                  .arg(QString::number(text), Grouped(CharacterPosition(source, offset)));
+    if (resultKept) {
+        sentence +=
+            ' ' + QCoreApplication::translate("TForm1", "Výsledek je z předchozího porovnání.");
     }
     return ToUtf8(sentence);
 }

@@ -21,3 +21,8 @@ std::string AnswerSentence(const AnswerPlaces& places, std::string_view first,
 // of the UTF-8 text `text` (at most its size), for a text that may hold any characters; the
 // sentences' positions agree with it. O(offset).
 std::size_t CharacterPosition(std::string_view text, std::size_t offset);
+
+// The sentence for a request that ended in an error: in text `text` (1 or 2) at byte `offset` of
+// `source`, that text, or, for `text` 0, at no place; `resultKept` when the result field still
+// holds an earlier answer, which the sentence then says it is. O(offset).
+std::string ErrorSentence(int text, std::string_view source, std::size_t offset, bool resultKept);

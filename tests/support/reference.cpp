@@ -20,6 +20,7 @@
 #include <regex>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace reference {
@@ -766,18 +767,127 @@ void ExchangeMarks(const State& state, MarkRole role, AnswerPlaces& places)
     AddMark(places.secondMarks, state.exchangeQ->label, role);
 }
 
-void ComparedPlaces(const State& state, bool accepted, AnswerPlaces& places)
+// Whether two subtrees are the same, node for node.
+bool Same(const Node& p, const Node& q)
+{
+    if (p.value != q.value || p.children.size() != q.children.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < p.children.size(); ++i) {
+        if (!Same(*p.children[i], *q.children[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The last node of `node`'s subtree in preorder.
+const Node& LastInPreorder(const Node& node)
+{
+    return node.children.empty() ? node : LastInPreorder(*node.children.back());
+}
+
+// One tree's side of the parting at `node`, whose children [begin, end) differ; its Place mark.
+void PartingSideOf(const Node& node, std::size_t begin, std::size_t end, bool atChildren,
+                   PartingSide& side, std::vector<Mark>& marks)
+{
+    side.label = node.value;
+    side.childCount = node.children.size();
+    if (atChildren) {
+        side.run = {begin, end};
+    }
+    if (atChildren && begin < end) {
+        const Node& first = *node.children[begin];
+        const Node& last = LastInPreorder(*node.children[end - 1]);
+        side.runNodes = {first.number, last.number};
+        side.at = first.label.begin;
+        AddMark(marks, {first.label.begin, last.count.end}, MarkRole::Place);
+    } else {
+        side.at = node.label.begin;
+        AddMark(marks, atChildren ? PairOf(node) : node.label, MarkRole::Place);
+    }
+}
+
+// Where two trees that are not the same first part, read straight from its description: into
+// the first pair of children that are not the same, down to labels or child counts that differ;
+// there the children the same from the left and from the right are set aside. Returns the
+// parting pair.
+std::pair<const Node*, const Node*> Parting(const Node& p, const Node& q, AnswerPlaces& places)
+{
+    PartingPlaces& parting = places.parting;
+    if (p.value != q.value) {
+        parting.kind = PartingKind::Labels;
+        parting.node = p.number;
+        PartingSideOf(p, 0, 0, false, parting.first, places.firstMarks);
+        PartingSideOf(q, 0, 0, false, parting.second, places.secondMarks);
+        return {&p, &q};
+    }
+    const std::size_t a = p.children.size();
+    const std::size_t b = q.children.size();
+    if (a == b) {
+        for (std::size_t i = 0; i < a; ++i) {
+            if (!Same(*p.children[i], *q.children[i])) {
+                return Parting(*p.children[i], *q.children[i], places);
+            }
+        }
+        throw std::logic_error("Parting: the subtrees are the same");
+    }
+    std::size_t left = 0;
+    while (left < std::min(a, b) && Same(*p.children[left], *q.children[left])) {
+        ++left;
+    }
+    std::size_t right = 0;
+    while (left + right < std::min(a, b) &&
+           Same(*p.children[a - 1 - right], *q.children[b - 1 - right])) {
+        ++right;
+    }
+    parting.kind = PartingKind::Children;
+    parting.node = p.number;
+    PartingSideOf(p, left, a - right, true, parting.first, places.firstMarks);
+    PartingSideOf(q, left, b - right, true, parting.second, places.secondMarks);
+    return {&p, &q};
+}
+
+// The recorded exchange or leaf, with its numbers and its labels' bytes.
+void RecordedOf(const State& state, RecordedPlaces& recorded)
+{
+    if (state.before == Recorded::Exchange) {
+        recorded.kind = AnswerKind::LabelExchange;
+        recorded.node = state.exchangeP->number;
+        recorded.secondNode = state.exchangeQ->number;
+        recorded.firstLabel = state.firstLabel;
+        recorded.secondLabel = state.secondLabel;
+        recorded.firstAt = state.exchangeP->label.begin;
+        recorded.secondAt = state.exchangeQ->label.begin;
+    } else if (state.before == Recorded::Leaf) {
+        const bool inFirst = state.leafP->children.size() > state.leafQ->children.size();
+        const Node& lacking = inFirst ? *state.leafQ : *state.leafP;
+        recorded.kind = AnswerKind::ExtraLeaf;
+        recorded.tree = inFirst ? 1 : 2;
+        recorded.node = state.leaf->number;
+        recorded.secondNode = lacking.number;
+        recorded.firstLabel = state.leafLabel;
+        recorded.firstAt = (inFirst ? *state.leaf : lacking).label.begin;
+        recorded.secondAt = (inFirst ? lacking : *state.leaf).label.begin;
+    }
+}
+
+void ComparedPlaces(const Node& treeA, const Node& treeB, const State& state, bool accepted,
+                    AnswerPlaces& places)
 {
     if (!accepted) {
         places.kind = AnswerKind::MoreThanOneChange;
+        Parting(treeA, treeB, places);
         const Node& p = *state.failedP;
         const Node& q = *state.failedQ;
         places.node = p.number;
         places.secondNode = q.number;
         places.firstAt = p.label.begin;
         places.secondAt = q.label.begin;
-        AddMark(places.firstMarks, state.failedAtChildren ? PairOf(p) : p.label, MarkRole::Place);
-        AddMark(places.secondMarks, state.failedAtChildren ? PairOf(q) : q.label, MarkRole::Place);
+        AddMark(places.firstMarks, state.failedAtChildren ? PairOf(p) : p.label, MarkRole::Context);
+        AddMark(places.secondMarks, state.failedAtChildren ? PairOf(q) : q.label,
+                MarkRole::Context);
+        RecordedOf(state, places.recorded);
         if (state.before == Recorded::Exchange) {
             ExchangeMarks(state, MarkRole::Context, places);
         } else if (state.before == Recorded::Leaf) {
@@ -787,6 +897,8 @@ void ComparedPlaces(const State& state, bool accepted, AnswerPlaces& places)
         places.kind = AnswerKind::LabelExchange;
         places.firstNumber = std::min(state.firstLabel, state.secondLabel);
         places.secondNumber = std::max(state.firstLabel, state.secondLabel);
+        places.firstLabel = state.firstLabel;
+        places.secondLabel = state.secondLabel;
         places.node = state.exchangeP->number;
         places.secondNode = state.exchangeQ->number;
         places.firstAt = state.exchangeP->label.begin;
@@ -799,13 +911,36 @@ void ComparedPlaces(const State& state, bool accepted, AnswerPlaces& places)
         places.node = state.leaf->number;
         places.secondNode = (places.tree == 1 ? state.leafQ : state.leafP)->number;
         AtOf(places, places.tree) = state.leaf->label.begin;
-    } else {
+    } else if (Same(treeA, treeB)) {
         places.kind = AnswerKind::TreesSame;
+    } else {
+        places.kind = AnswerKind::UnnamedDifference;
+        const auto [p, q] = Parting(treeA, treeB, places);
+        places.node = places.parting.node;
+        places.secondNode = places.parting.node;
+        // The pair whose children the comparison matched by label: the parting pair itself.
+        places.firstAt = p->label.begin;
+        places.secondAt = q->label.begin;
+        AddMark(places.firstMarks, PairOf(*p), MarkRole::Context);
+        AddMark(places.secondMarks, PairOf(*q), MarkRole::Context);
     }
 }
 
-// The foci of each tree: the places of the answer, the pair refused first.
-void ComparedExcerpt(const State& state, bool accepted, const Node& rootA, const Node& rootB,
+const Node* NodeNumbered(const Node& from, std::size_t number)
+{
+    if (from.number == number) {
+        return &from;
+    }
+    for (const auto& child : from.children) {
+        if (const Node* found = NodeNumbered(*child, number)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// What each tree's excerpt is drawn around: the places of the answer, then what explains them.
+void ComparedExcerpt(const State& state, const Node& rootA, const Node& rootB,
                      AnswerPlaces& places)
 {
     std::vector<Focus> a;
@@ -826,19 +961,46 @@ void ComparedExcerpt(const State& state, bool accepted, const Node& rootA, const
         (inFirst ? a : b).push_back({state.leaf, role});
         (inFirst ? b : a).push_back({&lacking, role, false, true, at, at, role});
     };
-    if (!accepted) {
-        a.push_back({state.failedP, MarkRole::Place, true});
-        b.push_back({state.failedQ, MarkRole::Place, true});
+    // The differing pair with its children, or the runs of children that differ, a slot where
+    // one is empty.
+    const Node* const partingA = NodeNumbered(rootA, places.parting.node);
+    const Node* const partingB = NodeNumbered(rootB, places.parting.node);
+    const auto parting = [&]() {
+        const auto side = [&](const Node* node, const PartingSide& own, std::vector<Focus>& in) {
+            if (places.parting.kind == PartingKind::Labels) {
+                in.push_back({node, MarkRole::Place, true});
+                return;
+            }
+            const bool empty = own.run.begin == own.run.end;
+            in.push_back({node, empty ? std::optional(MarkRole::Place) : std::nullopt, false, true,
+                          own.run.begin, own.run.end, MarkRole::Place});
+        };
+        side(partingA, places.parting.first, a);
+        side(partingB, places.parting.second, b);
+    };
+    switch (places.kind) {
+    case AnswerKind::LabelExchange:
+        exchange(MarkRole::Place);
+        break;
+    case AnswerKind::ExtraLeaf:
+        leaf(MarkRole::Place);
+        break;
+    case AnswerKind::MoreThanOneChange:
+        parting();
+        a.push_back({state.failedP, MarkRole::Context});
+        b.push_back({state.failedQ, MarkRole::Context});
         if (state.before == Recorded::Exchange) {
             exchange(MarkRole::Context);
         } else if (state.before == Recorded::Leaf) {
             leaf(MarkRole::Context);
         }
-    } else if (state.exchangeSeen) {
-        exchange(MarkRole::Place);
-    } else if (state.leafSeen) {
-        leaf(MarkRole::Place);
-    } else {
+        break;
+    case AnswerKind::UnnamedDifference:
+        parting();
+        a.push_back({partingA, MarkRole::Context});
+        b.push_back({partingB, MarkRole::Context});
+        break;
+    default:
         return;
     }
     places.excerpt.first = WriteExcerpt(rootA, a);
@@ -873,8 +1035,8 @@ std::string Run(std::string_view first, std::string_view second, AnswerPlaces& p
     }
     State state;
     const bool accepted = CompareTrees(*treeA, *treeB, state);
-    ComparedPlaces(state, accepted, places);
-    ComparedExcerpt(state, accepted, *treeA, *treeB, places);
+    ComparedPlaces(*treeA, *treeB, state, accepted, places);
+    ComparedExcerpt(state, *treeA, *treeB, places);
     if (!accepted) {
         return "1";
     }

@@ -107,10 +107,30 @@ void EditTree(SmallTree& tree, const Choose& choose)
     std::vector<SmallTree*> nodes;
     CollectNodes(tree, nodes);
     const auto pick = [&] { return nodes[choose(static_cast<std::uint32_t>(nodes.size()))]; };
-    switch (choose(4)) {
+    switch (choose(6)) {
     case 0:
         pick()->label = RandomLabel(choose);
         break;
+    case 4: {
+        // A whole subtree removed.
+        SmallTree* parent = pick();
+        if (!parent->children.empty()) {
+            const auto at = choose(static_cast<std::uint32_t>(parent->children.size()));
+            parent->children.erase(parent->children.begin() + at);
+        }
+        break;
+    }
+    case 5: {
+        // A copy of a subtree put in among its siblings, so that equal subtrees stand side by
+        // side.
+        SmallTree* parent = pick();
+        if (!parent->children.empty()) {
+            const auto size = static_cast<std::uint32_t>(parent->children.size());
+            const SmallTree copy = parent->children[choose(size)];
+            parent->children.insert(parent->children.begin() + choose(size + 1), copy);
+        }
+        break;
+    }
     case 1: {
         SmallTree* one = pick();
         SmallTree* other = pick();

@@ -27,7 +27,8 @@ SmallTree RandomTree(const Choose& choose, int maxNodes);
 // A balanced tree of the given height (at least 1), with at most `maxChildren` per node.
 SmallTree RandomBalancedTree(const Choose& choose, int height, int maxChildren);
 
-// One edit: a changed label, two labels exchanged, a leaf added or a leaf removed.
+// One edit: a changed label, two labels exchanged, a leaf added or a leaf removed, a subtree
+// removed, or a copy of a subtree added among its siblings.
 void EditTree(SmallTree& tree, const Choose& choose);
 
 // The tree text, with runs of spaces of random length between the numbers when `choose` is

@@ -50,6 +50,27 @@ std::ostream& operator<<(std::ostream& out, AnswerKind kind)
     return out << static_cast<int>(kind);
 }
 
+std::ostream& operator<<(std::ostream& out, const PartingSide& side)
+{
+    return out << "label " << side.label << " children " << side.childCount << " run ["
+               << side.run.begin << ", " << side.run.end << ") nodes " << side.runNodes.first
+               << " to " << side.runNodes.last << " at " << side.at;
+}
+
+std::ostream& operator<<(std::ostream& out, const PartingPlaces& parting)
+{
+    return out << "kind " << static_cast<int>(parting.kind) << " node " << parting.node
+               << "; tree 1: " << parting.first << "; tree 2: " << parting.second;
+}
+
+std::ostream& operator<<(std::ostream& out, const RecordedPlaces& recorded)
+{
+    return out << "kind " << recorded.kind << " tree " << recorded.tree << " nodes "
+               << recorded.node << ", " << recorded.secondNode << " labels " << recorded.firstLabel
+               << ", " << recorded.secondLabel << " at " << recorded.firstAt << ", "
+               << recorded.secondAt;
+}
+
 // Collects the first field that differs.
 class Difference {
 public:
@@ -110,8 +131,12 @@ std::string AnswerDifference(const reference::Answer& actual, const reference::A
         .Field("second node", got.secondNode, want.secondNode)
         .Field("first number", got.firstNumber, want.firstNumber)
         .Field("second number", got.secondNumber, want.secondNumber)
+        .Field("first label", got.firstLabel, want.firstLabel)
+        .Field("second label", got.secondLabel, want.secondLabel)
         .Field("first at", got.firstAt, want.firstAt)
         .Field("second at", got.secondAt, want.secondAt)
+        .Field("parting", got.parting, want.parting)
+        .Field("recorded", got.recorded, want.recorded)
         .Field("first marks", got.firstMarks, want.firstMarks)
         .Field("second marks", got.secondMarks, want.secondMarks)
         .Field("first excerpt", got.excerpt.first, want.excerpt.first)

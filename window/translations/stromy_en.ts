@@ -4,10 +4,6 @@
 <context>
     <name>TForm1</name>
     <message>
-        <source>Záměna hodnot %1 a %2: poprvé v uzlu č. %3 (1. strom znak %4, 2. strom znak %5).</source>
-        <translation>Labels %1 and %2 exchanged: first at node %3 (tree 1 character %4, tree 2 character %5).</translation>
-    </message>
-    <message>
         <source>%1. strom má navíc list %2: uzel č. %3, znak %4.</source>
         <translation>Tree %1 has an extra leaf %2: node %3, character %4.</translation>
     </message>
@@ -32,8 +28,93 @@
         <translation>The trees are the same.</translation>
     </message>
     <message>
-        <source>Stromy se liší víc než jednou změnou; další rozdíl v uzlu č. %1 (1. strom znak %2, 2. strom znak %3).</source>
-        <translation>The trees differ by more than one change; another difference at node %1 (tree 1 character %2, tree 2 character %3).</translation>
+        <source>v uzlu č. %1</source>
+        <translation>at node %1</translation>
+    </message>
+    <message>
+        <source>v uzlu č. %1 1. stromu a č. %2 2. stromu</source>
+        <translation>at node %1 of tree 1 and node %2 of tree 2</translation>
+    </message>
+    <message>
+        <source>%1.</source>
+        <translation>child %1</translation>
+    </message>
+    <message>
+        <source>%1. až %2.</source>
+        <translation>children %1 to %2</translation>
+    </message>
+    <message>
+        <source>v uzlu č. %1 má 1. strom %2 a 2. strom %3 (1. strom znak %4, 2. strom znak %5)</source>
+        <translation>at node %1 tree 1 has %2 and tree 2 %3 (tree 1 character %4, tree 2 character %5)</translation>
+    </message>
+    <message>
+        <source>uzel č. %1 má jiné potomky, v 1. stromu %2 (od uzlu č. %3, znak %4), ve 2. stromu %5 (od uzlu č. %6, znak %7)</source>
+        <translation>node %1 has other children, in tree 1 %2 (from node %3, character %4), in tree 2 %5 (from node %6, character %7)</translation>
+    </message>
+    <message>
+        <source>%1. strom má navíc %2. potomka uzlu č. %3 (uzel č. %4, znak %5)</source>
+        <translation>tree %1 has an extra child of node %3, its child %2 (node %4, character %5)</translation>
+    </message>
+    <message>
+        <source>%1. strom má navíc %2. až %3. potomka uzlu č. %4 (od uzlu č. %5, znak %6)</source>
+        <translation>tree %1 has extra children of node %4, its children %2 to %3 (from node %5, character %6)</translation>
+    </message>
+    <message>
+        <source>předtím zaznamenaná záměna %1, 1. strom tam má %2 a 2. strom %3 (1. strom znak %4, 2. strom znak %5)</source>
+        <translation>the exchange recorded before %1, where tree 1 has %2 and tree 2 %3 (tree 1 character %4, tree 2 character %5)</translation>
+    </message>
+    <message>
+        <source>předtím zaznamenaný list navíc: %1. strom, list %2, uzel č. %3, znak %4</source>
+        <translation>the extra leaf recorded before: tree %1, leaf %2, node %3, character %4</translation>
+    </message>
+    <message>
+        <source>pravidlo porovnalo potomky uzlu č. %1 jen podle hodnot (1. strom znak %2, 2. strom znak %3)</source>
+        <translation>the rule compared the children of node %1 by their labels alone (tree 1 character %2, tree 2 character %3)</translation>
+    </message>
+    <message>
+        <source>pravidlo se zastavilo %1 (1. strom znak %2, 2. strom znak %3)</source>
+        <translation>the rule stopped %1 (tree 1 character %2, tree 2 character %3)</translation>
+    </message>
+    <message>
+        <source>Záměna hodnot %1 a %2: poprvé v uzlu č. %3, 1. strom tam má %4 a 2. strom %5 (1. strom znak %6, 2. strom znak %7).</source>
+        <translation>Labels %1 and %2 exchanged: first at node %3, where tree 1 has %4 and tree 2 %5 (tree 1 character %6, tree 2 character %7).</translation>
+    </message>
+    <message>
+        <source>Stromy se liší víc než jednou změnou: %1.</source>
+        <translation>The trees differ by more than one change: %1.</translation>
+    </message>
+    <message>
+        <source>Stromy nejsou shodné, pravidlo ale žádnou změnu nepojmenovalo: %1.</source>
+        <translation>The trees are not the same, yet the rule named no change: %1.</translation>
+    </message>
+    <message>
+        <source>Porovnání skončilo chybou.</source>
+        <translation>The comparison ended in an error.</translation>
+    </message>
+    <message>
+        <source>Porovnání skončilo chybou: %1. strom, znak %2.</source>
+        <translation>The comparison ended in an error: tree %1, character %2.</translation>
+    </message>
+    <message>
+        <source>Výsledek je z předchozího porovnání.</source>
+        <translation>The result is from the comparison before.</translation>
+    </message>
+    <message>
+        <source>cs_CZ</source>
+        <extracomment>The locale whose digit grouping the sentences use, named as QLocale names it.</extracomment>
+        <translation>en_GB</translation>
+    </message>
+    <message>
+        <source>⋯ %1 uzly ⋯</source>
+        <translation>⋯ %1 nodes ⋯</translation>
+    </message>
+    <message>
+        <source>⋯ %1 uzlů ⋯</source>
+        <translation>⋯ %1 nodes ⋯</translation>
+    </message>
+    <message>
+        <source>Cesta od kořene: %1.</source>
+        <translation>Path from the root: %1.</translation>
     </message>
 </context>
 <context>
