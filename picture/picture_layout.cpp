@@ -47,9 +47,12 @@ int Scaled(double length, double scale)
     return std::max(1, static_cast<int>(std::lround(length * scale)));
 }
 
+// A count, grouped as the picture's language groups digits, whatever the system's locale.
 QString Number(std::size_t value)
 {
-    return QLocale().toString(static_cast<qulonglong>(value));
+    //: The locale whose digit grouping the picture uses, named as QLocale names it.
+    const QLocale language(QCoreApplication::translate("TreePicture", "cs_CZ"));
+    return language.toString(static_cast<qulonglong>(value));
 }
 
 // What the layout needs of one box before it is placed.
@@ -214,11 +217,14 @@ private:
                 block.marker = QStringLiteral("▸ ") + Number(box.childCount);
             }
             break;
-        case ExcerptBoxKind::FoldedPath:
-            block.text =
-                QCoreApplication::translate("TreePicture", "⋯ %1 uzlů").arg(Number(box.folded));
+        case ExcerptBoxKind::FoldedPath: {
+            const char* const folded = box.folded >= 2 && box.folded <= 4
+                                           ? QT_TRANSLATE_NOOP("TreePicture", "⋯ %1 uzly")
+                                           : QT_TRANSLATE_NOOP("TreePicture", "⋯ %1 uzlů");
+            block.text = QCoreApplication::translate("TreePicture", folded).arg(Number(box.folded));
             block.look = BoxLook::Fold;
             break;
+        }
         case ExcerptBoxKind::FoldedSiblings:
             block.text = QStringLiteral("+") + Number(box.folded);
             block.look = BoxLook::Fold;

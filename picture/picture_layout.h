@@ -6,11 +6,12 @@
 // scale and translation give the same layout. picture/picture_paint.h paints it.
 //
 // A box shows a node's label as its text writes it (a token of more than 12 characters cut to
-// 11 and "…"), "⋯ N uzlů" for a folded run of a path, "+N" for folded siblings, a dashed empty
-// slot for a missing child ("chybí N" for N of them side by side). Under a node go its height,
-// where the excerpt gives one, and a fold marker "▸ N" where it has N children not drawn.
-// Numbers are written with the locale's digit grouping; the texts are the window's, translated
-// in the context "TreePicture".
+// 11 and "…"), "⋯ N uzlů" ("⋯ N uzly" for 2 to 4) for a folded run of a path, "+N" for folded
+// siblings, a dashed empty slot for a missing child ("chybí N" for N of them side by side). Under a
+// node go its height, where the excerpt gives one, and a fold marker "▸ N" where it has N children
+// not drawn. Counts are written with the digit grouping of the picture's language (the translation
+// names its locale), as the hint's sentences write them; the texts are the window's, translated in
+// the context "TreePicture".
 
 #include "tree/excerpt.h"
 

@@ -221,7 +221,8 @@ private slots:
 
 void PictureTest::initTestCase()
 {
-    QLocale::setDefault(QLocale(QStringLiteral("cs_CZ")));
+    // Counts are grouped as the picture's language does, whatever the locale.
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
 }
 
 void PictureTest::labelsAreShownAsWrittenUpTo12Characters_data()
@@ -382,6 +383,9 @@ void PictureTest::foldsAndMarkersSayWhatTheyHold_data()
     QTest::addColumn<PictureContent>("content");
     QTest::addColumn<QStringList>("texts"); // of boxes and texts, in the layout's order
     const PictureContent path{FoldedPath(9996), std::nullopt};
+    QTest::newRow("a path of three folded, in Czech")
+        << "cs_CZ" << PictureContent{std::nullopt, FoldedPath(3)}
+        << QStringList{"1", "7", "⋯ 3 uzly", "41", "33", "12", "8", "2. strom"};
     QTest::newRow("a folded path, in Czech")
         << "cs_CZ" << path
         << QStringList{"1", "7", "⋯ 9\u00a0996 uzlů", "41", "33", "12", "8", "1. strom"};
@@ -410,10 +414,8 @@ void PictureTest::foldsAndMarkersSayWhatTheyHold()
     QFETCH(PictureContent, content);
     QFETCH(QStringList, texts);
     InstallTranslations("stromy", locale.toStdString());
-    QLocale::setDefault(QLocale(locale));
     const PictureLayout layout = LayOutPicture(content, PictureFont(), 1.0);
     InstallTranslations("stromy", "C");
-    QLocale::setDefault(QLocale(QStringLiteral("cs_CZ")));
     QStringList shown;
     for (const LaidOutBox& box : layout.boxes) {
         shown.append(box.text);

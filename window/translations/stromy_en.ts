@@ -139,5 +139,14 @@
         <source>2. strom</source>
         <translation>Tree 2</translation>
     </message>
+    <message>
+        <source>cs_CZ</source>
+        <extracomment>The locale whose digit grouping the picture uses, named as QLocale names it.</extracomment>
+        <translation>en_GB</translation>
+    </message>
+    <message>
+        <source>⋯ %1 uzly</source>
+        <translation>⋯ %1 nodes</translation>
+    </message>
 </context>
 </TS>
