@@ -159,9 +159,17 @@ public:
                                            : pictureTop + view.height()) +
                            margin;
         const QSize size(2 * margin + std::max(textWidth, view.width()), height);
-        const int top = goesBelow ? field.bottom() + 1 : field.top() - size.height();
-        const int left = PlaceWithin(QPoint(field.left(), top), size, available).x();
-        setGeometry(left, top, size.width(), size.height());
+        // Nor does it cover the pointer, where the focus showed it and the other side has room.
+        const auto placed = [&](bool onBelow) {
+            const int top = onBelow ? field.bottom() + 1 : field.top() - size.height();
+            return QRect(PlaceWithin(QPoint(field.left(), top), size, available).x(), top,
+                         size.width(), size.height());
+        };
+        QRect shown = placed(goesBelow);
+        if (shown.contains(QCursor::pos()) && size.height() <= (goesBelow ? above : below)) {
+            shown = placed(!goesBelow);
+        }
+        setGeometry(shown);
         show();
     }
 
