@@ -20,6 +20,7 @@
 #include "picture/tree_picture.h"
 #include "shapes.h"
 #include "tree/where.h"
+#include "widget_benchmarks.h"
 #include "window/form1.h"
 #include "window/sentence.h"
 
@@ -153,11 +154,7 @@ void WholeHint(benchmark::State& state, const Outcome* outcome)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    const auto application = StartWidgetBenchmarks(argc, argv);
     MakeOutcomes();
     for (const auto& outcome : Outcomes()) {
         if (!outcome->answer.places.excerpt.first.has_value() &&
