@@ -63,10 +63,13 @@ public:
     void setSelection(std::size_t anchor, std::size_t cursor);
 
     // Replaces all marks (each snapped outwards to character boundaries and into the text) and
-    // repaints. Any change of the text clears them: typing, paste, cut, undo, redo, setText,
-    // clear. A paint draws only the marks in view, under the selection. While marks are
-    // held, the focus coming in by Tab or Backtab leaves cursor and view where they are
-    // instead of selecting all. Cost: the number of marks.
+    // repaints. Any change of the text clears them: typing, paste, cut, undo, redo, setText, clear.
+    // A paint draws only the marks in view: their tints under the selection, their lines
+    // (editor/text_mark.h) over it. While marks are held, the focus coming in by Tab or Backtab
+    // leaves cursor and view where they are instead of selecting all. F8 moves the cursor to the
+    // start of the next mark in text order and Shift+F8 to the previous one's (from the last round
+    // to the first and back), dropping the selection; without marks both keys are left to the
+    // parent. Cost: the number of marks.
     void setMarks(std::vector<TextMark> marks);
     const std::vector<TextMark>& marks() const;
 

@@ -4,12 +4,14 @@
 // selection); it changes the model only through the editor's edits, State::moveCursor(),
 // State::selectForEdit() and, for the preedit an input method sends, State::finishChange().
 // Input methods see only a window of text around the cursor, never the whole text; no timer
-// runs without the focus.
+// runs without the focus. F8 and Shift+F8, outside the table, step through the marks.
 
 #include "editor/line_editor.h"
 #include "editor/line_editor_state.h"
 
+#include <cstddef>
 #include <optional>
+#include <vector>
 
 #include <QAction>
 #include <QApplication>
@@ -112,6 +114,47 @@ std::optional<KeyAction> ActionOf(const QKeyEvent* event)
     return std::nullopt;
 }
 
+// The direction of a key that steps through the marks: F8 forward, Shift+F8 back, as diff
+// tools step through differences; neither QLineEdit nor any platform's standard keys use them.
+std::optional<bool> MarkStepForward(const QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_F8) {
+        return std::nullopt;
+    }
+    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::NoModifier) {
+        return true;
+    }
+    if (modifiers == Qt::ShiftModifier) {
+        return false;
+    }
+    return std::nullopt;
+}
+
+// The start of the nearest mark after `cursor` (or before it), in text order whatever the
+// order of `marks`; past the last mark the first, before the first the last, so that the key
+// goes round the marks as a diff tool goes round its differences. None when no mark holds a
+// character.
+std::optional<std::size_t> MarkBeside(const std::vector<TextMark>& marks, std::size_t cursor,
+                                      bool forward)
+{
+    std::optional<std::size_t> nearest;
+    std::optional<std::size_t> around; // the first start (forward) or the last
+    const auto before = [forward](std::size_t a, std::size_t b) { return forward ? a < b : a > b; };
+    for (const TextMark& mark : marks) {
+        if (mark.begin == mark.end) {
+            continue;
+        }
+        if (before(cursor, mark.begin) && (!nearest || before(mark.begin, *nearest))) {
+            nearest = mark.begin;
+        }
+        if (!around || before(mark.begin, *around)) {
+            around = mark.begin;
+        }
+    }
+    return nearest ? nearest : around;
+}
+
 // Whether the platform's key bindings are the Windows ones, where QLineEdit moves from the
 // cursor over a selection (elsewhere Left and Right collapse it to its start and end). Qt
 // names the scheme only through its bindings, and only Windows undoes with Alt+Backspace.
@@ -125,7 +168,8 @@ bool WindowsKeyBindings()
 
 bool LineEditor::State::handlesKey(QKeyEvent* event) const
 {
-    return ActionOf(event).has_value() || acceptsText(event);
+    return ActionOf(event).has_value() || acceptsText(event) ||
+           (MarkStepForward(event).has_value() && !model.marks.empty());
 }
 
 bool LineEditor::State::acceptsText(QKeyEvent* event)
@@ -168,6 +212,15 @@ void LineEditor::keyPressEvent(QKeyEvent* event)
     event->accept();
     if (event->key() == Qt::Key_Enter || event->key() == Qt::Key_Return) {
         event->ignore(); // no default action here: the form's buttons are not defaults
+        return;
+    }
+    if (const std::optional<bool> forward = MarkStepForward(event)) {
+        // To the next or previous mark's start, which brings the mark into view.
+        if (const auto start = MarkBeside(s.model.marks, s.model.cursor, *forward)) {
+            d_->moveCursor(*start, false);
+        } else {
+            event->ignore();
+        }
         return;
     }
     const std::optional<KeyAction> action = ActionOf(event);

@@ -471,6 +471,29 @@ void LineEditor::paintEvent(QPaintEvent* /*event*/)
     }
     painter.setPen(palette().text().color());
     layout.draw(&painter, topLeft, selections, contents);
+    // Beside its tint each mark in view gets a line along the bottom of the text line, below
+    // the digits and over the selection too, so that it is found without telling hues apart:
+    // the place two pixels solid, the context one pixel dashed, drawn first.
+    for (const TextMarkRole role : {TextMarkRole::Context, TextMarkRole::Place}) {
+        for (const TextMark& mark : s.model.marks) {
+            if (mark.role != role || mark.end <= slice.from || mark.begin >= slice.to ||
+                mark.begin == mark.end) {
+                continue;
+            }
+            const qreal from = textLine.cursorToX(laidOut.unitOf(std::max(mark.begin, slice.from)));
+            const qreal to = textLine.cursorToX(laidOut.unitOf(std::min(mark.end, slice.to)));
+            const int left = qRound(topLeft.x() + std::min(from, to));
+            const int right = qRound(topLeft.x() + std::max(from, to)); // past the last pixel
+            const QColor color = MarkOutline(palette(), role);
+            if (role == TextMarkRole::Place) {
+                painter.fillRect(left, line.bottom() - 1, right - left, 2, color);
+            } else {
+                for (int x = left; x < right; x += 5) {
+                    painter.fillRect(x, line.bottom(), std::min(3, right - x), 1, color);
+                }
+            }
+        }
+    }
 
     const bool showCursor =
         hasFocus() && s.input.cursorOn &&

@@ -12,8 +12,8 @@
 class QPalette;
 
 enum class TextMarkRole : std::uint8_t {
-    Place,   // the place an answer names: the stronger tint
-    Context, // a place beside it (a child, the first change): the lighter tint
+    Place,   // the place an answer names: the stronger tint, a solid line under it
+    Context, // a place beside it (a child, the first change): the lighter tint, dashed
 };
 
 // The bytes [begin, end) of the UTF-8 text, on character boundaries.
@@ -24,6 +24,17 @@ struct TextMark {
 };
 
 // The opaque background a mark of `role` is drawn with on `palette`'s base colour: an amber
-// tint mixed into the base, weaker on a dark base, so that the palette's text colour stays
-// readable on it in light and dark palettes alike.
+// tint mixed into the base, told apart from the base and from the other role's tint by its
+// lightness (CIE L*), not by hue alone, so that people who do not see hue differences tell
+// them apart too. The Context tint lies 8 L* below a light base (14 above a dark one), the
+// Place tint 22 below (30 above); either stops where the palette's text over it would fall
+// below a contrast of 4.5:1 (WCAG relative luminance). A palette is dark when its text is
+// lighter than its base.
 QColor MarkBackground(const QPalette& palette, TextMarkRole role);
+
+// The colour of the line (an underline in the field, a box's outline in a drawing) that lets a
+// mark of `role` be found at a glance beside its tint: a deep amber on a light base, a bright
+// one on a dark base. The Place mark's, drawn solid and bold, stands out from a white base by
+// a contrast of 5.3:1 and from a black one by 13:1; the Context mark's, drawn dashed or plain,
+// is lighter, 3.2:1 from the base, still above the 3:1 that WCAG's non-text contrast asks for.
+QColor MarkOutline(const QPalette& palette, TextMarkRole role);

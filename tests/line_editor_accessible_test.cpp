@@ -553,7 +553,8 @@ void LineEditorAccessibleTest::changesAreAnnounced_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("keys"); // typed after the text is set, the cursor at its end;
                                        // \b is Backspace, \x7f Delete, \x02 Left,
-                                       // \x01 undo
+                                       // \x01 undo, \x03 F8, \x04 Shift+F8; <marks> marks
+                                       // bytes 3-4 and 9-10 first
     QTest::addColumn<QStringList>("heard");
     QTest::newRow("typing") << "1"
                             << "2" << QStringList{"inserted 1 \"2\"", "cursor 2"};
@@ -592,6 +593,13 @@ void LineEditorAccessibleTest::changesAreAnnounced_data()
     QTest::newRow("delete between multibyte letters")
         << "žluť kůň"
         << "\x02\x02\x7f" << QStringList{"cursor 7", "cursor 6", "removed 6 \"ů\""};
+    // The keys that step through the marks move the cursor as any key does; offsets 2 and 8.
+    QTest::newRow("F8 from the end round to the first mark, after a two-byte letter")
+        << "ž 2 2 0 3 0"
+        << "<marks>\x03\x03" << QStringList{"cursor 2", "cursor 8"};
+    QTest::newRow("Shift+F8 to the previous mark and the one before")
+        << "ž 2 2 0 3 0"
+        << "<marks>\x04\x04" << QStringList{"cursor 8", "cursor 2"};
     QTest::newRow("undo of typing after multibyte letters")
         << "ž\U0001F600"
         << "2\x01" << QStringList{"inserted 3 \"2\"", "cursor 4", "removed 3 \"2\"", "cursor 3"};
@@ -626,6 +634,10 @@ void LineEditorAccessibleTest::changesAreAnnounced()
         editor_->setSelection(editor_->buffer().size(), 0);
         rest.remove(0, 8);
     }
+    if (rest.startsWith("<marks>")) {
+        editor_->setMarks({{3, 4, TextMarkRole::Place}, {9, 10, TextMarkRole::Context}});
+        rest.remove(0, 7);
+    }
     for (const QChar c : rest) {
         if (c == '\b') {
             QTest::keyClick(editor_.get(), Qt::Key_Backspace);
@@ -635,6 +647,9 @@ void LineEditorAccessibleTest::changesAreAnnounced()
             QTest::keyClick(editor_.get(), Qt::Key_Left);
         } else if (c == '\x01') {
             editor_->undo();
+        } else if (c == '\x03' || c == '\x04') {
+            QTest::keyClick(editor_.get(), Qt::Key_F8,
+                            c == '\x04' ? Qt::ShiftModifier : Qt::NoModifier);
         } else if (c.unicode() < 0x80) {
             QTest::keyClicks(editor_.get(), QString(c));
         } else {

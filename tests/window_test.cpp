@@ -62,6 +62,8 @@ private slots:
     void pastedLinesAreCompared();
     void longTextIsKeptWholeAndCompared();
     void keptBlocksGoBackAfterAnAnswer();
+    void waitCursorWhileALongRequestRuns_data();
+    void waitCursorWhileALongRequestRuns();
     void captionsShowWholeWithoutOverlap();
     void qtTextsFollowTheLocale_data();
     void qtTextsFollowTheLocale();
@@ -754,6 +756,52 @@ void WindowTest::keptBlocksGoBackAfterAnAnswer()
     QVERIFY(CachedBlockBytes() > 0);
     // No further click: the window's own timer gives them back.
     QTRY_COMPARE_WITH_TIMEOUT(CachedBlockBytes(), std::size_t{0}, 10'000);
+}
+
+void WindowTest::waitCursorWhileALongRequestRuns_data()
+{
+    QTest::addColumn<int>("nodes");           // of each chain
+    QTest::addColumn<bool>("bad");            // a bad token at the end of the second text
+    QTest::addColumn<QString>("whenWritten"); // the cursor when the answer reaches Edit3
+    QTest::newRow("short texts: no wait cursor") << 1000 << false << "arrow";
+    QTest::newRow("texts of 11 MB each: the wait cursor until the answer is written")
+        << 1'200'000 << false << "wait";
+    QTest::newRow("texts of 11 MB each ending in an error: gone before the box")
+        << 1'200'000 << true << "not written";
+}
+
+// The window has one thread, so the cursor is read where the click's own work goes on: when
+// the answer reaches Edit3, and while the error box is open; after the click it is gone.
+void WindowTest::waitCursorWhileALongRequestRuns()
+{
+    QFETCH(int, nodes);
+    QFETCH(bool, bad);
+    QFETCH(QString, whenWritten);
+    const auto shape = [] {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        if (cursor == nullptr) {
+            return QString("arrow");
+        }
+        return cursor->shape() == Qt::WaitCursor ? QString("wait")
+                                                 : QString::number(cursor->shape());
+    };
+    Field("Edit1")->setText(ChainText(std::size_t(nodes)));
+    Field("Edit2")->setText(ChainText(std::size_t(nodes), true) + (bad ? " x" : ""));
+    QString written = "not written";
+    connect(Field("Edit3"), &LineEditor::textChanged, this,
+            [&written, &shape] { written = shape(); });
+    QString whileReported = "no report";
+    std::optional<ReportSeen> seen;
+    if (bad) {
+        QTimer::singleShot(0, [&whileReported, &shape] { whileReported = shape(); });
+        DismissNextReport(seen);
+    }
+    QTest::mouseClick(Button(), Qt::LeftButton);
+    disconnect(Field("Edit3"), &LineEditor::textChanged, this, nullptr);
+    QCOMPARE(written, whenWritten);
+    QCOMPARE(seen.has_value(), bad);
+    QCOMPARE(whileReported, QString(bad ? "arrow" : "no report"));
+    QCOMPARE(shape(), QString("arrow"));
 }
 
 void WindowTest::captionsShowWholeWithoutOverlap()

@@ -17,6 +17,7 @@
 #include "window/form1.h"
 
 #include "editor/line_editor.h"
+#include "forms/busy_cursor.h"
 #include "forms/error_report.h"
 #include "picture/tree_picture.h"
 #include "tree/blocks.h"
@@ -25,12 +26,20 @@
 #include "tree/where.h"
 #include "window/sentence.h"
 
+#include <cstddef>
 #include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace {
+
+// A request's time grows with the bytes of its two texts: about 2.3 ns a byte on the
+// development machine (a click on two texts of 11 MB takes 47 ms), up to twice that for the
+// first request of a process, more on slower machines. From 20 MB together it takes 50 ms
+// there and 100 ms on a machine half as fast, and the wait cursor stands while it runs;
+// below that it would only flicker.
+constexpr std::size_t kLongRequestBytes = 20'000'000;
 
 std::string_view WholeMessage(const std::exception& error)
 {
@@ -127,6 +136,7 @@ void TForm1::Button1Click(TControl& /*sender*/)
     std::string secondCopy;
     const std::string_view first = Edit1.TextView(firstCopy);
     const std::string_view second = Edit2.TextView(secondCopy);
+    const BusyCursor busy(first.size() + second.size() >= kLongRequestBytes);
     // An error leaves this handler for the report; the bad token is marked once it is gone.
     AfterErrorReport(
         [this](const std::exception& error) { MarkError(error, Edit1, Edit2, Edit3); });
