@@ -21,6 +21,7 @@ void PaintBox(QPainter& painter, const PictureLayout& layout, const LaidOutBox& 
 {
     const QColor text = palette.color(QPalette::Text);
     QColor fill = palette.color(QPalette::Base);
+    QColor outline = text;
     int width = layout.thinPen;
     Qt::PenStyle style = Qt::SolidLine;
     double corner = layout.corner;
@@ -29,10 +30,12 @@ void PaintBox(QPainter& painter, const PictureLayout& layout, const LaidOutBox& 
         break;
     case BoxLook::Place:
         fill = MarkBackground(palette, TextMarkRole::Place);
+        outline = MarkOutline(palette, TextMarkRole::Place);
         width = layout.boldPen;
         break;
     case BoxLook::Context:
         fill = MarkBackground(palette, TextMarkRole::Context);
+        outline = MarkOutline(palette, TextMarkRole::Context);
         break;
     case BoxLook::Fold:
         fill = palette.color(QPalette::Window);
@@ -45,7 +48,7 @@ void PaintBox(QPainter& painter, const PictureLayout& layout, const LaidOutBox& 
         corner = box.rect.height() / 2.0;
         break;
     }
-    QPen pen(text, width, style);
+    QPen pen(outline, width, style);
     pen.setJoinStyle(Qt::MiterJoin);
     painter.setPen(pen);
     painter.setBrush(fill);

@@ -2,7 +2,8 @@
 
 // Paints a laid-out picture (picture/picture_layout.h) in a palette's colours: boxes on the
 // palette's base, as the fields' texts are, the Place and Context boxes in the fields' mark
-// tints (editor/text_mark.h), lines and texts in the text colour.
+// tints and outlined in their marks' line colours (editor/text_mark.h), the Place bold, lines,
+// texts and the other outlines in the text colour.
 
 #include "picture/picture_layout.h"
 

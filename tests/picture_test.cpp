@@ -255,8 +255,8 @@ void PictureTest::labelsAreShownAsWrittenUpTo12Characters()
 void PictureTest::labelsAreReadFromTheirTexts()
 {
     AnswerExcerpt excerpt;
-    excerpt.first = TreeExcerpt{{LabelBox(kNoParent, {0, 1}), LabelBox(0, {4, 7}),
-                                 FoldedSiblingsBox(0)}};
+    excerpt.first =
+        TreeExcerpt{{LabelBox(kNoParent, {0, 1}), LabelBox(0, {4, 7}), FoldedSiblingsBox(0)}};
     excerpt.second = TreeExcerpt{{LabelBox(kNoParent, {4, 8}), LabelBox(0, {9, 40})}};
     const PictureContent content = PictureContentOf(excerpt, "1 2 $1A 0 3 0", "1 2 0x1f 0");
     QVERIFY(content.first.has_value() && content.second.has_value());
@@ -449,8 +449,8 @@ void PictureTest::placeIsOutlinedBoldContextPlain_data()
 {
     QTest::addColumn<QString>("label");
     QTest::addColumn<bool>("place");
-    QTest::newRow("Place: its tint, outlined bold") << "2" << true;
-    QTest::newRow("Context: its tint, outlined thin") << "9" << false;
+    QTest::newRow("Place: its tint, outlined bold in its line's colour") << "2" << true;
+    QTest::newRow("Context: its tint, outlined thin in its line's colour") << "9" << false;
 }
 
 // A pixel just inside the outline, and one inside the box off its text.
@@ -478,11 +478,10 @@ void PictureTest::placeIsOutlinedBoldContextPlain()
     const int middle = box->rect.center().y();
     const QColor outline = image.pixelColor(box->rect.left() + 1, middle);
     const QColor inside = image.pixelColor(box->rect.left() + 3, middle);
-    const QColor tint =
-        MarkBackground(palette, place ? TextMarkRole::Place : TextMarkRole::Context);
-    QCOMPARE(inside, tint);
-    QCOMPARE(outline, place ? QColor(Qt::black) : tint);
-    QCOMPARE(image.pixelColor(box->rect.left(), middle), QColor(Qt::black));
+    const TextMarkRole role = place ? TextMarkRole::Place : TextMarkRole::Context;
+    QCOMPARE(inside, MarkBackground(palette, role));
+    QCOMPARE(outline, place ? MarkOutline(palette, role) : MarkBackground(palette, role));
+    QCOMPARE(image.pixelColor(box->rect.left(), middle), MarkOutline(palette, role));
 }
 
 void PictureTest::noExcerptNoPicture()
