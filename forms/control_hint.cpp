@@ -118,16 +118,20 @@ public:
             std::min(inner, std::max(pictureWidth, kTextColumns * metrics.averageCharWidth()));
         const int textWidth = text.isEmpty() ? 0 : std::min(wrap, metrics.size(0, text).width());
         const int textHeight = text.isEmpty() ? 0 : text_->heightForWidth(std::max(1, textWidth));
-        const int pictureTop = margin + textHeight + (text.isEmpty() ? 0 : spacing);
+        const int pictureTop = margin + (text.isEmpty() ? 0 : textHeight + spacing);
+        // The hint's height with a picture `pictureHeight` high, 0 for none.
+        const auto hintHeight = [&](int pictureHeight) {
+            return pictureHeight > 0 ? pictureTop + pictureHeight + margin
+                                     : 2 * margin + textHeight;
+        };
 
         // Below the field where the whole hint fits there, above where it fits there, else on
         // the roomier side with the picture shrunk or cut.
         const int below = available.bottom() - field.bottom();
         const int above = field.top() - available.top();
-        int naturalHeight = pictureTop - (picture != nullptr ? 0 : spacing) + margin;
-        if (picture != nullptr) {
-            naturalHeight += DeviceToLogical(picture->SizeAt(ratio, font()).height(), ratio);
-        }
+        const int naturalHeight = hintHeight(
+            picture != nullptr ? DeviceToLogical(picture->SizeAt(ratio, font()).height(), ratio)
+                               : 0);
         const bool goesBelow = naturalHeight <= below || (naturalHeight > above && below >= above);
         const int room = goesBelow ? below : above;
 
@@ -155,10 +159,7 @@ public:
         text_->setVisible(!text.isEmpty());
         text_->setGeometry(margin, margin, textWidth, textHeight);
 
-        const int height = (view.isEmpty() ? pictureTop - (text.isEmpty() ? 0 : spacing)
-                                           : pictureTop + view.height()) +
-                           margin;
-        const QSize size(2 * margin + std::max(textWidth, view.width()), height);
+        const QSize size(2 * margin + std::max(textWidth, view.width()), hintHeight(view.height()));
         // Nor does it cover the pointer, where the focus showed it and the other side has room.
         const auto placed = [&](bool onBelow) {
             const int top = onBelow ? field.bottom() + 1 : field.top() - size.height();

@@ -39,11 +39,11 @@ struct PictureContent {
 };
 
 // The label shown for `token` (UTF-8): the token, or its first 11 characters and "…" where it
-// has more than 12. Reads at most the first 52 bytes.
+// has more than 12. Reads at most the first 48 bytes.
 QString ShownLabel(std::string_view token);
 
 // The content of `excerpt`, whose Node labels are spans of `first` (tree 1) and `second` (tree
-// 2); a span that reaches past its text is cut at the text's end. Copies at most 52 bytes a
+// 2); a span that reaches past its text is cut at the text's end. Copies at most 48 bytes a
 // label: O(boxes), whatever the texts' length.
 PictureContent PictureContentOf(const AnswerExcerpt& excerpt, std::string_view first,
                                 std::string_view second);
