@@ -10,9 +10,10 @@
 // - Esc dismisses it, wherever the focus is, and does nothing else; it shows again once the
 //   pointer has left and rests on the control again, or the focus comes back;
 // - it lies wholly below the control, or above it where there is more room, so that it never
-//   covers the control under the pointer, and it fits the available area of the control's
-//   screen: the picture shrinks to fit (forms/hint_picture.h), and is cut around the part it
-//   keeps in view where even that is too large;
+//   covers the control under the pointer (nor the pointer elsewhere, where the other side has
+//   room for it), and it fits the available area of the control's screen: the picture
+//   shrinks to fit (forms/hint_picture.h), and is cut around the part it keeps in view where
+//   even that is too large;
 // - it is drawn at the screen's device pixel ratio.
 //
 // The window is named "Hint", its text "HintText" and its picture "HintPicture".
