@@ -347,6 +347,10 @@ bool ControlHint::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::Enter:
         leaving_.stop();
+        // The pointer coming onto the control anew may rest there and show a dismissed hint.
+        if (watched == control_) {
+            dismissed_ = false;
+        }
         break;
     case QEvent::Leave:
         if (shown) {

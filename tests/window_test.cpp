@@ -971,7 +971,7 @@ void WindowTest::escDismissesTheHint_data()
 }
 
 // Esc hides the hint and does nothing else; the pointer resting on the field, or the focus
-// staying there, does not bring it back.
+// staying there, does not bring it back, but a new rest or a new focus does.
 void WindowTest::escDismissesTheHint()
 {
     QFETCH(QString, how);
@@ -985,6 +985,9 @@ void WindowTest::escDismissesTheHint()
     QCOMPARE(Marks("Edit1"), QString("4-5 place;"));
     QTest::qWait(1000); // longer than a tooltip's wait
     QVERIFY(!HintShown());
+    // The pointer coming back to rest, or the focus coming back, shows it again.
+    ShowHint(how);
+    QVERIFY(PictureShown());
 }
 
 void WindowTest::hintStaysWhileThePointerOrTheFocusIsOnIt_data()
