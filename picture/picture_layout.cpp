@@ -322,6 +322,10 @@ QFont FontAt(const QFont& font, double scale)
     QFont scaled = font;
     const int pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
     scaled.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels * scale))));
+    // Glyphs fitted to whole pixels across the line widen small texts more than large ones
+    // (by some 6 % at 12 pixels with the Windows build under Wine), so a picture would not grow
+    // with its scale.
+    scaled.setHintingPreference(QFont::PreferVerticalHinting);
     return scaled;
 }
 
