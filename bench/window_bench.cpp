@@ -422,6 +422,23 @@ void ClickToResult(benchmark::State& state)
     ClickAndPaint(state, TextsOf(state.range(0)), "1 -" + std::to_string(nodes + 1));
 }
 
+// The same where the second chain has, at its bottom, a repeated leaf that the rule matches by
+// its label and does not name: the click also walks both chains to where they first part, at
+// their very end.
+void ClickOnUnnamedDifference(benchmark::State& state)
+{
+    static std::map<std::int64_t, LargeTexts> made;
+    auto [entry, added] = made.try_emplace(state.range(0));
+    if (added) {
+        const auto nodes = ChainNodesFor(static_cast<std::size_t>(state.range(0)) * 1000);
+        std::string second = ChainText(nodes - 1);
+        second.back() = '2';
+        second += ' ' + std::to_string(nodes) + " 0 " + std::to_string(nodes) + " 0";
+        entry->second = {ChainText(nodes), std::move(second)};
+    }
+    ClickAndPaint(state, entry->second, "1");
+}
+
 // What a click costs beside the comparison: the same with two texts of a few characters.
 void ClickOnShortTexts(benchmark::State& state)
 {
@@ -499,6 +516,7 @@ BENCHMARK_TEMPLATE(IdleWithFocus, QLineEdit)->Apply(QLineEditSizesOnce);
 BENCHMARK_TEMPLATE(IdleWithFocus, LineEditor)->Apply(EditorSizesOnce);
 
 BENCHMARK(ClickToResult)->Apply(EditorSizes);
+BENCHMARK(ClickOnUnnamedDifference)->Apply(EditorSizes);
 BENCHMARK(RunComparisonAlone)->Apply(EditorSizes);
 BENCHMARK(ClickOnShortTexts)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ErrorReportAppears)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -78,8 +78,10 @@ bool IsTokens(std::string_view text, TextSpan span)
     return span.begin < span.end && StartsToken(text, span.begin) && EndsToken(text, span.end);
 }
 
+// `at` is the token the answer names, `first` the start of its first mark: the same token but
+// where the answer names where the trees first part, whose Place then comes first.
 void CheckPlaces(std::string_view text, const std::optional<std::size_t>& at,
-                 const std::vector<Mark>& marks)
+                 const std::optional<std::size_t>& first, const std::vector<Mark>& marks)
 {
     if (at && !StartsToken(text, *at)) {
         Finding("a named place does not start a token");
@@ -89,7 +91,7 @@ void CheckPlaces(std::string_view text, const std::optional<std::size_t>& at,
             Finding("a mark does not lie on token boundaries inside its text");
         }
     }
-    if (at && (marks.empty() || marks.front().span.begin != *at)) {
+    if (first && (marks.empty() || marks.front().span.begin != *first)) {
         Finding("the named place is not the start of the first mark");
     }
 }
@@ -101,8 +103,12 @@ void CheckTwin(std::string_view first, std::string_view second, const std::strin
     try {
         const Answer answer = RunComparisonWithPlaces(first, second);
         outcome = answer.line;
-        CheckPlaces(first, answer.places.firstAt, answer.places.firstMarks);
-        CheckPlaces(second, answer.places.secondAt, answer.places.secondMarks);
+        const AnswerPlaces& places = answer.places;
+        const bool parted = places.parting.kind != PartingKind::None;
+        CheckPlaces(first, places.firstAt, parted ? places.parting.first.at : places.firstAt,
+                    places.firstMarks);
+        CheckPlaces(second, places.secondAt, parted ? places.parting.second.at : places.secondAt,
+                    places.secondMarks);
     } catch (const ConversionError& error) {
         outcome = std::string("error: ") + error.what();
         if (error.text() != 1 && error.text() != 2) {

@@ -11,8 +11,8 @@
 #   install-deps.sh test     all of the above, and what the whole suite needs besides:
 #                            GoogleTest, Google Benchmark, clang 14 with libFuzzer, the sanitizer
 #                            run-times and libc++, the desktop-file and AppStream validators,
-#                            lintian, and Xvfb with a session bus and AT-SPI for the tests on the
-#                            X11 platform
+#                            lintian, Xvfb with a session bus and AT-SPI for the tests on the
+#                            X11 platform, and Python 3, which runs the examples of docs/examples
 # Without an argument it installs the test set. Uses apt-get as root, or through sudo otherwise.
 # Where neither can be had it prints the apt-get command to run as root and fails.
 # The fonts: Liberation Sans for the window's text, Symbola for the pictures that the fields
@@ -30,6 +30,7 @@ test_packages=(
     libc++-14-dev libc++abi-14-dev
     desktop-file-utils appstream lintian
     xvfb dbus-daemon at-spi2-core
+    python3
 )
 # Qt for Windows is built from the source of Debian's own qt6-base, with Debian's Qt tools as
 # the host tools (scripts/build-deps.sh).

@@ -43,11 +43,18 @@ const Generator kGenerators[] = {
 struct KindsMet {
     std::map<AnswerKind, int> kinds;
     std::map<std::string, int> partings;
+    std::size_t largestExcerpt = 0; // boxes of one tree
 
     void Count(const reference::Answer& answer)
     {
         const AnswerPlaces& places = answer.places;
         ++kinds[places.kind];
+        for (const std::optional<TreeExcerpt>* excerpt :
+             {&places.excerpt.first, &places.excerpt.second}) {
+            if (excerpt->has_value()) {
+                largestExcerpt = std::max(largestExcerpt, (*excerpt)->boxes.size());
+            }
+        }
         const PartingPlaces& parting = places.parting;
         if (parting.kind == PartingKind::Labels) {
             ++partings["labels"];
@@ -87,6 +94,9 @@ TEST(Differential, AgreesWithTheReferenceOnSmallTrees)
     for (const char* parting : {"labels", "one child more", "children more", "children replaced"}) {
         EXPECT_GE(met.partings[parting], 20) << parting;
     }
+    // Wide and deep trees fold; an excerpt stays small whatever it is drawn around.
+    EXPECT_GE(met.largestExcerpt, 20U);
+    EXPECT_LE(met.largestExcerpt, 64U);
 }
 
 // The text of a random tree cut after a random number of its tokens, now and then with a child

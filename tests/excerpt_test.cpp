@@ -6,6 +6,7 @@
 #include "tree/excerpt.h"
 #include "tree/where.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -51,12 +52,14 @@ const std::vector<ExcerptRow> kExcerptRows = {
     {"not balanced among many children: the tallest and the shortest kept",
      "1 12 2 0 3 0 4 0 5 0 6 0 7 0 8 0 9 0 10 0 11 0 12 2 13 0 14 1 15 1 16 0 17 0", "5 0",
      "1: 1*(2~^1 3^1 4^1 +5 10^1 11^1 12~/2^4 17^1)"},
-    {"text ends inside the tree: the waiting node and a slot per missing child", "5 0",
-     "1 2 2 0", "2: 1*(2 _*)"},
+    {"text ends inside the tree: the waiting node and a slot per missing child", "5 0", "1 2 2 0",
+     "2: 1*(2 _*)"},
     {"text ends below the root, the waiting node after its siblings", "1 3 2 0 3 1 4 0 5 3 6 0",
      "1 0", "1: 1(2 3/1 5*(6 _* _*))"},
-    {"a negative count before the end is a leaf while waiting", "1 2 2 -1", "1 0",
-     "1: 1*(2 _*)"},
+    {"text ends with many siblings before the waiting node and many children missing",
+     "0 9 1 0 2 0 3 0 4 0 5 0 6 0 7 0 8 0 9 15 10 0 11 0 12 0 13 0 14 0", "1 0",
+     "1: 0(+2 3 4 5 6 7 8 9*(+2 12 13 14 _* _* _* _7*))"},
+    {"a negative count before the end is a leaf while waiting", "1 2 2 -1", "1 0", "1: 1*(2 _*)"},
     {"more than one change: the first parting, the refused pair and the exchange before it",
      "1 2 2 0 2 0", "1 2 3 0 3 0", "1: 1(2* 2~), 2: 1(3* 3~)"},
     {"more than one change far apart: the paths drawn down from where they part",
@@ -103,6 +106,64 @@ TEST(Excerpt, DrawsTheTreesAroundEachOutcome)
         const Answer answer = RunComparisonWithPlaces(row.first, row.second);
         EXPECT_EQ(ExcerptText(answer.places.excerpt, row.first, row.second), row.excerpt);
     }
+}
+
+// Three branches under one root, each a chain of ten nodes down to a node with twenty leaves:
+// in the second tree the first branch lacks a repeated leaf (where the trees first part), the
+// second exchanges a leaf (recorded) and the third changes one more (where the rule stops).
+std::string ThreeBranches(bool second)
+{
+    std::string text = "0 3";
+    for (int branch = 1; branch <= 3; ++branch) {
+        for (int k = 0; k < 10; ++k) {
+            text += " " + std::to_string(100 * branch + k) + " 1";
+        }
+        const bool lacks = second && branch == 1;
+        text += " " + std::to_string(100 * branch + 10) + (lacks ? " 20" : " 21");
+        for (int leaf = 0; leaf < (lacks ? 20 : 21); ++leaf) {
+            int label = 1000 * branch + std::min(leaf, 19);
+            if (second && branch > 1 && leaf == 9) {
+                label = 99 + branch;
+            }
+            text += " " + std::to_string(label) + " 0";
+        }
+    }
+    return text;
+}
+
+TEST(Excerpt, StaysSmallAroundThreePlacesFarApart)
+{
+    const std::string first = ThreeBranches(false);
+    const std::string second = ThreeBranches(true);
+    const Answer answer = RunComparisonWithPlaces(first, second);
+    EXPECT_EQ(answer.places.kind, AnswerKind::MoreThanOneChange);
+    EXPECT_EQ(ExcerptText(answer.places.excerpt, first, second),
+              "1: 0(100(101(...5(107(108(109(110(+14 1014 1015 1016 1017 1018 1019 1019*))))))) "
+              "200(201(...6(208(209(210(+6 2006 2007 2008 2009~ 2010 2011 2012 +8)))))) "
+              "300(301(...6(308(309(310(+6 3006 3007 3008 3009~ 3010 3011 3012 +8))))))), "
+              "2: 0(100(101(...5(107(108(109(110*(+13 1013 1014 1015 1016 1017 1018 1019 "
+              "_*))))))) 200(201(...6(208(209(210(+6 2006 2007 2008 101~ 2010 2011 2012 +8)))))) "
+              "300(301(...6(308(309(310(+6 3006 3007 3008 102~ 3010 3011 3012 +8)))))))");
+    for (const auto* excerpt : {&answer.places.excerpt.first, &answer.places.excerpt.second}) {
+        ASSERT_TRUE(excerpt->has_value());
+        EXPECT_LE((*excerpt)->boxes.size(), 64U);
+    }
+}
+
+TEST(Excerpt, RefusesFocusesItCannotDraw)
+{
+    const tStrom tree = BuildTree(ParseSequence("1 2 2 0 3 0"));
+    const tStrom other = BuildTree(ParseSequence("1 0"));
+    const tUzel& root = tree.nodes.front();
+    EXPECT_THROW(GatherExcerpt(tree, {}), std::invalid_argument);
+    const ExcerptFocus elsewhere[] = {{&other.nodes.front(), MarkRole::Place}};
+    EXPECT_THROW(GatherExcerpt(tree, elsewhere), std::invalid_argument);
+    const ExcerptFocus pastTheChildren[] = {{&root, MarkRole::Place, false, true, 1, 3}};
+    EXPECT_THROW(GatherExcerpt(tree, pastTheChildren), std::invalid_argument);
+    const tPole cut = ParseSequence("1 2 2 0 3 1");
+    EXPECT_THROW(GatherWaitingExcerpt(cut, 1), std::invalid_argument); // its child 3 waits
+    EXPECT_THROW(GatherWaitingExcerpt(cut, 4), std::invalid_argument);
+    EXPECT_EQ(GatherWaitingExcerpt(cut, 3).boxes.size(), 4U);
 }
 
 } // namespace

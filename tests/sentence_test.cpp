@@ -124,9 +124,9 @@ void SentenceTest::eachAnswerInWords_data()
         << "The trees are the same.";
     // Czech groups digits with no-break spaces, English with commas; labels are not grouped.
     const QString far = QString("1 ").repeated(4'875'895) + "1 0";
-    const AnswerPlaces farExchange = Exchange(
-        Places(K::LabelExchange, 1, 975'180, 1975180, 1975181, 9'751'790, 9'751'790), 1975180,
-        1975181);
+    const AnswerPlaces farExchange =
+        Exchange(Places(K::LabelExchange, 1, 975'180, 1975180, 1975181, 9'751'790, 9'751'790),
+                 1975180, 1975181);
     QTest::newRow("numbers grouped in Czech")
         << "C" << farExchange << far << far
         << QString::fromUtf8("Záměna hodnot 1975180 a 1975181: poprvé v uzlu č. 975\u00a0180, 1. "
@@ -284,22 +284,37 @@ void SentenceTest::answersOfTextsInWords_data()
            " Path from the root: 1 › 4.";
     // The path from the root, bounded as the picture is.
     QTest::newRow("a long path folded as the picture folds it")
-        << "C" << Chain(10'002, "10002") << Chain(10'002, "-1") << QString::fromUtf8("Záměna hodnot -1 a 10002: poprvé v uzlu č. 10\u00a0002, 1. strom tam má 10002 a "
-           "2. strom -1 (1. strom znak 68\u00a0903, 2. strom znak 68\u00a0903). Cesta od "
-           "kořene: 1 › 2 › ⋯ 9\u00a0996 uzlů ⋯ › 9999 › 10000 › 10001 › 10002.");
-    QTest::newRow("a fold of a few nodes") << "C" << Chain(9, "9") << Chain(9, "0") << "Záměna hodnot 0 a 9: poprvé v uzlu č. 9, 1. strom tam má 9 a 2. strom 0 (1. "
+        << "C" << Chain(10'002, "10002") << Chain(10'002, "-1")
+        << QString::fromUtf8(
+               "Záměna hodnot -1 a 10002: poprvé v uzlu č. 10\u00a0002, 1. strom tam má 10002 a "
+               "2. strom -1 (1. strom znak 68\u00a0903, 2. strom znak 68\u00a0903). Cesta od "
+               "kořene: 1 › 2 › ⋯ 9\u00a0996 uzlů ⋯ › 9999 › 10000 › 10001 › 10002.");
+    QTest::newRow("a fold of a few nodes")
+        << "C" << Chain(9, "9") << Chain(9, "0")
+        << "Záměna hodnot 0 a 9: poprvé v uzlu č. 9, 1. strom tam má 9 a 2. strom 0 (1. "
            "strom znak 33, 2. strom znak 33). Cesta od kořene: 1 › 2 › ⋯ 3 uzly ⋯ › 6 › 7 › "
            "8 › 9.";
     QTest::newRow("a long path in English")
-        << "en_GB" << Chain(10'002, "10002") << Chain(10'002, "-1") << "Labels -1 and 10002 exchanged: first at node 10,002, where tree 1 has 10002 and "
+        << "en_GB" << Chain(10'002, "10002") << Chain(10'002, "-1")
+        << "Labels -1 and 10002 exchanged: first at node 10,002, where tree 1 has 10002 and "
            "tree 2 -1 (tree 1 character 68,903, tree 2 character 68,903). Path from the "
            "root: 1 › 2 › ⋯ 9,996 nodes ⋯ › 9999 › 10000 › 10001 › 10002.";
     QTest::newRow("the leaf's path in the tree that has it")
-        << "C" << "1 1 2 0" << "1 1 2 1 7 0" << "2. strom má navíc list 7: uzel č. 3, znak 9. Cesta od kořene: 1 › 2 › 7.";
-    QTest::newRow("the waiting node's path in its text") << "C" << "5 0" << "1 1 2 2 3 0" << "2. strom: text končí uprostřed stromu, uzel č. 2 (znak 5) čeká na další "
+        << "C"
+        << "1 1 2 0"
+        << "1 1 2 1 7 0"
+        << "2. strom má navíc list 7: uzel č. 3, znak 9. Cesta od kořene: 1 › 2 › 7.";
+    QTest::newRow("the waiting node's path in its text")
+        << "C"
+        << "5 0"
+        << "1 1 2 2 3 0"
+        << "2. strom: text končí uprostřed stromu, uzel č. 2 (znak 5) čeká na další "
            "potomky. Cesta od kořene: 1 › 2.";
     QTest::newRow("a long label cut as the picture cuts it")
-        << "C" << "00000000000001 1 5 0" << "00000000000001 1 6 0" << "Záměna hodnot 5 a 6: poprvé v uzlu č. 2, 1. strom tam má 5 a 2. strom 6 (1. "
+        << "C"
+        << "00000000000001 1 5 0"
+        << "00000000000001 1 6 0"
+        << "Záměna hodnot 5 a 6: poprvé v uzlu č. 2, 1. strom tam má 5 a 2. strom 6 (1. "
            "strom znak 18, 2. strom znak 18). Cesta od kořene: 00000000000… › 5.";
 }
 

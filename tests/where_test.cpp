@@ -313,22 +313,20 @@ TEST(RunComparisonWithPlaces, SaysWhichLabelEachTreeHolds)
 
 TEST(RunComparisonWithPlaces, TellsTheChangeRecordedBeforeTheOneRefused)
 {
-    RecordedPlaces exchange;
-    exchange.kind = AnswerKind::LabelExchange;
-    exchange.node = 2;
-    exchange.secondNode = 2;
-    exchange.firstLabel = 2;
-    exchange.secondLabel = 8;
-    exchange.firstAt = 4;
-    exchange.secondAt = 4;
-    RecordedPlaces leaf;
-    leaf.kind = AnswerKind::ExtraLeaf;
-    leaf.tree = 2;
-    leaf.node = 3;
-    leaf.secondNode = 2;
-    leaf.firstLabel = 9;
-    leaf.firstAt = 4;
-    leaf.secondAt = 8;
+    const RecordedPlaces exchange{.kind = AnswerKind::LabelExchange,
+                                  .node = 2,
+                                  .secondNode = 2,
+                                  .firstLabel = 2,
+                                  .secondLabel = 8,
+                                  .firstAt = 4,
+                                  .secondAt = 4};
+    const RecordedPlaces leaf{.kind = AnswerKind::ExtraLeaf,
+                              .tree = 2,
+                              .node = 3,
+                              .secondNode = 2,
+                              .firstLabel = 9,
+                              .firstAt = 4,
+                              .secondAt = 8};
     for (const auto& [first, second, recorded] :
          {std::tuple{"1 5 2 0 3 0 4 0 5 0 6 0", "1 5 8 0 3 0 4 0 5 0 9 0", exchange},
           std::tuple{"1 2 5 0 6 0", "1 2 5 1 9 0 7 0", leaf},

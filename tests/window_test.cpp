@@ -208,7 +208,7 @@ void WindowTest::clickMarksAndSaysWhereTheAnswerIs_data()
                               << "4-5 place;"
                               << "Záměna hodnot 2 a 3: poprvé v uzlu č. 2, 1. strom tam má 2 a 2. "
                                  "strom 3 (1. strom znak 5, 2. strom znak 5)."
-           " Cesta od kořene: 1 › 2.";
+                                 " Cesta od kořene: 1 › 2.";
     QTest::newRow("exchange after runs of spaces, at the very start")
         << "  5    0"
         << "6 0"
@@ -224,14 +224,14 @@ void WindowTest::clickMarksAndSaysWhereTheAnswerIs_data()
                                           << "0-3 place;"
                                           << "12-15 place;"
                                           << "2. strom má navíc list 4: uzel č. 4, znak 13."
-           " Cesta od kořene: 1 › 4.";
+                                             " Cesta od kořene: 1 › 4.";
     QTest::newRow("extra leaf in tree 1") << "1 2 2 0 3 0"
                                           << "1 1 2 0"
                                           << "1 -3"
                                           << "8-11 place;"
                                           << "0-3 place;"
                                           << "1. strom má navíc list 3: uzel č. 3, znak 9."
-           " Cesta od kořene: 1 › 3.";
+                                             " Cesta od kořene: 1 › 3.";
     QTest::newRow("not balanced") << "1 2 2 1 3 1 4 0 5 0"
                                   << "5 0"
                                   << "0"
@@ -239,7 +239,7 @@ void WindowTest::clickMarksAndSaysWhereTheAnswerIs_data()
                                   << ""
                                   << "1. strom není vyvážený: uzel č. 1 (znak 1) má podstromy "
                                      "výšek 3 a 1."
-           " Cesta od kořene: 1.";
+                                     " Cesta od kořene: 1.";
     QTest::newRow("odd count, the place at the very end")
         << "5 0 7"
         << "5 0"

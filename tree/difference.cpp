@@ -1,10 +1,7 @@
 // The single-difference comparison of two trees.
 //
-// The walk visits pairs of nodes, one from each tree, in preorder. An explicit stack holds the
-// open pairs: ancestors of the current pair with child pairs still to visit, deepest on top. A
-// pair with a single child pair needs no entry, so a chain walks in constant space. The walk
-// ends with false at the first pair that fails, since a failure anywhere fails every level
-// above it.
+// The walk visits pairs of nodes, one from each tree, in preorder (tree/pair_walk.h). It ends
+// with false at the first pair that fails, since a failure anywhere fails every level above it.
 //
 // Where a pair's child counts differ by one, the children of the larger node are looked up by
 // label among those of the smaller: a test of presence, not a pairing, so the smaller node's
@@ -12,19 +9,13 @@
 
 #include "tree/difference.h"
 
+#include "tree/pair_walk.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
 namespace {
-
-// A pair of nodes with equal child counts, two or more, whose later child pairs are still to
-// be visited.
-struct OpenPair {
-    const tUzel* first;
-    const tUzel* second;
-    std::size_t nextChild;
-};
 
 // The label test at one pair; records the first mismatch as an exchange.
 bool CompareLabels(const tUzel& first, const tUzel& second, ComparisonState& state)
@@ -93,43 +84,24 @@ bool CompareChildLabels(const tUzel& first, const tUzel& second, ComparisonState
 
 bool CompareTrees(const tUzel& first, const tUzel& second, ComparisonState& state)
 {
-    std::vector<OpenPair> open;
     BlockVector<std::int32_t> scratch;
-    const tUzel* p = &first;
-    const tUzel* q = &second;
-    while (true) {
-        if (!CompareLabels(*p, *q, state)) {
-            state.failedFirst = p;
-            state.failedSecond = q;
-            return false;
+    return WalkPairs(first, second, [&state, &scratch](const tUzel& p, const tUzel& q) {
+        if (!CompareLabels(p, q, state)) {
+            state.failedFirst = &p;
+            state.failedSecond = &q;
+            return PairStep::Stop;
         }
-        const std::size_t count = p->children.size();
-        if (count != q->children.size()) {
-            if (!CompareChildLabels(*p, *q, state, scratch)) {
-                state.failedFirst = p;
-                state.failedSecond = q;
-                state.failedAtChildren = true;
-                return false;
-            }
-        } else if (count > 0) {
-            if (count > 1) {
-                open.push_back({p, q, 1});
-            }
-            p = &p->children.front();
-            q = &q->children.front();
-            continue;
+        if (p.children.size() == q.children.size()) {
+            return PairStep::Descend;
         }
-        // This pair's subtrees are done; next come the next children of the deepest open pair.
-        if (open.empty()) {
-            return true;
+        if (!CompareChildLabels(p, q, state, scratch)) {
+            state.failedFirst = &p;
+            state.failedSecond = &q;
+            state.failedAtChildren = true;
+            return PairStep::Stop;
         }
-        OpenPair& parent = open.back();
-        p = &parent.first->children[parent.nextChild];
-        q = &parent.second->children[parent.nextChild];
-        if (++parent.nextChild == parent.first->children.size()) {
-            open.pop_back();
-        }
-    }
+        return PairStep::PassOver;
+    });
 }
 
 DifferenceFinding ClassifyDifference(const tUzel& first, const tUzel& second)

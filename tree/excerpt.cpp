@@ -63,6 +63,12 @@ std::size_t ChildHolding(const tUzel& p, const tUzel& node)
     return static_cast<std::size_t>(child - children.begin());
 }
 
+// Whether `p`'s only child is the next slot, as along a chain.
+bool ChainLink(const tUzel* p)
+{
+    return p->children.size() == 1 && p->children.begin() == p + 1;
+}
+
 // A tint over another: Place over Context over none.
 std::optional<MarkRole> Stronger(std::optional<MarkRole> a, std::optional<MarkRole> b)
 {
@@ -174,48 +180,38 @@ private:
     std::vector<BoxNote> notes_;
 };
 
-// One focus after duplicates are merged.
-struct Target {
-    const tUzel* node;
-    std::optional<MarkRole> tint;
-    bool children;
-    bool run;
-    std::size_t runBegin;
-    std::size_t runEnd;
-    MarkRole runTint;
-};
-
-std::vector<Target> MergedTargets(const tStrom& tree, std::span<const ExcerptFocus> focuses)
+// The focuses, a node named more than once merged into one: its strongest tint, its children
+// if any asks for them, the first run named.
+std::vector<ExcerptFocus> MergedTargets(const tStrom& tree, std::span<const ExcerptFocus> focuses)
 {
     if (focuses.empty()) {
         throw std::invalid_argument("an excerpt needs a focus");
     }
     const tUzel* const first = tree.nodes.data();
     const tUzel* const last = first + tree.nodes.size();
-    std::vector<Target> targets;
+    std::vector<ExcerptFocus> targets;
     for (const ExcerptFocus& focus : focuses) {
         if (focus.node < first || focus.node >= last) {
             throw std::invalid_argument("an excerpt's focus lies outside its tree");
         }
-        if (focus.run && (focus.runBegin > focus.runEnd ||
-                          focus.runEnd > focus.node->children.size())) {
+        if (focus.run &&
+            (focus.runBegin > focus.runEnd || focus.runEnd > focus.node->children.size())) {
             throw std::invalid_argument("an excerpt's run lies outside its node's children");
         }
-        const auto same = std::find_if(targets.begin(), targets.end(),
-                                       [&](const Target& t) { return t.node == focus.node; });
+        const auto same =
+            std::find_if(targets.begin(), targets.end(),
+                         [&](const ExcerptFocus& target) { return target.node == focus.node; });
         if (same == targets.end()) {
-            targets.push_back({focus.node, focus.tint, focus.children, focus.run, focus.runBegin,
-                               focus.runEnd, focus.runTint});
+            targets.push_back(focus);
             continue;
         }
-        same->tint = Stronger(same->tint, focus.tint);
-        same->children = same->children || focus.children;
-        if (!same->run && focus.run) {
-            same->run = true;
-            same->runBegin = focus.runBegin;
-            same->runEnd = focus.runEnd;
-            same->runTint = focus.runTint;
+        const std::optional<MarkRole> tint = Stronger(same->tint, focus.tint);
+        const bool children = same->children || focus.children;
+        if (!same->run) {
+            *same = focus;
         }
+        same->tint = tint;
+        same->children = children;
     }
     return targets;
 }
@@ -251,12 +247,28 @@ public:
         for (std::size_t k = 0; k < kRunHead; ++k) {
             parent = builder.AddNode(At(k), parent);
         }
-        parent = builder.AddFold(ExcerptBoxKind::FoldedPath, length_ - kRunHead - kRunTail,
-                                 parent, 0, std::nullopt);
+        parent = builder.AddFold(ExcerptBoxKind::FoldedPath, length_ - kRunHead - kRunTail, parent,
+                                 0, std::nullopt);
         for (std::size_t k = length_ - kRunTail; k < length_; ++k) {
             parent = builder.AddNode(At(k), parent);
         }
         return parent;
+    }
+
+    // Adds `length` nodes of a chain whose nodes are consecutive slots from `first` on, each
+    // the only child of the one before: O(1), for only the ends are remembered.
+    void AddChain(const Step& first, std::size_t length)
+    {
+        const auto step = [&first](std::size_t k) {
+            return Step{first.node + k, first.number + k, k == 0 ? first.index : 0};
+        };
+        for (std::size_t k = 0; k < length && length_ + k < head_.size(); ++k) {
+            head_[length_ + k] = step(k);
+        }
+        for (std::size_t k = length > tail_.size() ? length - tail_.size() : 0; k < length; ++k) {
+            tail_[(length_ + k) % tail_.size()] = step(k);
+        }
+        length_ += length;
     }
 
     bool Empty() const { return length_ == 0; }
@@ -336,8 +348,7 @@ std::vector<std::size_t> ChosenChildren(std::size_t count, const std::vector<Anc
 }
 
 // The tint of a fold of the children [lo, hi): a run's, when the fold lies inside one.
-std::optional<MarkRole> FoldTint(const std::vector<Anchor>& anchors, std::size_t lo,
-                                 std::size_t hi)
+std::optional<MarkRole> FoldTint(const std::vector<Anchor>& anchors, std::size_t lo, std::size_t hi)
 {
     for (const Anchor& anchor : anchors) {
         if (!anchor.slot && anchor.lo <= lo && hi <= anchor.hi) {
@@ -399,7 +410,7 @@ void AddChildren(ExcerptBuilder& builder, std::size_t parent, const Step& step,
 
 GatheredExcerpt GatherExcerpt(const tStrom& tree, std::span<const ExcerptFocus> focuses)
 {
-    const std::vector<Target> targets = MergedTargets(tree, focuses);
+    const std::vector<ExcerptFocus> targets = MergedTargets(tree, focuses);
     ExcerptBuilder builder;
     // The boxes of the nodes where a cursor ended, with the targets that end there and the
     // child indices the cursors below them took.
@@ -428,7 +439,37 @@ GatheredExcerpt GatherExcerpt(const tStrom& tree, std::span<const ExcerptFocus> 
         Step at = cursor.at;
         std::vector<std::size_t> ended;
         std::vector<std::size_t> branches; // per target below: the child it goes into
+        std::vector<const tUzel*> below;   // the nodes of the cursor's targets
+        for (const std::size_t t : cursor.targets) {
+            below.push_back(targets[t].node);
+        }
+        const auto named = [&below](const tUzel* p) {
+            bool found = false;
+            for (const tUzel* node : below) {
+                found = found || node == p;
+            }
+            return found;
+        };
         while (true) {
+            // Along a chain the targets lie below the only child, the next slot: the run goes
+            // on without a search while none of them is the node itself.
+            if (ChainLink(at.node) && !named(at.node)) {
+                const tUzel* p = at.node + 1;
+                if (below.size() == 1) {
+                    const tUzel* const target = below.front();
+                    while (p != target && ChainLink(p)) {
+                        ++p;
+                    }
+                } else {
+                    while (ChainLink(p) && !named(p)) {
+                        ++p;
+                    }
+                }
+                const auto length = static_cast<std::size_t>(p - at.node);
+                run.AddChain(at, length);
+                at = {p, at.number + length, 0};
+                continue;
+            }
             ended.clear();
             branches.clear();
             bool parts = false;
@@ -460,23 +501,22 @@ GatheredExcerpt GatherExcerpt(const tStrom& tree, std::span<const ExcerptFocus> 
         }
         Ending ending{box, at, ended, {}, false};
         // One cursor per child taken, pushed so that the first child is walked first.
-        std::vector<std::pair<std::size_t, std::size_t>> below; // (child, target)
+        std::vector<std::pair<std::size_t, std::size_t>> taken; // (child, target)
         std::size_t b = 0;
         for (const std::size_t t : cursor.targets) {
             if (targets[t].node != at.node) {
-                below.push_back({branches[b++], t});
+                taken.push_back({branches[b++], t});
             }
         }
-        std::sort(below.begin(), below.end());
+        std::sort(taken.begin(), taken.end());
         const std::size_t me = endings.size();
         std::vector<Cursor> next;
-        for (std::size_t i = 0; i < below.size();) {
-            const std::size_t k = below[i].first;
-            Cursor child{{&at.node->children[k], ChildNumber(at.number, at.node->children, k), k},
-                         box,
-                         {}};
-            for (; i < below.size() && below[i].first == k; ++i) {
-                child.targets.push_back(below[i].second);
+        for (std::size_t i = 0; i < taken.size();) {
+            const std::size_t k = taken[i].first;
+            Cursor child{
+                {&at.node->children[k], ChildNumber(at.number, at.node->children, k), k}, box, {}};
+            for (; i < taken.size() && taken[i].first == k; ++i) {
+                child.targets.push_back(taken[i].second);
             }
             ending.taken.push_back(k);
             next.push_back(std::move(child));

@@ -70,9 +70,9 @@ struct AnswerExcerpt {
 
 // One place an excerpt is drawn around, in one tree.
 struct ExcerptFocus {
-    const tUzel* node = nullptr;   // the node named, or the parent of the run named
-    std::optional<MarkRole> tint;  // the node's own tint; none leaves it plain
-    bool children = false;         // its children are drawn, one level
+    const tUzel* node = nullptr;  // the node named, or the parent of the run named
+    std::optional<MarkRole> tint; // the node's own tint; none leaves it plain
+    bool children = false;        // its children are drawn, one level
     // A run of the node's children [runBegin, runEnd) that the answer is about, tinted
     // `runTint`; an empty run is a missing slot before child runBegin (after the last child
     // when runBegin is the child count). Without `run`, none.

@@ -16,8 +16,9 @@
 
 #include "tree/parting.h"
 
+#include "tree/pair_walk.h"
+
 #include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -116,53 +117,28 @@ TreeParting ChildrenParting(const tUzel& first, const tUzel& second, std::size_t
     return parting;
 }
 
-// A pair whose later children are still to be visited.
-struct OpenPair {
-    const tUzel* first;
-    const tUzel* second;
-    std::size_t nextChild;
-};
-
 } // namespace
 
 TreeParting FirstParting(const tUzel& firstRoot, const tUzel& secondRoot)
 {
-    std::vector<OpenPair> open;
-    const tUzel* p = &firstRoot;
-    const tUzel* q = &secondRoot;
-    std::size_t number = 1;
-    while (true) {
-        if (p->value != q->value) {
-            TreeParting parting;
-            parting.kind = PartingKind::Labels;
-            parting.first = p;
-            parting.second = q;
-            parting.number = number;
-            return parting;
-        }
-        const std::size_t count = p->children.size();
-        if (count != q->children.size()) {
-            return ChildrenParting(*p, *q, number);
-        }
+    TreeParting parting;
+    std::size_t number = 0;
+    WalkPairs(firstRoot, secondRoot, [&parting, &number](const tUzel& p, const tUzel& q) {
         ++number;
-        if (count > 0) {
-            if (count > 1) {
-                open.push_back({p, q, 1});
-            }
-            p = &p->children.front();
-            q = &q->children.front();
-            continue;
+        if (p.value != q.value) {
+            parting.kind = PartingKind::Labels;
+            parting.first = &p;
+            parting.second = &q;
+            parting.number = number;
+            return PairStep::Stop;
         }
-        if (open.empty()) {
-            return {};
+        if (p.children.size() != q.children.size()) {
+            parting = ChildrenParting(p, q, number);
+            return PairStep::Stop;
         }
-        OpenPair& parent = open.back();
-        p = &parent.first->children[parent.nextChild];
-        q = &parent.second->children[parent.nextChild];
-        if (++parent.nextChild == parent.first->children.size()) {
-            open.pop_back();
-        }
-    }
+        return PairStep::Descend;
+    });
+    return parting;
 }
 
 bool SameSubtrees(const tUzel& first, const tUzel& second)

@@ -7,16 +7,15 @@
 // indices, node N being the pair of tokens 2N - 2 and 2N - 1; LocateTokens turns those into
 // bytes, seeking each token from the nearer end of its text.
 //
-// The excerpt of each tree is gathered around the nodes the marks name, while the trees exist;
-// its labels are located with the marks' tokens, in the same pass over each text.
-//
 // A node's preorder number comes from the node array's layout (see tStrom): the runs of
 // children follow the preorder of their parents, so the descendants of the children before
 // c_k of a node p are exactly the slots from c_0's first child up to c_k's first child, and
 // number(c_k) = number(p) + 1 + k + (c_k.children.begin() - c_0.children.begin()). Descending
 // from the root, the child whose subtree holds a slot is the last one whose first child's slot
 // is not after it. So a node's number costs a descent, the depth times a binary search among
-// siblings, and nothing is stored per node.
+// siblings, and nothing is stored per node. The descent is the excerpt's (tree/excerpt.h): the
+// excerpt of each tree is gathered around the nodes the marks name, the numbers of those nodes
+// read from it, and its labels located with the marks' tokens, in the same pass over each text.
 //
 // A "1" that names no change, and one that names more than one, also says where the trees first
 // part (tree/parting.h): the parting is the Place, what the comparison met or recorded its
@@ -95,23 +94,6 @@ std::size_t PreorderNumberBelow(const tUzel* p, std::size_t number, const tUzel&
         p = child;
     }
     return number;
-}
-
-// The preorder numbers of `first` in the tree whose root is `firstRoot` and of `second` in the
-// one whose root is `secondRoot`. Along chains in both trees the two walks step together, so
-// that the loads of the one run beside those of the other instead of after them.
-std::array<std::size_t, 2> PreorderNumbers(const tUzel& firstRoot, const tUzel& first,
-                                           const tUzel& secondRoot, const tUzel& second)
-{
-    const tUzel* p = &firstRoot;
-    const tUzel* q = &secondRoot;
-    std::size_t steps = 0;
-    while (p != &first && q != &second && ChainLink(p) && ChainLink(q)) {
-        ++p;
-        ++q;
-        ++steps;
-    }
-    return {PreorderNumberBelow(p, 1 + steps, first), PreorderNumberBelow(q, 1 + steps, second)};
 }
 
 // The last token of a text that holds one.
@@ -266,6 +248,9 @@ struct Wanted {
     std::size_t lastNode = 0;
 };
 
+// The index of one mark among those asked for in each text, tree 1's first.
+using MarkIndices = std::array<std::size_t, 2>;
+
 // The marks asked for in each text, in the order they will stand.
 class WantedMarks {
 public:
@@ -276,14 +261,17 @@ public:
         asked.push_back(wanted);
         return asked.size() - 1;
     }
+    // The same node's label, or its pair, in each text, node numbers tree 1's first.
+    MarkIndices AddInBoth(std::array<std::size_t, 2> nodes, bool pair, MarkRole role)
+    {
+        return {Add(Side::First, {nodes[0], pair, role}),
+                Add(Side::Second, {nodes[1], pair, role})};
+    }
     const std::vector<Wanted>& Asked(Side side) const { return asked_[Index(side)]; }
 
 private:
     std::array<std::vector<Wanted>, 2> asked_;
 };
-
-// The index of one mark among those asked for in each text, tree 1's first.
-using MarkIndices = std::array<std::size_t, 2>;
 
 // Where the wanted marks were found: the span of each, in the order asked, in each text.
 struct LocatedMarks {
@@ -463,6 +451,7 @@ public:
     {
         roots_ = {&firstTree.nodes.front(), &secondTree.nodes.front()};
         trees_ = {&firstTree, &secondTree};
+        GatherExcerpts(state, finding);
         WantedMarks wanted;
         if (state.failedFirst != nullptr) {
             places.kind = AnswerKind::MoreThanOneChange;
@@ -470,11 +459,8 @@ public:
             const auto [first, second] = Numbers(*state.failedFirst, *state.failedSecond);
             places.node = first;
             places.secondNode = second;
-            const MarkIndices stop{
-                wanted.Add(Side::First, {first, state.failedAtChildren, MarkRole::Context}),
-                wanted.Add(Side::Second, {second, state.failedAtChildren, MarkRole::Context})};
-            Focus(Side::First, {state.failedFirst, MarkRole::Context});
-            Focus(Side::Second, {state.failedSecond, MarkRole::Context});
+            const MarkIndices stop =
+                wanted.AddInBoth({first, second}, state.failedAtChildren, MarkRole::Context);
             std::optional<MarkIndices> recorded;
             // An exchange recorded at that very pair, whose child counts were then refused, is
             // no change recorded before it.
@@ -495,8 +481,7 @@ public:
             places.secondNumber = finding.secondNumber;
             RecordedPlaces exchange;
             const MarkIndices labels = AddExchange(state, MarkRole::Place, wanted, exchange);
-            places.node = exchange.node;
-            places.secondNode = exchange.secondNode;
+            NameNodesOf(exchange);
             places.firstLabel = exchange.firstLabel;
             places.secondLabel = exchange.secondLabel;
             MarkAll(wanted).Name(labels, places.firstAt, places.secondAt);
@@ -504,10 +489,9 @@ public:
             places.kind = AnswerKind::ExtraLeaf;
             RecordedPlaces leaf;
             const MarkIndices pairs = AddLeaf(state, MarkRole::Place, wanted, leaf);
+            NameNodesOf(leaf);
             places.firstNumber = leaf.firstLabel;
             places.tree = leaf.tree;
-            places.node = leaf.node;
-            places.secondNode = leaf.secondNode;
             // Only the leaf's own text names a token.
             const Side side = SideOf(leaf.tree);
             At(side) = MarkAll(wanted).Start(side, pairs[Index(side)]);
@@ -521,11 +505,8 @@ public:
             // met the child counts that differ and matched the children by label alone.
             places.kind = AnswerKind::UnnamedDifference;
             places.node = places.secondNode = places.parting.node;
-            const MarkIndices pairs{
-                wanted.Add(Side::First, {places.parting.node, true, MarkRole::Context}),
-                wanted.Add(Side::Second, {places.parting.node, true, MarkRole::Context})};
-            Focus(Side::First, {partingNodes_[0], MarkRole::Context});
-            Focus(Side::Second, {partingNodes_[1], MarkRole::Context});
+            const MarkIndices pairs =
+                wanted.AddInBoth({places.node, places.node}, true, MarkRole::Context);
             const LocatedMarks located = MarkAll(wanted);
             located.Name(pairs, places.firstAt, places.secondAt);
             located.Name(parting, places.parting.first.at, places.parting.second.at);
@@ -533,26 +514,111 @@ public:
     }
 
 private:
+    // What each tree's excerpt is drawn around, the places first, then what explains them, as
+    // the marks are asked for below; and the excerpts, whose descent from the root gives the
+    // numbers of the nodes the marks name. Where the trees first part is found here, once.
+    void GatherExcerpts(const ComparisonState& state, const DifferenceFinding& finding)
+    {
+        const auto exchange = [&](MarkRole role) {
+            Focus(Side::First, {state.exchangeFirst, role, role == MarkRole::Place});
+            Focus(Side::Second, {state.exchangeSecond, role, role == MarkRole::Place});
+        };
+        // The leaf, and a slot where it would stand among the other node's children.
+        const auto leaf = [&](MarkRole role) {
+            const bool inFirst =
+                state.leafFirst->children.size() > state.leafSecond->children.size();
+            const tUzel& having = inFirst ? *state.leafFirst : *state.leafSecond;
+            const tUzel& lacking = inFirst ? *state.leafSecond : *state.leafFirst;
+            const auto slot =
+                std::min(static_cast<std::size_t>(state.leafNode - having.children.begin()),
+                         lacking.children.size());
+            Focus(inFirst ? Side::First : Side::Second, {state.leafNode, role});
+            Focus(inFirst ? Side::Second : Side::First,
+                  {&lacking, role, false, true, slot, slot, role});
+        };
+        // The differing pair with its children, or the run of children, a slot where it is
+        // empty, which leaves the parting node's pair marked.
+        const auto parting = [&] {
+            parting_ = FirstParting(Root(Side::First), Root(Side::Second));
+            for (const Side side : {Side::First, Side::Second}) {
+                const bool first = side == Side::First;
+                const tUzel* const node = first ? parting_->first : parting_->second;
+                const ChildRange run = first ? parting_->firstRun : parting_->secondRun;
+                if (parting_->kind == PartingKind::Labels) {
+                    Focus(side, {node, MarkRole::Place, true});
+                } else if (parting_->kind == PartingKind::Children) {
+                    Focus(side,
+                          {node, run.size() > 0 ? std::nullopt : std::optional(MarkRole::Place),
+                           false, true, run.begin, run.end, MarkRole::Place});
+                }
+            }
+        };
+        if (state.failedFirst != nullptr) {
+            parting();
+            Focus(Side::First, {state.failedFirst, MarkRole::Context});
+            Focus(Side::Second, {state.failedSecond, MarkRole::Context});
+            if (state.exchangeFirst != nullptr && state.exchangeFirst != state.failedFirst) {
+                exchange(MarkRole::Context);
+            } else if (state.leafNode != nullptr) {
+                leaf(MarkRole::Context);
+            }
+        } else if (finding.kind == DifferenceKind::LabelExchange) {
+            exchange(MarkRole::Place);
+        } else if (finding.kind == DifferenceKind::LeafDifference) {
+            leaf(MarkRole::Place);
+        } else {
+            parting();
+            if (parting_->kind != PartingKind::None) {
+                Focus(Side::First, {parting_->first, MarkRole::Context});
+                Focus(Side::Second, {parting_->second, MarkRole::Context});
+            }
+        }
+        for (const Side side : {Side::First, Side::Second}) {
+            if (!focuses_[Index(side)].empty()) {
+                gathered_[Index(side)] = GatherExcerpt(*trees_[Index(side)], focuses_[Index(side)]);
+            }
+        }
+    }
+
+    // The preorder number of `node` in the tree of `side`: from its excerpt, which draws every
+    // node a mark names, or else by a descent of its own.
+    std::size_t NumberOf(Side side, const tUzel& node) const
+    {
+        if (const std::optional<GatheredExcerpt>& gathered = gathered_[Index(side)]) {
+            const auto found = std::find(gathered->nodes.begin(), gathered->nodes.end(), &node);
+            if (found != gathered->nodes.end()) {
+                return gathered->excerpt
+                    .boxes[static_cast<std::size_t>(found - gathered->nodes.begin())]
+                    .number;
+            }
+        }
+        return PreorderNumberBelow(&Root(side), 1, node);
+    }
+
+    // The nodes the answer names are those of a change it names itself.
+    void NameNodesOf(const RecordedPlaces& change)
+    {
+        places.node = change.node;
+        places.secondNode = change.secondNode;
+    }
+
     // The preorder numbers of `first` in tree 1 and of `second` in tree 2.
     std::array<std::size_t, 2> Numbers(const tUzel& first, const tUzel& second) const
     {
-        return PreorderNumbers(*roots_[0], first, *roots_[1], second);
+        return {NumberOf(Side::First, first), NumberOf(Side::Second, second)};
     }
 
     // The first mismatch of the comparison, in each text.
     MarkIndices AddExchange(const ComparisonState& state, MarkRole role, WantedMarks& wanted,
                             RecordedPlaces& exchange)
     {
-        Focus(Side::First, {state.exchangeFirst, role, role == MarkRole::Place});
-        Focus(Side::Second, {state.exchangeSecond, role, role == MarkRole::Place});
         const auto [first, second] = Numbers(*state.exchangeFirst, *state.exchangeSecond);
         exchange.kind = AnswerKind::LabelExchange;
         exchange.node = first;
         exchange.secondNode = second;
         exchange.firstLabel = state.firstLabel;
         exchange.secondLabel = state.secondLabel;
-        return {wanted.Add(Side::First, {first, false, role}),
-                wanted.Add(Side::Second, {second, false, role})};
+        return wanted.AddInBoth({first, second}, false, role);
     }
 
     // The leaf's pair in the tree that has it, the pair that lacks it in the other.
@@ -571,7 +637,7 @@ private:
         Focus(side, {state.leafNode, role});
         Focus(Other(side), {&lacking, role, false, true, slot, slot, role});
         const auto [leafNumber, lackingNumber] =
-            PreorderNumbers(Root(side), *state.leafNode, Root(Other(side)), lacking);
+            std::array{NumberOf(side, *state.leafNode), NumberOf(Other(side), lacking)};
         leaf.kind = AnswerKind::ExtraLeaf;
         leaf.tree = TreeNumber(side);
         leaf.node = leafNumber;
@@ -588,7 +654,7 @@ private:
     // text whose run is empty the parting node's pair. Nothing for trees that are the same.
     MarkIndices AddParting(WantedMarks& wanted)
     {
-        const TreeParting parting = FirstParting(Root(Side::First), Root(Side::Second));
+        const TreeParting& parting = *parting_;
         PartingPlaces& found = places.parting;
         found.kind = parting.kind;
         if (parting.kind == PartingKind::None) {
@@ -604,16 +670,6 @@ private:
             own.childCount = node.children.size();
             own.run = first ? parting.firstRun : parting.secondRun;
             own.runNodes = first ? parting.firstRunNodes : parting.secondRunNodes;
-            // The differing pair with its children, or the run of children, a slot where it is
-            // empty, which leaves the parting node's pair marked.
-            partingNodes_[Index(side)] = &node;
-            if (parting.kind == PartingKind::Labels) {
-                Focus(side, {&node, MarkRole::Place, true});
-            } else {
-                Focus(side, {&node,
-                             own.run.size() > 0 ? std::nullopt : std::optional(MarkRole::Place),
-                             false, true, own.run.begin, own.run.end, MarkRole::Place});
-            }
             marks[Index(side)] =
                 own.run.size() > 0
                     ? wanted.Add(side,
@@ -643,10 +699,8 @@ private:
             // The excerpt's labels are sought with the marks' tokens.
             const std::size_t marked = tokens.size();
             std::optional<TreeExcerpt> excerpt;
-            if (!focuses_[Index(side)].empty()) {
-                excerpt = GatherExcerpt(side == Side::First ? *trees_[0] : *trees_[1],
-                                        focuses_[Index(side)])
-                              .excerpt;
+            if (gathered_[Index(side)]) {
+                excerpt = gathered_[Index(side)]->excerpt;
                 AddLabelTokens(*excerpt, tokens);
             }
             if (tokens.empty()) {
@@ -696,7 +750,8 @@ private:
     std::array<const tUzel*, 2> roots_{};
     std::array<const tStrom*, 2> trees_{};
     std::array<std::vector<ExcerptFocus>, 2> focuses_;
-    std::array<const tUzel*, 2> partingNodes_{};
+    std::array<std::optional<GatheredExcerpt>, 2> gathered_;
+    std::optional<TreeParting> parting_;
 };
 } // namespace
 

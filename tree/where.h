@@ -68,7 +68,8 @@ struct RecordedPlaces {
     int tree = 1;                            // ExtraLeaf: the tree that has the leaf
     // LabelExchange: the mismatch in tree 1 and its counterpart in tree 2, the labels each holds
     // there and their bytes. ExtraLeaf: the leaf in `tree` and the node that lacks it in the
-    // other; firstLabel the leaf's label; firstAt and secondAt those nodes' labels.
+    // other; firstLabel the leaf's label; firstAt and secondAt the labels of those two nodes,
+    // the one in text 1 and the one in text 2.
     std::size_t node = 0;
     std::size_t secondNode = 0;
     std::int64_t firstLabel = 0;
@@ -159,8 +160,9 @@ struct Answer {
 // 0). Like RunComparison, throws std::bad_alloc when memory runs out otherwise.
 // O(length of both texts): beyond RunComparison's work, at most one pass over each text, from
 // each end up to the named token nearest the other and never past its middle token, a
-// descent from the root to each named node, for MoreThanOneChange and a "1" that names no
-// change the walk to where the trees first part (FirstParting), and for NotBalanced one
-// pass over the nodes of tree 1 below its root's chain of only children, with a scratch of 4
-// bytes per node.
+// descent from the root to each named node, which gathers the excerpt too (GatherExcerpt, or
+// for EndsInsideTree one more pass over the refused sequence), for MoreThanOneChange and a "1"
+// that names no change the walk to where the trees first part (FirstParting), and for
+// NotBalanced one pass over the nodes of tree 1 below its root's chain of only children, with
+// a scratch of 4 bytes per node.
 Answer RunComparisonWithPlaces(std::string_view first, std::string_view second);

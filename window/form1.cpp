@@ -4,7 +4,7 @@
 // fields, says it in Edit3's hint and draws it there. An edit of either field takes the drawing
 // away with that field's marks; the sentence stays. An error leaves the handler uncaught, for the
 // application's report to show; the follow-up queued before the request marks its token once
-// the report is dismissed.
+// the report is dismissed, and Edit3's hint then says that the request ended so, and where.
 //
 // A request keeps the big blocks it freed for the next one, which then runs on pages it already
 // has; a second after the last click they go back to the system, so that an idle window holds

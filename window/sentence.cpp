@@ -47,9 +47,8 @@ QString LabelText(std::string_view text, TextSpan span)
 QString PathFromRoot(const TreeExcerpt& excerpt, std::string_view text)
 {
     std::size_t place = 0;
-    while (place < excerpt.boxes.size() &&
-           (excerpt.boxes[place].kind != ExcerptBoxKind::Node ||
-            excerpt.boxes[place].tint != MarkRole::Place)) {
+    while (place < excerpt.boxes.size() && (excerpt.boxes[place].kind != ExcerptBoxKind::Node ||
+                                            excerpt.boxes[place].tint != MarkRole::Place)) {
         ++place;
     }
     if (place == excerpt.boxes.size()) {
@@ -59,10 +58,9 @@ QString PathFromRoot(const TreeExcerpt& excerpt, std::string_view text)
     for (std::size_t k = place; k != kNoParent; k = excerpt.boxes[k].parent) {
         const ExcerptBox& box = excerpt.boxes[k];
         if (box.kind == ExcerptBoxKind::FoldedPath) {
-            const char* const folded =
-                box.folded >= 2 && box.folded <= 4
-                    ? QT_TRANSLATE_NOOP("TForm1", "⋯ %1 uzly ⋯")
-                    : QT_TRANSLATE_NOOP("TForm1", "⋯ %1 uzlů ⋯");
+            const char* const folded = box.folded >= 2 && box.folded <= 4
+                                           ? QT_TRANSLATE_NOOP("TForm1", "⋯ %1 uzly ⋯")
+                                           : QT_TRANSLATE_NOOP("TForm1", "⋯ %1 uzlů ⋯");
             steps.prepend(QCoreApplication::translate("TForm1", folded).arg(Grouped(box.folded)));
         } else if (box.kind == ExcerptBoxKind::Node) {
             steps.prepend(LabelText(text, box.label));
@@ -75,8 +73,8 @@ QString PathFromRoot(const TreeExcerpt& excerpt, std::string_view text)
 // The path of the tree the sentence is about: the one it names, or tree 1.
 QString PathOf(const AnswerPlaces& places, std::string_view first, std::string_view second)
 {
-    const bool named = places.kind == AnswerKind::ExtraLeaf ||
-                       places.kind == AnswerKind::EndsInsideTree;
+    const bool named =
+        places.kind == AnswerKind::ExtraLeaf || places.kind == AnswerKind::EndsInsideTree;
     const bool inSecond = named && places.tree == 2;
     const std::optional<TreeExcerpt>& excerpt =
         inSecond ? places.excerpt.second : places.excerpt.first;
@@ -123,8 +121,8 @@ QString PartingClause(const PartingPlaces& parting, std::string_view first, std:
         return QCoreApplication::translate(
                    "TForm1", "v uzlu č. %1 má 1. strom %2 a 2. strom %3 (1. strom znak %4, "
                              "2. strom znak %5)")
-            .arg(Grouped(parting.node), QString::number(one.label),
-                 QString::number(two.label), PositionOf(first, one.at), PositionOf(second, two.at));
+            .arg(Grouped(parting.node), QString::number(one.label), QString::number(two.label),
+                 PositionOf(first, one.at), PositionOf(second, two.at));
     }
     if (one.run.size() > 0 && two.run.size() > 0) {
         return QCoreApplication::translate(
@@ -259,13 +257,12 @@ std::string AnswerSentence(const AnswerPlaces& places, std::string_view first,
                 .arg(DifferenceClauses(places, first, second));
         break;
     case AnswerKind::NotBalanced:
-        sentence =
-            QCoreApplication::translate(
-                "TForm1",
-                "1. strom není vyvážený: uzel č. %1 (znak %2) má podstromy výšek %3 a %4.")
-                .arg(node, PositionOf(first, places.firstAt),
-                     Grouped(static_cast<std::size_t>(places.firstNumber)),
-                     Grouped(static_cast<std::size_t>(places.secondNumber)));
+        sentence = QCoreApplication::translate(
+                       "TForm1",
+                       "1. strom není vyvážený: uzel č. %1 (znak %2) má podstromy výšek %3 a %4.")
+                       .arg(node, PositionOf(first, places.firstAt),
+                            Grouped(static_cast<std::size_t>(places.firstNumber)),
+                            Grouped(static_cast<std::size_t>(places.secondNumber)));
         break;
     case AnswerKind::EmptyText:
         sentence = QCoreApplication::translate("TForm1", "%1. strom: prázdný text.").arg(tree);
@@ -292,11 +289,10 @@ std::string AnswerSentence(const AnswerPlaces& places, std::string_view first,
 std::string ErrorSentence(int text, std::string_view source, std::size_t offset, bool resultKept)
 {
     QString sentence =
-        text == 0
-            ? QCoreApplication::translate("TForm1", "Porovnání skončilo chybou.")
-            : QCoreApplication::translate("TForm1", "Porovnání skončilo chybou: %1. strom, "
-                                                    "znak %2.")
-                  .arg(QString::number(text), Grouped(CharacterPosition(source, offset)));
+        text == 0 ? QCoreApplication::translate("TForm1", "Porovnání skončilo chybou.")
+                  : QCoreApplication::translate("TForm1", "Porovnání skončilo chybou: %1. strom, "
+                                                          "znak %2.")
+                        .arg(QString::number(text), Grouped(CharacterPosition(source, offset)));
     if (resultKept) {
         sentence +=
             ' ' + QCoreApplication::translate("TForm1", "Výsledek je z předchozího porovnání.");

@@ -11,13 +11,13 @@
 #include "reference.h"
 
 #include <algorithm>
-#include <map>
-#include <set>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <regex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -342,14 +342,29 @@ std::optional<MarkRole> Stronger(std::optional<MarkRole> a, std::optional<MarkRo
     return a ? a : b;
 }
 
-bool FindPath(const Node& from, const Node* target, std::vector<const Node*>& path)
+// A new box of `excerpt` under `parent`; its index.
+std::size_t AddBox(TreeExcerpt& excerpt, ExcerptBoxKind kind, std::size_t parent)
+{
+    ExcerptBox box;
+    box.kind = kind;
+    box.parent = parent;
+    if (parent != kNoParent) {
+        excerpt.boxes[parent].childrenDrawn = true;
+    }
+    excerpt.boxes.push_back(box);
+    return excerpt.boxes.size() - 1;
+}
+
+// The nodes from `from` down to the first one in preorder that `wanted` accepts, into `path`.
+template <class TreeNode, class Wanted>
+bool FindPath(const TreeNode& from, const Wanted& wanted, std::vector<const TreeNode*>& path)
 {
     path.push_back(&from);
-    if (&from == target) {
+    if (wanted(from)) {
         return true;
     }
     for (const auto& child : from.children) {
-        if (FindPath(*child, target, path)) {
+        if (FindPath(*child, wanted, path)) {
             return true;
         }
     }
@@ -361,25 +376,27 @@ class ExcerptWriter {
 public:
     ExcerptWriter(const Node& root, const std::vector<Focus>& focuses)
     {
+        // A node named twice is one focus: the stronger tint, children if either asks, the
+        // first run.
+        std::map<const Node*, Focus> byNode;
         for (const Focus& focus : focuses) {
-            auto same = std::find_if(focuses_.begin(), focuses_.end(),
-                                     [&](const Focus& f) { return f.node == focus.node; });
-            if (same == focuses_.end()) {
+            const auto [found, fresh] = byNode.try_emplace(focus.node, focus);
+            if (fresh) {
                 focuses_.push_back(focus);
                 continue;
             }
-            same->tint = Stronger(same->tint, focus.tint);
-            same->children = same->children || focus.children;
-            if (!same->run && focus.run) {
-                same->run = true;
-                same->runBegin = focus.runBegin;
-                same->runEnd = focus.runEnd;
-                same->runTint = focus.runTint;
-            }
+            Focus merged = found->second.run ? found->second : focus;
+            merged.tint = Stronger(found->second.tint, focus.tint);
+            merged.children = found->second.children || focus.children;
+            found->second = merged;
+        }
+        for (Focus& focus : focuses_) {
+            focus = byNode.at(focus.node);
         }
         for (const Focus& focus : focuses_) {
             std::vector<const Node*> path;
-            FindPath(root, focus.node, path);
+            FindPath(
+                root, [&](const Node& node) { return &node == focus.node; }, path);
             for (std::size_t k = 0; k + 1 < path.size(); ++k) {
                 parentOf_[path[k + 1]] = path[k];
                 auto& below = unionChildren_[path[k]];
@@ -434,14 +451,7 @@ private:
 
     std::size_t Box(ExcerptBoxKind kind, std::size_t parent)
     {
-        ExcerptBox box;
-        box.kind = kind;
-        box.parent = parent;
-        if (parent != kNoParent) {
-            excerpt.boxes[parent].childrenDrawn = true;
-        }
-        excerpt.boxes.push_back(box);
-        return excerpt.boxes.size() - 1;
+        return AddBox(excerpt, kind, parent);
     }
 
     std::size_t NodeBox(const Node& node, std::size_t parent)
@@ -600,21 +610,6 @@ std::unique_ptr<Partial> BuildPartial(const std::vector<Token>& sequence, std::s
     return node;
 }
 
-bool FindPartialPath(const Partial& from, std::size_t pair, std::vector<const Partial*>& path)
-{
-    path.push_back(&from);
-    if (from.pair == pair) {
-        return true;
-    }
-    for (const auto& child : from.children) {
-        if (FindPartialPath(*child, pair, path)) {
-            return true;
-        }
-    }
-    path.pop_back();
-    return false;
-}
-
 // The waiting node `pair` with a slot per missing child, its path from the first node, the
 // siblings before it and its last three children.
 TreeExcerpt WaitingExcerpt(const std::vector<Token>& sequence, std::size_t pair)
@@ -622,17 +617,11 @@ TreeExcerpt WaitingExcerpt(const std::vector<Token>& sequence, std::size_t pair)
     std::size_t position = 0;
     const auto root = BuildPartial(sequence, position);
     std::vector<const Partial*> path;
-    FindPartialPath(*root, pair, path);
+    FindPath(
+        *root, [pair](const Partial& node) { return node.pair == pair; }, path);
     TreeExcerpt excerpt;
     const auto add = [&](ExcerptBoxKind kind, std::size_t parent) {
-        ExcerptBox box;
-        box.kind = kind;
-        box.parent = parent;
-        if (parent != kNoParent) {
-            excerpt.boxes[parent].childrenDrawn = true;
-        }
-        excerpt.boxes.push_back(box);
-        return excerpt.boxes.size() - 1;
+        return AddBox(excerpt, kind, parent);
     };
     const auto node = [&](const Partial& partial, std::size_t parent) {
         const std::size_t k = add(ExcerptBoxKind::Node, parent);
@@ -682,8 +671,7 @@ TreeExcerpt WaitingExcerpt(const std::vector<Token>& sequence, std::size_t pair)
         excerpt.boxes[fold(ExcerptBoxKind::MissingSlot, 1, place)].tint = MarkRole::Place;
     }
     if (missing > 4) {
-        excerpt.boxes[fold(ExcerptBoxKind::MissingSlot, missing - 3, place)].tint =
-            MarkRole::Place;
+        excerpt.boxes[fold(ExcerptBoxKind::MissingSlot, missing - 3, place)].tint = MarkRole::Place;
     }
     return excerpt;
 }
@@ -940,8 +928,7 @@ const Node* NodeNumbered(const Node& from, std::size_t number)
 }
 
 // What each tree's excerpt is drawn around: the places of the answer, then what explains them.
-void ComparedExcerpt(const State& state, const Node& rootA, const Node& rootB,
-                     AnswerPlaces& places)
+void ComparedExcerpt(const State& state, const Node& rootA, const Node& rootB, AnswerPlaces& places)
 {
     std::vector<Focus> a;
     std::vector<Focus> b;

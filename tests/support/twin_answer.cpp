@@ -36,9 +36,10 @@ std::ostream& operator<<(std::ostream& out, const std::optional<TreeExcerpt>& ex
         return out << "none";
     }
     for (const ExcerptBox& box : excerpt->boxes) {
-        out << '{' << static_cast<int>(box.kind) << " under " << static_cast<std::ptrdiff_t>(box.parent)
-            << " #" << box.number << ' ' << box.label << " of " << box.childCount << " fold "
-            << box.folded << (box.childrenDrawn ? " drawn" : "") << " height "
+        out << '{' << static_cast<int>(box.kind) << " under "
+            << static_cast<std::ptrdiff_t>(box.parent) << " #" << box.number << ' ' << box.label
+            << " of " << box.childCount << " fold " << box.folded
+            << (box.childrenDrawn ? " drawn" : "") << " height "
             << (box.height ? static_cast<long long>(*box.height) : -1) << " tint "
             << (box.tint ? static_cast<int>(*box.tint) : -1) << "} ";
     }

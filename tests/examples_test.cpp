@@ -1,0 +1,176 @@
+// The example scripts of docs/examples, run by Python on small inputs of their own: the map they
+// write agrees with the tree text, and two versions of the same data that differ by one value
+// give the line the change calls for, whose node leads through the map back to the element.
+
+#include "tree/tree.h"
+#include "tree/where.h"
+
+#include <cstddef>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A folder of its own for one test, removed after it.
+class ExamplesTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (std::string(STROMY_PYTHON).empty()) {
+            GTEST_SKIP() << "Python 3 is missing (Debian package python3)";
+        }
+        const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+        folder_ = fs::temp_directory_path() /
+                  ("stromy-examples-" + std::to_string(::getpid()) + "-" + test->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override
+    {
+        if (!folder_.empty()) {
+            fs::remove_all(folder_);
+        }
+    }
+
+    // Runs `script` on `input` with the dictionary `labels`, all in the test's folder, into
+    // `name`.txt and `name`.tsv; returns the tree text.
+    std::string Run(const char* script, const std::string& input, const std::string& name,
+                    const std::string& labels = "labels.tsv") const
+    {
+        const auto quoted = [](const fs::path& path) { return "'" + path.string() + "'"; };
+        const std::string command =
+            quoted(STROMY_PYTHON) + " " + quoted(fs::path(STROMY_EXAMPLES) / script) + " -d " +
+            quoted(folder_ / labels) + " " + quoted(folder_ / input) + " " +
+            quoted(folder_ / (name + ".txt")) + " " + quoted(folder_ / (name + ".tsv"));
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return ReadFile(folder_ / (name + ".txt"));
+    }
+
+    struct MapLine {
+        std::size_t character = 0;
+        std::string element; // as the map writes it, a JSON string
+    };
+
+    // The map `name`.tsv by node number.
+    std::map<std::size_t, MapLine> Map(const std::string& name) const
+    {
+        std::map<std::size_t, MapLine> lines;
+        std::istringstream in(ReadFile(folder_ / (name + ".tsv")));
+        std::size_t node = 0;
+        MapLine line;
+        while (in >> node >> line.character) {
+            in.ignore(1);
+            std::getline(in, line.element);
+            lines[node] = line;
+        }
+        return lines;
+    }
+
+    // The labels of the dictionary by their texts (JSON strings, as it writes them).
+    std::map<std::string, std::int64_t> Labels(const std::string& name = "labels.tsv") const
+    {
+        std::map<std::string, std::int64_t> labels;
+        std::istringstream in(ReadFile(folder_ / name));
+        std::int64_t label = 0;
+        std::string text;
+        while (in >> label) {
+            in.ignore(1);
+            std::getline(in, text);
+            labels[text] = label;
+        }
+        return labels;
+    }
+
+    // The map names every node of the tree text once, each at the character where its label
+    // starts.
+    void ExpectMapOfText(const std::string& text, const std::string& name) const
+    {
+        const tPole sequence = ParseSequence(text);
+        const std::map<std::size_t, MapLine> map = Map(name);
+        const std::size_t nodes = sequence.size() / 2;
+        ASSERT_EQ(map.size(), nodes);
+        std::vector<std::size_t> labels;
+        for (std::size_t node = 1; node <= nodes; ++node) {
+            labels.push_back(2 * (node - 1));
+        }
+        const std::vector<TextSpan> spans = LocateTokens(text, labels);
+        for (std::size_t node = 1; node <= nodes; ++node) {
+            ASSERT_EQ(map.count(node), 1u) << "node " << node;
+            EXPECT_EQ(map.at(node).character, spans[node - 1].begin + 1) << "node " << node;
+        }
+        std::ptrdiff_t position = -1;
+        EXPECT_TRUE(CheckSequence(sequence, position));
+        EXPECT_EQ(static_cast<std::size_t>(position) + 1, sequence.size()) << "pairs after the tree";
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(ExamplesTest, JsonFileBecomesATreeWithItsMap)
+{
+    WriteFile(folder_ / "old.json",
+              R"({"countries": [{"name": "Czechia", "code": "CZ"}, )"
+              R"({"name": "Slovakia", "code": "SK", "tags": []}], "count": 2, "a/b~": null})");
+    WriteFile(folder_ / "new.json",
+              R"({"countries": [{"name": "Czechia", "code": "CZ"}, )"
+              R"({"name": "Slovakia", "code": "SVK", "tags": []}], "count": 2, "a/b~": null})");
+    const std::string before = Run("json_tree.py", "old.json", "old");
+    const std::string after = Run("json_tree.py", "new.json", "new");
+    ExpectMapOfText(before, "old");
+    ExpectMapOfText(after, "new");
+    const std::map<std::string, std::int64_t> labels = Labels();
+    const std::int64_t sk = labels.at(R"("\"SK\"")");
+    const std::int64_t svk = labels.at(R"("\"SVK\"")");
+    const Answer answer = RunComparisonWithPlaces(before, after);
+    EXPECT_EQ(answer.line, "1 " + std::to_string(sk) + " " + std::to_string(svk));
+    EXPECT_EQ(Map("old").at(answer.places.node).element, R"("/countries/1/code")");
+    EXPECT_EQ(Map("new").at(answer.places.secondNode).element, R"("/countries/1/code")");
+    EXPECT_EQ(Map("old").at(Map("old").size()).element, R"("/a~1b~0")");
+}
+
+TEST_F(ExamplesTest, FolderBecomesATreeWithItsMap)
+{
+    for (const char* name : {"one", "two"}) {
+        const fs::path root = folder_ / name;
+        fs::create_directories(root / "src" / "empty");
+        WriteFile(root / "README", "");
+        WriteFile(root / "src" / "main.c", "");
+        WriteFile(root / "src" / (std::string(name) == "one" ? "util.c" : "utils.c"), "");
+    }
+    const std::string one = Run("folder_tree.py", "one", "one", "names.tsv");
+    const std::string two = Run("folder_tree.py", "two", "two", "names.tsv");
+    ExpectMapOfText(one, "one");
+    ExpectMapOfText(two, "two");
+    const std::map<std::string, std::int64_t> labels = Labels("names.tsv");
+    const Answer answer = RunComparisonWithPlaces(one, two);
+    EXPECT_EQ(answer.line, "1 " + std::to_string(labels.at(R"("util.c")")) + " " +
+                               std::to_string(labels.at(R"("utils.c")")));
+    EXPECT_EQ(Map("one").at(answer.places.node).element, R"("src/util.c")");
+    EXPECT_EQ(Map("two").at(answer.places.secondNode).element, R"("src/utils.c")");
+    EXPECT_EQ(Map("one").at(1).element, R"(".")");
+}
+
+} // namespace
