@@ -24,6 +24,7 @@
 #include "support/tree_text.h"
 #include "tree/comparison.h"
 #include "tree/where.h"
+#include "widget_benchmarks.h"
 #include "window/form1.h"
 
 #include <algorithm>
@@ -524,11 +525,7 @@ BENCHMARK(ErrorReportAppears)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->U
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    const auto application = StartWidgetBenchmarks(argc, argv);
     benchmark::AddCustomContext("QLineEdit", "up to 10 MB: one paint of 100 MB takes half a "
                                              "minute or more");
     benchmark::RunSpecifiedBenchmarks();

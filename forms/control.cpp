@@ -3,8 +3,12 @@
 
 #include "forms/control.h"
 
+#include "forms/control_hint.h"
 #include "forms/form.h"
+#include "forms/hint_picture.h"
 #include "editor/utf8.h"
+
+#include <utility>
 
 #include <QTextDocument>
 #include <QWidget>
@@ -30,15 +34,31 @@ void TControl::SetAccessibleName(std::string_view name)
     widget_->setAccessibleName(FromUtf8(name));
 }
 
+ControlHint& TControl::Hint()
+{
+    if (hint_ == nullptr) {
+        hint_ = new ControlHint(widget_);
+    }
+    return *hint_;
+}
+
 void TControl::SetHint(std::string_view hint)
 {
-    // A tooltip that looks like markup is read as rich text; such a hint is escaped instead.
     QString text = FromUtf8(hint);
+    Hint().SetText(text);
+    // The hint window shows it instead of QToolTip; the tooltip stays for what reads it there
+    // (an accessibility bridge, where the description is empty). A tooltip that looks like
+    // markup is read as rich text, so such a hint is escaped there.
     if (Qt::mightBeRichText(text)) {
         text = QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() +
                QStringLiteral("</p>");
     }
     widget_->setToolTip(text);
+}
+
+void TControl::SetHintPicture(std::shared_ptr<const HintPicture> picture)
+{
+    Hint().SetPicture(std::move(picture));
 }
 
 void TControl::SetAccessibleDescription(std::string_view description)

@@ -2,9 +2,12 @@
 
 // The base of every component placed on a form: a name and the widget that shows it.
 
+#include <memory>
 #include <string>
 #include <string_view>
 
+class ControlHint;
+class HintPicture;
 class QWidget;
 class TForm;
 
@@ -23,9 +26,14 @@ public:
     // default it reads the caption of a label whose focus control this is.
     void SetAccessibleName(std::string_view name);
 
-    // The hint shown while the pointer rests on the control (its tooltip), UTF-8, shown as
-    // plain text even where it looks like markup; empty shows none.
+    // The hint shown while the pointer rests on the control, or the control has the focus it
+    // got from the keyboard (forms/control_hint.h), UTF-8, shown as plain text even where it
+    // looks like markup; empty shows none. It is also the widget's tooltip text.
     void SetHint(std::string_view hint);
+
+    // A picture shown in the hint under its text (forms/hint_picture.h); null shows none. The
+    // hint keeps it until it is replaced.
+    void SetHintPicture(std::shared_ptr<const HintPicture> picture);
 
     // What an assistive technology reads after the control's name, UTF-8; empty reads none.
     void SetAccessibleDescription(std::string_view description);
@@ -38,5 +46,8 @@ protected:
     TControl(TForm& owner, QWidget* widget, std::string_view name);
 
 private:
+    ControlHint& Hint();
+
     QWidget* widget_;
+    ControlHint* hint_ = nullptr; // a child of the widget, made with the first hint
 };

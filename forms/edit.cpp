@@ -14,6 +14,11 @@ TEdit::TEdit(TForm& owner, std::string_view name)
     : TControl(owner, new LineEditor, name), edit_(static_cast<LineEditor*>(Handle()))
 {
     QObject::connect(edit_, &LineEditor::outOfMemory, edit_, [] { ReportOutOfMemory(); });
+    QObject::connect(edit_, &LineEditor::textChanged, edit_, [this] {
+        if (OnChange) {
+            RunGuarded([this] { OnChange(*this); });
+        }
+    });
 }
 
 std::string TEdit::Text() const

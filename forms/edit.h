@@ -6,6 +6,7 @@
 #include "editor/text_mark.h"
 #include "forms/control.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,11 @@ public:
     // view; the focus stays where it is. A change of the text clears them. Cost: the number of
     // marks and one scroll, which costs no more in a long text than in a short one.
     void SetMarks(std::vector<TextMark> marks);
+
+    // Called after each change of the text (typed, pasted, undone, or set by SetText), with
+    // the edit as sender. An exception that leaves it is shown by the application's error
+    // report and goes no further.
+    std::function<void(TControl& sender)> OnChange;
 
 private:
     LineEditor* edit_;

@@ -4,11 +4,14 @@
 
 #include "editor/line_editor.h"
 #include "forms/translations.h"
+#include "picture/tree_picture.h"
 #include "support/report_probe.h"
 #include "support/tree_text.h"
 #include "tree/blocks.h"
+#include "tree/where.h"
 #include "window/form1.h"
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,7 +24,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
+#include <QToolTip>
 #include <QtTest>
 
 class WindowTest : public QObject {
@@ -62,6 +67,15 @@ private slots:
     void captionsShowWholeWithoutOverlap();
     void qtTextsFollowTheLocale_data();
     void qtTextsFollowTheLocale();
+    void hintShowsTheAnswersPicture_data();
+    void hintShowsTheAnswersPicture();
+    void escDismissesTheHint_data();
+    void escDismissesTheHint();
+    void hintStaysWhileThePointerOrTheFocusIsOnIt_data();
+    void hintStaysWhileThePointerOrTheFocusIsOnIt();
+    void editOfAFieldClearsThePictureWithTheMarks_data();
+    void editOfAFieldClearsThePictureWithTheMarks();
+    void errorLeavesNoPictureOfThePreviousAnswer();
 
 private:
     LineEditor* Field(const char* name) const
@@ -95,6 +109,38 @@ private:
                  name);
     }
     QPushButton* Button() const { return form_->Handle()->findChild<QPushButton*>("Button1"); }
+
+    // Edit3's hint window, once it has been shown.
+    QWidget* Hint() const { return Field("Edit3")->findChild<QWidget*>("Hint"); }
+    bool HintShown() const { return Hint() != nullptr && Hint()->isVisible(); }
+    bool PictureShown() const
+    {
+        return HintShown() && Hint()->findChild<QWidget*>("HintPicture")->isVisible();
+    }
+    QString HintText() const
+    {
+        return HintShown() ? Hint()->findChild<QLabel*>("HintText")->text() : QString();
+    }
+    // Shows Edit3's hint as a person would: the pointer resting on it, or Tab into it from the
+    // button.
+    void ShowHint(const QString& how)
+    {
+        if (how == "pointer") {
+            QTest::mouseMove(Button());
+            QTest::mouseMove(Field("Edit3"), QPoint(20, 10));
+        } else {
+            Button()->setFocus();
+            QTest::keyClick(Button(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), Field("Edit3"));
+        }
+        QTRY_VERIFY(HintShown());
+    }
+    void Compare(const char* first, const char* second)
+    {
+        Field("Edit1")->setText(first);
+        Field("Edit2")->setText(second);
+        QTest::mouseClick(Button(), Qt::LeftButton);
+    }
 
     std::unique_ptr<TForm1> form_;
 };
@@ -846,6 +892,187 @@ void WindowTest::textEditedInsideIsComparedAsItReads()
     QCOMPARE(Text("Edit3"), QString("1 2 3"));
     QCOMPARE(Marks("Edit1"), QString("4-5 place;"));
     QCOMPARE(Marks("Edit2"), QString("5-6 place;"));
+}
+
+void WindowTest::hintShowsTheAnswersPicture_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("picture");
+    QTest::newRow("exchange, the pointer resting") << "1 2 2 0 3 0"
+                                                   << "1 2 3 0 2 0"
+                                                   << "pointer" << true;
+    QTest::newRow("exchange, Tab into the field") << "1 2 2 0 3 0"
+                                                  << "1 2 3 0 2 0"
+                                                  << "focus" << true;
+    QTest::newRow("extra leaf") << "1 2 2 0 3 0"
+                                << "1 3 2 0 3 0 4 0"
+                                << "pointer" << true;
+    QTest::newRow("not balanced") << "1 2 2 1 3 1 4 0 5 0"
+                                  << "5 0"
+                                  << "focus" << true;
+    QTest::newRow("text ends inside the tree") << "5 0"
+                                               << "1 2 2 0"
+                                               << "pointer" << true;
+    QTest::newRow("more than one change") << "1 2 2 0 2 0"
+                                          << "1 2 3 0 3 0"
+                                          << "pointer" << true;
+    QTest::newRow("odd count: the sentence only") << "5 0 7"
+                                                  << "5 0"
+                                                  << "pointer" << false;
+    QTest::newRow("empty text: the sentence only") << ""
+                                                   << "5 1"
+                                                   << "focus" << false;
+    QTest::newRow("same trees: the sentence only") << "5 0"
+                                                   << "5 0"
+                                                   << "pointer" << false;
+}
+
+// The sentence above the picture, the picture drawn at the screen's scale, the whole hint on
+// the screen and off the field.
+void WindowTest::hintShowsTheAnswersPicture()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, how);
+    QFETCH(bool, picture);
+    Compare(qPrintable(first), qPrintable(second));
+    ShowHint(how);
+    QCOMPARE(HintText(), Field("Edit3")->toolTip());
+    QCOMPARE(Field("Edit3")->accessibleDescription(), Field("Edit3")->toolTip());
+    QCOMPARE(PictureShown(), picture);
+    const QRect hint = Hint()->geometry();
+    const QRect field(Field("Edit3")->mapToGlobal(QPoint(0, 0)), Field("Edit3")->size());
+    QVERIFY(!hint.intersects(field));
+    const QScreen* screen = Field("Edit3")->screen();
+    QVERIFY(screen->availableGeometry().contains(hint));
+    if (picture) {
+        const auto* view = Hint()->findChild<QWidget*>("HintPicture");
+        const QString text = HintText();
+        QVERIFY(view->geometry().top() >
+                Hint()->findChild<QLabel*>("HintText")->geometry().bottom());
+        // Not stretched: the picture laid out at the screen's ratio, pixel for pixel.
+        const Answer answer = RunComparisonWithPlaces(first.toStdString(), second.toStdString());
+        const auto drawn =
+            AnswerPicture(answer.places.excerpt, first.toStdString(), second.toStdString());
+        const double ratio = screen->devicePixelRatio();
+        const QSize size = drawn->SizeAt(ratio, QToolTip::font());
+        QCOMPARE(view->size(), QSize(static_cast<int>(std::ceil(size.width() / ratio)),
+                                     static_cast<int>(std::ceil(size.height() / ratio))));
+    }
+}
+
+void WindowTest::escDismissesTheHint_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("shown by the pointer") << "pointer";
+    QTest::newRow("shown by the focus") << "focus";
+}
+
+// Esc hides the hint and does nothing else; the pointer resting on the field, or the focus
+// staying there, does not bring it back, but a new rest or a new focus does.
+void WindowTest::escDismissesTheHint()
+{
+    QFETCH(QString, how);
+    Compare("1 2 2 0 3 0", "1 2 3 0 2 0");
+    ShowHint(how);
+    QWidget* focused = QApplication::focusWidget();
+    QTest::keyClick(focused, Qt::Key_Escape);
+    QVERIFY(!HintShown());
+    QCOMPARE(QApplication::focusWidget(), focused);
+    QCOMPARE(Text("Edit3"), QString("1 2 3"));
+    QCOMPARE(Marks("Edit1"), QString("4-5 place;"));
+    QTest::qWait(1000); // longer than a tooltip's wait
+    QVERIFY(!HintShown());
+    // The pointer coming back to rest, or the focus coming back, shows it again.
+    ShowHint(how);
+    QVERIFY(PictureShown());
+}
+
+void WindowTest::hintStaysWhileThePointerOrTheFocusIsOnIt_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("keptByFocus");
+    QTest::newRow("shown by the pointer, which moves onto the hint and away") << "pointer" << false;
+    QTest::newRow("shown by the focus, which the pointer's going does not end") << "focus" << true;
+}
+
+void WindowTest::hintStaysWhileThePointerOrTheFocusIsOnIt()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, keptByFocus);
+    Compare("1 2 2 0 3 0", "1 2 3 0 2 0");
+    QTest::mouseMove(Field("Edit3"), QPoint(20, 10));
+    ShowHint(how);
+    // Down from the field onto the hint, which touches it.
+    QTest::mouseMove(Field("Edit3"), QPoint(20, Field("Edit3")->height() - 1));
+    QTest::mouseMove(Hint(), QPoint(20, 2));
+    QTest::qWait(300);
+    QVERIFY(HintShown());
+    QTest::mouseMove(Field("Edit1"));
+    if (keptByFocus) {
+        QTest::qWait(300);
+        QVERIFY(HintShown());
+        QTest::keyClick(Field("Edit3"), Qt::Key_Tab);
+    }
+    QTRY_VERIFY(!HintShown());
+}
+
+void WindowTest::editOfAFieldClearsThePictureWithTheMarks_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("edit");
+    QTest::newRow("a digit typed into the first field") << "Edit1"
+                                                        << "key";
+    QTest::newRow("a Backspace in the second field") << "Edit2"
+                                                     << "backspace";
+    QTest::newRow("the second field's text pasted over") << "Edit2"
+                                                         << "paste";
+}
+
+// The sentence stays: it says what the last answer was.
+void WindowTest::editOfAFieldClearsThePictureWithTheMarks()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, edit);
+    Compare("1 2 2 0 3 0", "1 2 3 0 2 0");
+    const QString sentence = Field("Edit3")->toolTip();
+    LineEditor* edited = Field(qPrintable(field));
+    edited->setFocus();
+    if (edit == "key") {
+        QTest::keyClick(edited, Qt::Key_7);
+    } else if (edit == "backspace") {
+        QTest::keyClick(edited, Qt::Key_Backspace);
+    } else {
+        QApplication::clipboard()->setText("1 2 3 0 2 0");
+        QTest::keySequence(edited, QKeySequence::SelectAll);
+        QTest::keySequence(edited, QKeySequence::Paste);
+    }
+    QCOMPARE(Marks(qPrintable(field)), QString());
+    ShowHint("pointer");
+    QCOMPARE(HintText(), sentence);
+    QVERIFY(!PictureShown());
+}
+
+void WindowTest::errorLeavesNoPictureOfThePreviousAnswer()
+{
+    Compare("1 2 2 0 3 0", "1 2 3 0 2 0");
+    ShowHint("pointer");
+    QVERIFY(PictureShown());
+    QTest::mouseMove(Field("Edit1"));
+    QTRY_VERIFY(!HintShown());
+    Field("Edit1")->setText("1 2 2 0 3 x");
+    std::optional<ReportSeen> seen;
+    DismissNextReport(seen);
+    QTest::mouseClick(Button(), Qt::LeftButton);
+    QVERIFY(seen.has_value());
+    // A window manager gives the window back its activation, without which no hint shows.
+    form_->Handle()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_->Handle()));
+    ShowHint("pointer");
+    QVERIFY(!HintText().isEmpty());
+    QVERIFY(!PictureShown());
 }
 
 QTEST_MAIN(WindowTest)

@@ -1,7 +1,8 @@
 // The window's layout, at 96 pixels per inch, and its one event.
 //
 // A click runs one request and shows its line; then it marks where the answer is in the two
-// fields and says it in Edit3's hint. An error leaves the handler uncaught, for the
+// fields, says it in Edit3's hint and draws it there. An edit of either field takes the drawing
+// away with that field's marks; the sentence stays. An error leaves the handler uncaught, for the
 // application's report to show; the follow-up queued before the request marks its token once
 // the report is dismissed, and Edit3's hint then says that the request ended so, and where.
 //
@@ -18,6 +19,7 @@
 #include "editor/line_editor.h"
 #include "forms/busy_cursor.h"
 #include "forms/error_report.h"
+#include "picture/tree_picture.h"
 #include "tree/blocks.h"
 #include "tree/comparison.h"
 #include "tree/tree.h"
@@ -112,6 +114,8 @@ TForm1::TForm1() : TForm("Form1")
     Label2.SetFocusControl(Edit2);
     Edit1.SetBounds(56, 12, 121, 21);
     Edit2.SetBounds(56, 36, 121, 21);
+    Edit1.OnChange = [this](TControl& sender) { FieldChange(sender); };
+    Edit2.OnChange = [this](TControl& sender) { FieldChange(sender); };
     Button1.SetBounds(192, 24, 75, 25);
     Button1.SetCaption("Porovnej");
     Button1.OnClick = [this](TControl& sender) { Button1Click(sender); };
@@ -125,6 +129,8 @@ void TForm1::Button1Click(TControl& /*sender*/)
 {
     // Started before the request too, so that the wait runs also when an error leaves it.
     Timer1.Start();
+    // The previous answer's picture goes first, so that an error leaves none.
+    Edit3.SetHintPicture(nullptr);
     // Read in place: the fields do not change while the request runs.
     std::string firstCopy;
     std::string secondCopy;
@@ -141,7 +147,13 @@ void TForm1::Button1Click(TControl& /*sender*/)
     Edit2.SetMarks(FieldMarks(answer.places.secondMarks));
     const std::string sentence = AnswerSentence(answer.places, first, second);
     Edit3.SetHint(sentence);
+    Edit3.SetHintPicture(AnswerPicture(answer.places.excerpt, first, second));
     Edit3.SetAccessibleDescription(sentence);
+}
+
+void TForm1::FieldChange(TControl& /*sender*/)
+{
+    Edit3.SetHintPicture(nullptr);
 }
 
 void TForm1::Timer1Timer(TTimer& /*sender*/)

@@ -22,6 +22,7 @@ public:
 
 private:
     void Button1Click(TControl& sender);
+    void FieldChange(TControl& sender);
     void Timer1Timer(TTimer& sender);
 
     // Gives the memory that requests keep for the next one back once clicks stop.

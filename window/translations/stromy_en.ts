@@ -117,4 +117,36 @@
         <translation>Path from the root: %1.</translation>
     </message>
 </context>
+<context>
+    <name>TreePicture</name>
+    <message>
+        <source>výška %1</source>
+        <translation>height %1</translation>
+    </message>
+    <message>
+        <source>⋯ %1 uzlů</source>
+        <translation>⋯ %1 nodes</translation>
+    </message>
+    <message>
+        <source>chybí %1</source>
+        <translation>%1 missing</translation>
+    </message>
+    <message>
+        <source>1. strom</source>
+        <translation>Tree 1</translation>
+    </message>
+    <message>
+        <source>2. strom</source>
+        <translation>Tree 2</translation>
+    </message>
+    <message>
+        <source>cs_CZ</source>
+        <extracomment>The locale whose digit grouping the picture uses, named as QLocale names it.</extracomment>
+        <translation>en_GB</translation>
+    </message>
+    <message>
+        <source>⋯ %1 uzly</source>
+        <translation>⋯ %1 nodes</translation>
+    </message>
+</context>
 </TS>
