@@ -42,6 +42,11 @@ void TEdit::SetText(std::string_view text)
     edit_->setText(text);
 }
 
+void TEdit::SetSelStart(std::size_t start)
+{
+    edit_->setCursorPosition(start);
+}
+
 void TEdit::SetMarks(std::vector<TextMark> marks)
 {
     const bool any = !marks.empty();

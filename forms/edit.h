@@ -6,6 +6,7 @@
 #include "editor/text_mark.h"
 #include "forms/control.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,10 @@ public:
     std::string_view TextView(std::string& spare) const;
     // Replaces the whole text; `text` is UTF-8 (invalid bytes become U+FFFD). One copy in.
     void SetText(std::string_view text);
+    // Puts the cursor at byte `start` of the text (snapped back to a character, and to the
+    // text's end), without a selection, and scrolls the view to it: SetSelStart(0) after
+    // SetText shows a new text from its start. O(1) but for the scroll.
+    void SetSelStart(std::size_t start);
 
     // Replaces all marks with `marks` (byte ranges of the UTF-8 text, snapped outwards to
     // characters and into the text; editor/text_mark.h). When there are any, the cursor moves

@@ -16,7 +16,6 @@
 
 #include "window/form1.h"
 
-#include "editor/line_editor.h"
 #include "forms/busy_cursor.h"
 #include "forms/error_report.h"
 #include "picture/tree_picture.h"
@@ -86,14 +85,6 @@ void MarkError(const std::exception& error, TEdit& first, TEdit& second, TEdit& 
     result.SetAccessibleDescription(sentence);
 }
 
-// Shows `line` in the result field from its start, as the platform's edit shows a new text: the
-// verdict that opens the line stays in view however long the labels after it.
-void ShowResult(TEdit& result, const std::string& line)
-{
-    result.SetText(line);
-    static_cast<LineEditor*>(result.Handle())->setCursorPosition(0);
-}
-
 } // namespace
 
 TForm1::TForm1() : TForm("Form1")
@@ -141,7 +132,10 @@ void TForm1::Button1Click(TControl& /*sender*/)
     AfterErrorReport(
         [this](const std::exception& error) { MarkError(error, Edit1, Edit2, Edit3); });
     const Answer answer = RunComparisonWithPlaces(first, second);
-    ShowResult(Edit3, answer.line);
+    // From its start, as the platform's edit shows a new text: the verdict that opens the line
+    // stays in view however long the labels after it.
+    Edit3.SetText(answer.line);
+    Edit3.SetSelStart(0);
     Timer1.Start();
     Edit1.SetMarks(FieldMarks(answer.places.firstMarks));
     Edit2.SetMarks(FieldMarks(answer.places.secondMarks));
