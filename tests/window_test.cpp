@@ -29,6 +29,19 @@
 #include <QToolTip>
 #include <QtTest>
 
+namespace {
+
+// Edit3's hint after an answer: its sentence, and where the fields hold marks, the keys that go
+// from mark to mark.
+QString AnswerHint(const QString& sentence, bool marked)
+{
+    return marked ? sentence + "\nF8 a Shift+F8 přesunou kurzor v poli na další a předchozí "
+                               "označené místo."
+                  : sentence;
+}
+
+} // namespace
+
 class WindowTest : public QObject {
     Q_OBJECT
 
@@ -315,7 +328,8 @@ void WindowTest::clickMarksAndSaysWhereTheAnswerIs()
     ExpectCursorAtFirstMark("Edit1");
     ExpectCursorAtFirstMark("Edit2");
     QCOMPARE(Marks("Edit3"), QString());
-    QCOMPARE(Field("Edit3")->toolTip(), sentence);
+    QCOMPARE(Field("Edit3")->toolTip(),
+             AnswerHint(sentence, !marks1.isEmpty() || !marks2.isEmpty()));
     QCOMPARE(Field("Edit3")->accessibleDescription(), sentence);
     // What a screen reader is given.
     QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(Field("Edit3"));
@@ -530,7 +544,8 @@ void WindowTest::placeNearTheEndOfALongTextIsInView()
     }
     // Numbers grouped as Czech groups them, the path folded in its middle.
     const QLocale czech("cs_CZ");
-    QCOMPARE(Field("Edit3")->toolTip(),
+    QCOMPARE(Field("Edit3")->toolTip(), AnswerHint(Field("Edit3")->accessibleDescription(), true));
+    QCOMPARE(Field("Edit3")->accessibleDescription(),
              QString("2. strom má navíc list %1: uzel č. %2, znak %3. Cesta od kořene: 1 › 2 › ⋯ "
                      "%4 uzlů ⋯ › %5 › %6 › %7 › %1.")
                  .arg(kNodes + 1)
@@ -940,7 +955,9 @@ void WindowTest::hintShowsTheAnswersPicture()
     Compare(qPrintable(first), qPrintable(second));
     ShowHint(how);
     QCOMPARE(HintText(), Field("Edit3")->toolTip());
-    QCOMPARE(Field("Edit3")->accessibleDescription(), Field("Edit3")->toolTip());
+    QCOMPARE(Field("Edit3")->toolTip(),
+             AnswerHint(Field("Edit3")->accessibleDescription(),
+                        !Field("Edit1")->marks().empty() || !Field("Edit2")->marks().empty()));
     QCOMPARE(PictureShown(), picture);
     const QRect hint = Hint()->geometry();
     const QRect field(Field("Edit3")->mapToGlobal(QPoint(0, 0)), Field("Edit3")->size());

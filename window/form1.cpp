@@ -60,6 +60,13 @@ std::vector<TextMark> FieldMarks(const std::vector<Mark>& marks)
     return shown;
 }
 
+// The result field's hint after an answer: the sentence, and where the fields hold marks, the
+// keys that go from mark to mark.
+std::string HintOf(const std::string& sentence, bool marked)
+{
+    return marked ? sentence + '\n' + MarkKeysSentence() : sentence;
+}
+
 // The token of a located error, in the field `text` names (1 or 2); no marks elsewhere, nor
 // for an error that names no place (out of memory). The result's hint says that the request
 // ended so, and where; the result itself stays.
@@ -140,7 +147,8 @@ void TForm1::Button1Click(TControl& /*sender*/)
     Edit1.SetMarks(FieldMarks(answer.places.firstMarks));
     Edit2.SetMarks(FieldMarks(answer.places.secondMarks));
     const std::string sentence = AnswerSentence(answer.places, first, second);
-    Edit3.SetHint(sentence);
+    Edit3.SetHint(
+        HintOf(sentence, !answer.places.firstMarks.empty() || !answer.places.secondMarks.empty()));
     Edit3.SetHintPicture(AnswerPicture(answer.places.excerpt, first, second));
     Edit3.SetAccessibleDescription(sentence);
 }

@@ -299,3 +299,9 @@ std::string ErrorSentence(int text, std::string_view source, std::size_t offset,
     }
     return ToUtf8(sentence);
 }
+
+std::string MarkKeysSentence()
+{
+    return ToUtf8(QCoreApplication::translate(
+        "TForm1", "F8 a Shift+F8 přesunou kurzor v poli na další a předchozí označené místo."));
+}

@@ -26,3 +26,6 @@ std::size_t CharacterPosition(std::string_view text, std::size_t offset);
 // `source`, that text, or, for `text` 0, at no place; `resultKept` when the result field still
 // holds an earlier answer, which the sentence then says it is. O(offset).
 std::string ErrorSentence(int text, std::string_view source, std::size_t offset, bool resultKept);
+
+// The hint's line that names the keys which move a field's cursor from mark to mark. O(1).
+std::string MarkKeysSentence();

@@ -116,6 +116,10 @@
         <source>Cesta od kořene: %1.</source>
         <translation>Path from the root: %1.</translation>
     </message>
+    <message>
+        <source>F8 a Shift+F8 přesunou kurzor v poli na další a předchozí označené místo.</source>
+        <translation>F8 and Shift+F8 move the cursor in a field to the next and previous marked place.</translation>
+    </message>
 </context>
 <context>
     <name>TreePicture</name>
