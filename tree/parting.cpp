@@ -146,33 +146,45 @@ TreeParting PairParting(const tUzel& first, const tUzel& second, std::size_t num
 
 } // namespace
 
-TreeParting FirstParting(const tUzel& firstRoot, const tUzel& secondRoot)
+TreeParting FirstParting(const tStrom& firstTree, const tStrom& secondTree)
 {
+    const tUzel& firstRoot = firstTree.nodes.front();
+    const tUzel& secondRoot = secondTree.nodes.front();
     if (!SamePair(firstRoot, secondRoot)) {
         return PairParting(firstRoot, secondRoot, 1);
     }
-    // Slots are compared with the slot at the same offset of the other tree's run.
+    // The root's descendants are every slot after it. Slots are compared with the slot at the
+    // same offset of the other tree's run.
     const tUzel* const firstBegin = firstRoot.children.begin();
+    const tUzel* const firstEnd = firstTree.nodes.data() + firstTree.nodes.size();
     const tUzel* const secondBegin = secondRoot.children.begin();
-    const tUzel* const secondEnd = EndOfDescendants(secondRoot);
+    const tUzel* const secondEnd = secondTree.nodes.data() + secondTree.nodes.size();
     const auto firstDiffering = [&](const tUzel* from, const tUzel* to) {
         return std::mismatch(from, to, secondBegin + (from - firstBegin), secondEnd, SamePair)
             .first;
     };
-    const tUzel* const firstEnd = EndOfDescendants(firstRoot);
     const tUzel* differs = firstDiffering(firstBegin, firstEnd);
     if (differs == firstEnd) {
         // A run is whole once its counts are read, so neither run can be the start of a
         // longer other one: both ended together, and the trees are the same.
         return {};
     }
-    // Down from the roots, the same child in both trees at each step. At p, which agrees with
-    // its counterpart, `differs` lies among p's descendants and every slot of them before it
-    // agrees: the children before the one on its path agree, descendants and all.
+    // Down from the roots. At p, which agrees with its counterpart, `differs` lies among p's
+    // descendants and every slot of them before it agrees: the children before the one on its
+    // path agree, descendants and all. So up to `differs` the two trees' slots stand for the
+    // same nodes, and p's counterpart is the slot at p's offset.
+    const auto counterpart = [&](const tUzel& node) -> const tUzel& {
+        return &node == &firstRoot ? secondRoot : secondBegin[&node - firstBegin];
+    };
     const tUzel* p = &firstRoot;
-    const tUzel* q = &secondRoot;
     std::size_t number = 1;
     while (true) {
+        // An only child that is not the slot holds it among its descendants, and is the next
+        // node in preorder: along a chain the descent needs no search.
+        while (p->children.size() == 1 && p->children.begin() != differs) {
+            p = p->children.begin();
+            ++number;
+        }
         const ChildNodes& children = p->children;
         const tUzel* const descendants = children.front().children.begin();
         if (differs < descendants) {
@@ -182,7 +194,8 @@ TreeParting FirstParting(const tUzel& firstRoot, const tUzel& secondRoot)
             const tUzel* const before = children[k].children.begin();
             const tUzel* const below = firstDiffering(descendants, before);
             if (below == before) {
-                return PairParting(children[k], q->children[k], ChildNumber(number, children, k));
+                return PairParting(children[k], counterpart(children[k]),
+                                   ChildNumber(number, children, k));
             }
             differs = below;
         }
@@ -195,7 +208,6 @@ TreeParting FirstParting(const tUzel& firstRoot, const tUzel& secondRoot)
             children.begin() - 1);
         number = ChildNumber(number, children, k);
         p = &children[k];
-        q = &q->children[k];
     }
 }
 

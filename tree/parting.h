@@ -53,13 +53,13 @@ struct TreeParting {
     NodeRange secondRunNodes;
 };
 
-// Where the trees under `firstRoot` (tree 1) and `secondRoot` (tree 2), both made by
-// BuildTree, first part. O(nodes of both trees), no recursion and nothing kept per node: one
-// pass over the slots of the two trees up to the parting pair and a descent from the roots to
-// it, a binary search among the children at each step, and for Children at most one pass over
+// Where `firstTree` (tree 1) and `secondTree` (tree 2), both made by BuildTree, first part.
+// O(nodes of both trees), no recursion and nothing kept per node: one pass over the slots of
+// the two trees up to the parting pair and a descent from the roots to it, a binary search
+// among the children at each node with more than one, and for Children at most one pass over
 // the two nodes' descendants, which lie in one run of slots each, plus a descent to the end of
 // each run.
-TreeParting FirstParting(const tUzel& firstRoot, const tUzel& secondRoot);
+TreeParting FirstParting(const tStrom& firstTree, const tStrom& secondTree);
 
 // Whether the subtrees under `first` and `second` are the same, node for node. O(their nodes)
 // and no recursion: their descendants are compared as the runs of slots they are.

@@ -539,7 +539,7 @@ private:
         // The differing pair with its children, or the run of children, a slot where it is
         // empty, which leaves the parting node's pair marked.
         const auto parting = [&] {
-            parting_ = FirstParting(Root(Side::First), Root(Side::Second));
+            parting_ = FirstParting(*trees_[0], *trees_[1]);
             for (const Side side : {Side::First, Side::Second}) {
                 const bool first = side == Side::First;
                 const tUzel* const node = first ? parting_->first : parting_->second;
