@@ -629,13 +629,6 @@ private:
                               ? Side::First
                               : Side::Second;
         const tUzel& lacking = side == Side::First ? *state.leafSecond : *state.leafFirst;
-        // The leaf, and a slot where it would stand among the other node's children.
-        const tUzel& having = side == Side::First ? *state.leafFirst : *state.leafSecond;
-        const auto slot =
-            std::min(static_cast<std::size_t>(state.leafNode - having.children.begin()),
-                     lacking.children.size());
-        Focus(side, {state.leafNode, role});
-        Focus(Other(side), {&lacking, role, false, true, slot, slot, role});
         const auto [leafNumber, lackingNumber] =
             std::array{NumberOf(side, *state.leafNode), NumberOf(Other(side), lacking)};
         leaf.kind = AnswerKind::ExtraLeaf;
