@@ -26,6 +26,8 @@
 
 #include "tree/excerpt.h"
 
+#include "tree/preorder.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -41,35 +43,6 @@ constexpr std::size_t kChildBoxes = 7;   // of a node whose children are asked f
 constexpr std::size_t kLongRun = 6;      // nodes between two kept ones that are all drawn
 constexpr std::size_t kRunHead = 2;      // kept at the top of a longer run
 constexpr std::size_t kRunTail = 3;      // and at its bottom
-
-// The preorder number of child `k` of a node whose number is `number`.
-std::size_t ChildNumber(std::size_t number, const ChildNodes& children, std::size_t k)
-{
-    return number + 1 + k +
-           static_cast<std::size_t>(children[k].children.begin() -
-                                    children.front().children.begin());
-}
-
-// The index of the child of `p` whose subtree holds `node`, a proper descendant of `p`.
-std::size_t ChildHolding(const tUzel& p, const tUzel& node)
-{
-    const ChildNodes& children = p.children;
-    if (&node >= children.begin() && &node < children.end()) {
-        return static_cast<std::size_t>(&node - children.begin());
-    }
-    const tUzel* const child = std::upper_bound(children.begin(), children.end(), &node,
-                                                [](const tUzel* slot, const tUzel& candidate) {
-                                                    return slot < candidate.children.begin();
-                                                }) -
-                               1;
-    return static_cast<std::size_t>(child - children.begin());
-}
-
-// Whether `p`'s only child is the next slot, as along a chain.
-bool ChainLink(const tUzel* p)
-{
-    return p->children.size() == 1 && p->children.begin() == p + 1;
-}
 
 // A tint over another: Place over Context over none.
 std::optional<MarkRole> Stronger(std::optional<MarkRole> a, std::optional<MarkRole> b)

@@ -22,6 +22,8 @@
 
 #include "tree/parting.h"
 
+#include "tree/preorder.h"
+
 #include <algorithm>
 
 namespace {
@@ -121,16 +123,6 @@ TreeParting ChildrenParting(const tUzel& first, const tUzel& second, std::size_t
     return parting;
 }
 
-// The preorder number of child `k` of a node numbered `number` whose children are `children`:
-// the node's own number, one for each child before it, and those children's descendants, which
-// are the slots from the first child's run up to child k's.
-std::size_t ChildNumber(std::size_t number, const ChildNodes& children, std::size_t k)
-{
-    return number + 1 + k +
-           static_cast<std::size_t>(children[k].children.begin() -
-                                    children.front().children.begin());
-}
-
 TreeParting PairParting(const tUzel& first, const tUzel& second, std::size_t number)
 {
     if (first.value != second.value) {
@@ -199,13 +191,7 @@ TreeParting FirstParting(const tStrom& firstTree, const tStrom& secondTree)
             }
             differs = below;
         }
-        // The last child whose descendants start at or before the slot holds it.
-        const auto k = static_cast<std::size_t>(
-            std::upper_bound(children.begin(), children.end(), differs,
-                             [](const tUzel* slot, const tUzel& child) {
-                                 return slot < child.children.begin();
-                             }) -
-            children.begin() - 1);
+        const std::size_t k = ChildHolding(*p, *differs);
         number = ChildNumber(number, children, k);
         p = &children[k];
     }

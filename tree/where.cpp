@@ -29,6 +29,7 @@
 
 #include "tree/excerpt.h"
 #include "tree/parting.h"
+#include "tree/preorder.h"
 #include "tree/request.h"
 
 #include <algorithm>
@@ -50,20 +51,6 @@ std::size_t LabelToken(std::size_t number)
     return 2 * (number - 1);
 }
 
-// The preorder number of a node's child `k`, the node's number being `number`.
-std::size_t ChildNumber(std::size_t number, const ChildNodes& children, std::size_t k)
-{
-    return number + 1 + k +
-           static_cast<std::size_t>(children[k].children.begin() -
-                                    children.front().children.begin());
-}
-
-// Whether `p`'s only child is the next slot, as along a chain.
-bool ChainLink(const tUzel* p)
-{
-    return p->children.size() == 1 && p->children.begin() == p + 1;
-}
-
 // The preorder number, from 1, of `node`, a descendant of `p` or `p` itself, `p` being number
 // `number`.
 std::size_t PreorderNumberBelow(const tUzel* p, std::size_t number, const tUzel& node)
@@ -78,20 +65,9 @@ std::size_t PreorderNumberBelow(const tUzel* p, std::size_t number, const tUzel&
         if (p == &node) {
             break;
         }
-        const ChildNodes& children = p->children;
-        const tUzel* child = nullptr;
-        if (&node >= children.begin() && &node < children.end()) {
-            child = &node;
-        } else {
-            // The last child whose descendants start at or before `node`.
-            child = std::upper_bound(children.begin(), children.end(), &node,
-                                     [](const tUzel* slot, const tUzel& candidate) {
-                                         return slot < candidate.children.begin();
-                                     }) -
-                    1;
-        }
-        number = ChildNumber(number, children, static_cast<std::size_t>(child - children.begin()));
-        p = child;
+        const std::size_t k = ChildHolding(*p, node);
+        number = ChildNumber(number, p->children, k);
+        p = &p->children[k];
     }
     return number;
 }
