@@ -421,18 +421,23 @@ void LineEditor::paintEvent(QPaintEvent* /*event*/)
     const QPointF topLeft(line.x() - s.view.hscroll,
                           line.y() - (qRound(textLine.ascent()) - fm.ascent()));
 
+    // The marks of one role that show in the slice; a mark's colours are worked out once a role.
+    const auto shownAs = [&slice](const TextMark& mark, TextMarkRole role) {
+        return mark.role == role && mark.end > slice.from && mark.begin < slice.to &&
+               mark.begin != mark.end;
+    };
     QList<QTextLayout::FormatRange> selections;
     // Marks in view first, the lighter ones below, so that the selection is drawn over them.
     for (const TextMarkRole role : {TextMarkRole::Context, TextMarkRole::Place}) {
+        const QColor tint = MarkBackground(palette(), role);
         for (const TextMark& mark : s.model.marks) {
-            if (mark.role != role || mark.end <= slice.from || mark.begin >= slice.to ||
-                mark.begin == mark.end) {
+            if (!shownAs(mark, role)) {
                 continue;
             }
             QTextLayout::FormatRange range;
             range.start = laidOut.unitOf(std::max(mark.begin, slice.from));
             range.length = laidOut.unitOf(std::min(mark.end, slice.to)) - range.start;
-            range.format.setBackground(MarkBackground(palette(), role));
+            range.format.setBackground(tint);
             selections.append(range);
         }
     }
@@ -461,16 +466,15 @@ void LineEditor::paintEvent(QPaintEvent* /*event*/)
     // the digits and over the selection too, so that it is found without telling hues apart:
     // the place two pixels solid, the context one pixel dashed, drawn first.
     for (const TextMarkRole role : {TextMarkRole::Context, TextMarkRole::Place}) {
+        const QColor color = MarkOutline(palette(), role);
         for (const TextMark& mark : s.model.marks) {
-            if (mark.role != role || mark.end <= slice.from || mark.begin >= slice.to ||
-                mark.begin == mark.end) {
+            if (!shownAs(mark, role)) {
                 continue;
             }
             const qreal from = textLine.cursorToX(laidOut.unitOf(std::max(mark.begin, slice.from)));
             const qreal to = textLine.cursorToX(laidOut.unitOf(std::min(mark.end, slice.to)));
             const int left = qRound(topLeft.x() + std::min(from, to));
             const int right = qRound(topLeft.x() + std::max(from, to)); // past the last pixel
-            const QColor color = MarkOutline(palette(), role);
             if (role == TextMarkRole::Place) {
                 painter.fillRect(left, line.bottom() - 1, right - left, 2, color);
             } else {
