@@ -24,7 +24,7 @@
 #include "tree/comparison.h"
 #include "tree/difference.h"
 #include "tree/tree.h"
-#include "tree/where.h"
+#include "explain/where.h"
 
 #include <algorithm>
 #include <array>

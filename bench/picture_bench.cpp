@@ -19,7 +19,7 @@
 #include "forms/hint_picture.h"
 #include "picture/tree_picture.h"
 #include "shapes.h"
-#include "tree/where.h"
+#include "explain/where.h"
 #include "widget_benchmarks.h"
 #include "window/form1.h"
 #include "window/sentence.h"

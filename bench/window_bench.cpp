@@ -23,7 +23,7 @@
 #include "process.h"
 #include "support/tree_text.h"
 #include "tree/comparison.h"
-#include "tree/where.h"
+#include "explain/where.h"
 #include "widget_benchmarks.h"
 #include "window/form1.h"
 

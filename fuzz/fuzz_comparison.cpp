@@ -6,7 +6,7 @@
 
 #include "tree/comparison.h"
 #include "tree/tree.h"
-#include "tree/where.h"
+#include "explain/where.h"
 
 #include <charconv>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-// The picture of an answer's excerpt (tree/excerpt.h) laid out: the trees side by side, "1.
+// The picture of an answer's excerpt (explain/excerpt.h) laid out: the trees side by side, "1.
 // strom" left of "2. strom", each a column of boxes joined to their parents by lines, with
 // every box, line and text placed in device pixels at a scale. Pure: the same content, font,
 // scale and translation give the same layout. picture/picture_paint.h paints it.
@@ -13,7 +13,7 @@
 // names its locale), as the hint's sentences write them; the texts are the window's, translated in
 // the context "TreePicture".
 
-#include "tree/excerpt.h"
+#include "explain/excerpt.h"
 
 #include <cstdint>
 #include <optional>

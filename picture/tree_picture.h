@@ -5,7 +5,7 @@
 
 #include "forms/hint_picture.h"
 #include "picture/picture_layout.h"
-#include "tree/excerpt.h"
+#include "explain/excerpt.h"
 
 #include <memory>
 #include <optional>

@@ -3,7 +3,7 @@
 // give the line the change calls for, whose node leads through the map back to the element.
 
 #include "tree/tree.h"
-#include "tree/where.h"
+#include "explain/where.h"
 
 #include <cstddef>
 #include <cstdlib>

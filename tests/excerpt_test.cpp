@@ -3,8 +3,8 @@
 
 #include "support/excerpt_text.h"
 #include "support/tree_text.h"
-#include "tree/excerpt.h"
-#include "tree/where.h"
+#include "explain/excerpt.h"
+#include "explain/where.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -8,7 +8,7 @@
 #include "support/allocation_walk.h"
 #include "support/failing_allocations.h"
 #include "tree/tree.h"
-#include "tree/where.h"
+#include "explain/where.h"
 
 #include <cstddef>
 #include <exception>

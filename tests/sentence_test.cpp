@@ -2,7 +2,7 @@
 // positions counted in characters, in the program's own language and in English.
 
 #include "forms/translations.h"
-#include "tree/where.h"
+#include "explain/where.h"
 #include "window/sentence.h"
 
 #include <QCoreApplication>

@@ -8,7 +8,7 @@
 #include "support/places_print.h"
 #include "tree/comparison.h"
 #include "tree/tree.h"
-#include "tree/where.h"
+#include "explain/where.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -8,7 +8,7 @@
 #include "support/report_probe.h"
 #include "support/tree_text.h"
 #include "tree/blocks.h"
-#include "tree/where.h"
+#include "explain/where.h"
 #include "window/form1.h"
 
 #include <cmath>

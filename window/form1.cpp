@@ -22,7 +22,7 @@
 #include "tree/blocks.h"
 #include "tree/comparison.h"
 #include "tree/tree.h"
-#include "tree/where.h"
+#include "explain/where.h"
 #include "window/sentence.h"
 
 #include <cstddef>

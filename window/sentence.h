@@ -2,7 +2,7 @@
 
 // What an answer means and where, in one sentence for a person: the result field's hint.
 
-#include "tree/where.h"
+#include "explain/where.h"
 
 #include <cstddef>
 #include <string>

@@ -6,7 +6,7 @@
 // parentheses; "...N" a folded path, "+N" folded siblings, "_" a missing slot ("_N" for N of
 // them), with their tints. "1(2* 3)" is a root 1 with the children 2, in the Place tint, and 3.
 
-#include "tree/excerpt.h"
+#include "explain/excerpt.h"
 
 #include <string>
 #include <string_view>

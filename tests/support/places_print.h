@@ -3,7 +3,7 @@
 // Readable test failures for the places of an answer: spans as [begin, end), marks with their
 // role. Found by gtest through argument-dependent lookup, so they live beside the types.
 
-#include "tree/where.h"
+#include "explain/where.h"
 
 #include <ostream>
 

@@ -3,9 +3,9 @@
 // A slow, literal model of the comparison, kept apart from the library so that the two can be
 // checked against each other: recursive, heights recomputed for every pair, every node its own
 // allocation. Fit for small trees only. It shares the library's plain result types for places
-// (tree/where.h) and none of its code.
+// (explain/where.h) and none of its code.
 
-#include "tree/where.h"
+#include "explain/where.h"
 
 #include <cstdint>
 #include <string>

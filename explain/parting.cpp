@@ -20,9 +20,9 @@
 // the last child back, each child's subtree at most once from each side; the two sides never
 // pass each other.
 
-#include "tree/parting.h"
+#include "explain/parting.h"
 
-#include "tree/preorder.h"
+#include "explain/preorder.h"
 
 #include <algorithm>
 

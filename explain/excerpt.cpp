@@ -24,9 +24,9 @@
 // bottom of that stack of whole subtrees, and only its bottom 6 entries are kept. From the
 // waiting node to the end, its children are the whole subtrees that follow one another there.
 
-#include "tree/excerpt.h"
+#include "explain/excerpt.h"
 
-#include "tree/preorder.h"
+#include "explain/preorder.h"
 
 #include <algorithm>
 #include <array>

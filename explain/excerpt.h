@@ -17,7 +17,7 @@
 //   - missing slots (dashed) where the other tree has a child that this one lacks, or where
 //     the text ends before a node's children.
 
-#include "tree/mark_role.h"
+#include "explain/mark_role.h"
 #include "tree/tree.h"
 
 #include <array>

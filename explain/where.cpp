@@ -13,23 +13,23 @@
 // number(c_k) = number(p) + 1 + k + (c_k.children.begin() - c_0.children.begin()). Descending
 // from the root, the child whose subtree holds a slot is the last one whose first child's slot
 // is not after it. So a node's number costs a descent, the depth times a binary search among
-// siblings, and nothing is stored per node. The descent is the excerpt's (tree/excerpt.h): the
+// siblings, and nothing is stored per node. The descent is the excerpt's (explain/excerpt.h): the
 // excerpt of each tree is gathered around the nodes the marks name, the numbers of those nodes
 // read from it, and its labels located with the marks' tokens, in the same pass over each text.
 //
 // A "1" that names no change, and one that names more than one, also says where the trees first
-// part (tree/parting.h): the parting is the Place, what the comparison met or recorded its
+// part (explain/parting.h): the parting is the Place, what the comparison met or recorded its
 // Context.
 //
 // The ladder numbers the texts 1 and 2; here that number becomes a Side where it comes in, and
 // everything kept per text (the texts, their token counts, the marks asked for) is indexed by
 // the Side alone.
 
-#include "tree/where.h"
+#include "explain/where.h"
 
-#include "tree/excerpt.h"
-#include "tree/parting.h"
-#include "tree/preorder.h"
+#include "explain/excerpt.h"
+#include "explain/parting.h"
+#include "explain/preorder.h"
 #include "tree/request.h"
 
 #include <algorithm>

@@ -7,9 +7,9 @@
 // the text's token 2N - 1 and its child count token 2N (tokens counted from 1). Places are
 // byte offsets into the texts as they were passed.
 
-#include "tree/excerpt.h"
-#include "tree/mark_role.h"
-#include "tree/parting.h"
+#include "explain/excerpt.h"
+#include "explain/mark_role.h"
+#include "explain/parting.h"
 #include "tree/tree.h"
 
 #include <cstddef>
@@ -41,7 +41,7 @@ struct Mark {
     friend bool operator==(const Mark&, const Mark&) = default;
 };
 
-// One tree's side of where the two trees first part (FirstParting, tree/parting.h).
+// One tree's side of where the two trees first part (FirstParting, explain/parting.h).
 struct PartingSide {
     std::int64_t label = 0;        // the parting node's label in this tree
     std::size_t childCount = 0;    // and its child count
