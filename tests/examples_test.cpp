@@ -1,7 +1,9 @@
 // The example scripts of docs/examples, run by Python on small inputs of their own: the map they
 // write agrees with the tree text, and two versions of the same data that differ by one value
-// give the line the change calls for, whose node leads through the map back to the element.
+// give the line the change calls for, whose node leads through the map back to the element;
+// and the padding they add only when asked is all that tells the padded tree from the plain one.
 
+#include "tree/comparison.h"
 #include "tree/tree.h"
 #include "explain/where.h"
 
@@ -55,17 +57,32 @@ protected:
         }
     }
 
-    // Runs `script` on `input` with the dictionary `labels`, all in the test's folder, into
-    // `name`.txt and `name`.tsv; returns the tree text.
-    std::string Run(const char* script, const std::string& input, const std::string& name,
-                    const std::string& labels = "labels.tsv") const
+    // The file `name` in the test's folder, as an argument of a script.
+    std::string In(const std::string& name) const { return (folder_ / name).string(); }
+
+    // Runs `script` with `arguments`; returns what it wrote to its standard output.
+    std::string Script(const char* script, const std::vector<std::string>& arguments) const
     {
         const auto quoted = [](const fs::path& path) { return "'" + path.string() + "'"; };
-        const std::string command =
-            quoted(STROMY_PYTHON) + " " + quoted(fs::path(STROMY_EXAMPLES) / script) + " -d " +
-            quoted(folder_ / labels) + " " + quoted(folder_ / input) + " " +
-            quoted(folder_ / (name + ".txt")) + " " + quoted(folder_ / (name + ".tsv"));
+        std::string command =
+            quoted(STROMY_PYTHON) + " " + quoted(fs::path(STROMY_EXAMPLES) / script);
+        for (const std::string& argument : arguments) {
+            command += " " + quoted(argument);
+        }
+        command += " > " + quoted(folder_ / "output");
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return ReadFile(folder_ / "output");
+    }
+
+    // Runs `script` with `options` on `input` with the dictionary `labels`, all in the test's
+    // folder, into `name`.txt and `name`.tsv; returns the tree text.
+    std::string Run(const char* script, const std::string& input, const std::string& name,
+                    const std::string& labels = "labels.tsv",
+                    std::vector<std::string> options = {}) const
+    {
+        options.insert(options.end(), {"-d", In(labels), In(input), In(name + ".txt"),
+                                       In(name + ".tsv")});
+        Script(script, options);
         return ReadFile(folder_ / (name + ".txt"));
     }
 
@@ -137,8 +154,8 @@ TEST_F(ExamplesTest, JsonFileBecomesATreeWithItsMap)
     WriteFile(folder_ / "new.json",
               R"({"countries": [{"name": "Czechia", "code": "CZ"}, )"
               R"({"name": "Slovakia", "code": "SVK", "tags": []}], "count": 2, "a/b~": null})");
-    const std::string before = Run("json_tree.py", "old.json", "old");
-    const std::string after = Run("json_tree.py", "new.json", "new");
+    const std::string before = Run("json_tree.py", "old.json", "old", "labels.tsv", {"--pad"});
+    const std::string after = Run("json_tree.py", "new.json", "new", "labels.tsv", {"--pad"});
     ExpectMapOfText(before, "old");
     ExpectMapOfText(after, "new");
     const std::map<std::string, std::int64_t> labels = Labels();
@@ -171,6 +188,33 @@ TEST_F(ExamplesTest, FolderBecomesATreeWithItsMap)
     EXPECT_EQ(Map("one").at(answer.places.node).element, R"("src/util.c")");
     EXPECT_EQ(Map("two").at(answer.places.secondNode).element, R"("src/utils.c")");
     EXPECT_EQ(Map("one").at(1).element, R"(".")");
+}
+
+// Without --pad the tree is the data as it is, which is seldom balanced: the line is 0. With it,
+// the padding is all that was added: the padded text without its pairs of the empty text's label
+// (each a node of one child, so its child takes its place) is the plain text.
+TEST_F(ExamplesTest, TreeIsPaddedOnlyWhenAsked)
+{
+    WriteFile(folder_ / "old.json", R"({"countries": [{"code": "CZ"}, {"code": "SK"}], "n": 2})");
+    WriteFile(folder_ / "new.json", R"({"countries": [{"code": "CZ"}, {"code": "SVK"}], "n": 2})");
+    const std::string plain = Run("json_tree.py", "old.json", "plain");
+    const std::string padded = Run("json_tree.py", "old.json", "padded", "labels.tsv", {"--pad"});
+    const std::string plainAfter = Run("json_tree.py", "new.json", "plainAfter");
+    ExpectMapOfText(plain, "plain");
+    ExpectMapOfText(padded, "padded");
+    EXPECT_EQ(RunComparison(plain, plainAfter), "0");
+    const std::int64_t padding = Labels().at(R"("")");
+    const tPole paddedNumbers = ParseSequence(padded);
+    std::vector<std::int32_t> unpadded;
+    for (std::size_t index = 0; index + 1 < paddedNumbers.size(); index += 2) {
+        if (paddedNumbers[index] != padding) {
+            unpadded.push_back(paddedNumbers[index]);
+            unpadded.push_back(paddedNumbers[index + 1]);
+        }
+    }
+    const tPole plainNumbers = ParseSequence(plain);
+    EXPECT_LT(plainNumbers.size(), paddedNumbers.size()) << "nothing was padded";
+    EXPECT_EQ(unpadded, std::vector<std::int32_t>(plainNumbers.begin(), plainNumbers.end()));
 }
 
 } // namespace
