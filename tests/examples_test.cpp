@@ -1,7 +1,8 @@
 // The example scripts of docs/examples, run by Python on small inputs of their own: the map they
 // write agrees with the tree text, and two versions of the same data that differ by one value
 // give the line the change calls for, whose node leads through the map back to the element;
-// and the padding they add only when asked is all that tells the padded tree from the plain one.
+// the padding they add only when asked is all that tells the padded tree from the plain one;
+// and explain.py tells what the nodes stand for.
 
 #include "tree/comparison.h"
 #include "tree/tree.h"
@@ -215,6 +216,86 @@ TEST_F(ExamplesTest, TreeIsPaddedOnlyWhenAsked)
     const tPole plainNumbers = ParseSequence(plain);
     EXPECT_LT(plainNumbers.size(), paddedNumbers.size()) << "nothing was padded";
     EXPECT_EQ(unpadded, std::vector<std::int32_t>(plainNumbers.begin(), plainNumbers.end()));
+}
+
+struct ExplainRow {
+    const char* name;
+    const char* tree; // "plain" or "padded"
+    std::vector<std::string> nodes;
+    std::string output;
+};
+
+// The nodes of a small list of records, plain and padded:
+//   1 {}  2 "3166-1"  3 []  4 {} CZ  5 "alpha_2"  6 "CZ"  7 "alpha_3"  8 "CZE"  9 "name"
+//   10 "Czechia"  11 {} DE ... 17 "Germany"  18 {}  19 "tags"  20 []  21 7  22 "a/b~"  23 null;
+// padded, 21 stands above 7 and 23 and 24 above "a/b~".
+TEST_F(ExamplesTest, ExplainTellsWhatNodesStandFor)
+{
+    WriteFile(folder_ / "records.json",
+              R"({"3166-1": [{"alpha_2": "CZ", "alpha_3": "CZE", "name": "Czechia"}, )"
+              R"({"alpha_2": "DE", "alpha_3": "DEU", "name": "Germany"}, {"tags": []}, 7], )"
+              R"("a/b~": null})");
+    Run("json_tree.py", "records.json", "plain");
+    Run("json_tree.py", "records.json", "padded", "labels.tsv", {"--pad"});
+    // Said once, after the lines, when one of them names an array's element.
+    const std::string counting =
+        "(The sentences count children from 1, a JSON pointer an array's elements from 0.)\n";
+    const ExplainRow rows[] = {
+        {"a value names its key and its record", "plain", {"6"},
+         "node 6 (child 1 of node 5): /3166-1/0/alpha_2, the value \"CZ\" of the key \"alpha_2\"\n"
+         "  in element 0 of /3166-1 (child 1 of node 3): \"alpha_2\": \"CZ\", \"alpha_3\": \"CZE\"\n" +
+             counting},
+        {"a member names its key and its value", "plain", {"14"},
+         "node 14 (child 2 of node 11): /3166-1/1/alpha_3, the member \"alpha_3\": \"DEU\"\n"
+         "  in element 1 of /3166-1 (child 2 of node 3): \"alpha_2\": \"DE\", \"alpha_3\": \"DEU\"\n" +
+             counting},
+        {"a record is named by its first scalar members", "plain", {"11"},
+         "node 11 (child 2 of node 3): /3166-1/1, an object of 3 members\n"
+         "  is element 1 of /3166-1 (child 2 of node 3): \"alpha_2\": \"DE\", \"alpha_3\": \"DEU\"\n" +
+             counting},
+        {"the second child is the pointer's element 1", "plain", {"3:2"},
+         "node 11 (child 2 of node 3): /3166-1/1, an object of 3 members\n"
+         "  is element 1 of /3166-1 (child 2 of node 3): \"alpha_2\": \"DE\", \"alpha_3\": \"DEU\"\n" +
+             counting},
+        {"a run of children without scalar members", "plain", {"3:3-4"},
+         "node 18 (child 3 of node 3): /3166-1/2, an object of 1 member\n"
+         "  is element 2 of /3166-1 (child 3 of node 3)\n"
+         "node 21 (child 4 of node 3): /3166-1/3, the value 7\n"
+         "  is element 3 of /3166-1 (child 4 of node 3)\n" +
+             counting},
+        {"the root is the whole document", "plain", {"1"},
+         "node 1 (the root): (the whole document), an object of 2 members\n"},
+        {"an escaped key outside the array", "plain", {"22"},
+         "node 22 (child 2 of node 1): /a~1b~0, the member \"a/b~\": null\n"},
+        {"padding leads to the element below it", "padded", {"21"},
+         "node 21 (child 4 of node 3): padding, labelled \"\", above node 22: /3166-1/3, the "
+         "value 7\n"
+         "  is element 3 of /3166-1 (child 4 of node 3)\n" +
+             counting},
+        {"a child that is padding leads to the member below it", "padded", {"1:2"},
+         "node 23 (child 2 of node 1): padding, labelled \"\", above node 25: /a~1b~0, the member "
+         "\"a/b~\": null\n"},
+    };
+    for (const ExplainRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> arguments{"-d", In("labels.tsv"), In(std::string(row.tree) + ".txt"),
+                                           In(std::string(row.tree) + ".tsv")};
+        arguments.insert(arguments.end(), row.nodes.begin(), row.nodes.end());
+        EXPECT_EQ(Script("explain.py", arguments), row.output);
+    }
+}
+
+TEST_F(ExamplesTest, ExplainNamesTheEntriesOfAFolder)
+{
+    fs::create_directories(folder_ / "one" / "src" / "empty");
+    WriteFile(folder_ / "one" / "README", "");
+    WriteFile(folder_ / "one" / "src" / "main.c", "");
+    Run("folder_tree.py", "one", "one", "names.tsv");
+    EXPECT_EQ(Script("explain.py", {"-d", In("names.tsv"), In("one.txt"), In("one.tsv"), "1",
+                                    "3:1-2"}),
+              "node 1 (the root): the folder .\n"
+              "node 4 (child 1 of node 3): the folder src/empty\n"
+              "node 5 (child 2 of node 3): the file src/main.c\n");
 }
 
 } // namespace
