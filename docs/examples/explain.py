@@ -17,6 +17,7 @@ from 0: child 58 of an array is its element 57.
 
 import argparse
 import json
+import signal
 import sys
 from array import array
 
@@ -231,6 +232,9 @@ class Explainer:
 
 
 def main():
+    if hasattr(signal, "SIGPIPE"):
+        # Read through `head`, the lines end where the reader stops, without a traceback.
+        signal.signal(signal.SIGPIPE, signal.SIG_DFL)
     parser = argparse.ArgumentParser(
         description="What nodes of a tree text that json_tree.py or folder_tree.py wrote stand "
                     "for.",
