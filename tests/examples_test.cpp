@@ -220,7 +220,7 @@ TEST_F(ExamplesTest, TreeIsPaddedOnlyWhenAsked)
 
 struct ExplainRow {
     const char* name;
-    const char* tree; // "plain" or "padded"
+    std::string tree; // "plain" or "padded"
     std::vector<std::string> nodes;
     std::string output;
 };
@@ -240,29 +240,26 @@ TEST_F(ExamplesTest, ExplainTellsWhatNodesStandFor)
     // Said once, after the lines, when one of them names an array's element.
     const std::string counting =
         "(The sentences count children from 1, a JSON pointer an array's elements from 0.)\n";
+    const std::string record =
+        "node 11 (child 2 of node 3): /3166-1/1, an object of 3 members\n"
+        "  is element 1 of /3166-1 (child 2 of node 3): \"alpha_2\": \"DE\", \"alpha_3\": "
+        "\"DEU\"\n";
     const ExplainRow rows[] = {
         {"a value names its key and its record", "plain", {"6"},
          "node 6 (child 1 of node 5): /3166-1/0/alpha_2, the value \"CZ\" of the key \"alpha_2\"\n"
-         "  in element 0 of /3166-1 (child 1 of node 3): \"alpha_2\": \"CZ\", \"alpha_3\": \"CZE\"\n" +
-             counting},
+         "  in element 0 of /3166-1 (child 1 of node 3): \"alpha_2\": \"CZ\", \"alpha_3\": "
+         "\"CZE\"\n" + counting},
         {"a member names its key and its value", "plain", {"14"},
          "node 14 (child 2 of node 11): /3166-1/1/alpha_3, the member \"alpha_3\": \"DEU\"\n"
-         "  in element 1 of /3166-1 (child 2 of node 3): \"alpha_2\": \"DE\", \"alpha_3\": \"DEU\"\n" +
-             counting},
-        {"a record is named by its first scalar members", "plain", {"11"},
-         "node 11 (child 2 of node 3): /3166-1/1, an object of 3 members\n"
-         "  is element 1 of /3166-1 (child 2 of node 3): \"alpha_2\": \"DE\", \"alpha_3\": \"DEU\"\n" +
-             counting},
-        {"the second child is the pointer's element 1", "plain", {"3:2"},
-         "node 11 (child 2 of node 3): /3166-1/1, an object of 3 members\n"
-         "  is element 1 of /3166-1 (child 2 of node 3): \"alpha_2\": \"DE\", \"alpha_3\": \"DEU\"\n" +
-             counting},
+         "  in element 1 of /3166-1 (child 2 of node 3): \"alpha_2\": \"DE\", \"alpha_3\": "
+         "\"DEU\"\n" + counting},
+        {"a record, by number and as the second child, is element 1", "plain", {"11", "3:2"},
+         record + record + counting},
         {"a run of children without scalar members", "plain", {"3:3-4"},
          "node 18 (child 3 of node 3): /3166-1/2, an object of 1 member\n"
          "  is element 2 of /3166-1 (child 3 of node 3)\n"
          "node 21 (child 4 of node 3): /3166-1/3, the value 7\n"
-         "  is element 3 of /3166-1 (child 4 of node 3)\n" +
-             counting},
+         "  is element 3 of /3166-1 (child 4 of node 3)\n" + counting},
         {"the root is the whole document", "plain", {"1"},
          "node 1 (the root): (the whole document), an object of 2 members\n"},
         {"an escaped key outside the array", "plain", {"22"},
@@ -270,16 +267,15 @@ TEST_F(ExamplesTest, ExplainTellsWhatNodesStandFor)
         {"padding leads to the element below it", "padded", {"21"},
          "node 21 (child 4 of node 3): padding, labelled \"\", above node 22: /3166-1/3, the "
          "value 7\n"
-         "  is element 3 of /3166-1 (child 4 of node 3)\n" +
-             counting},
+         "  is element 3 of /3166-1 (child 4 of node 3)\n" + counting},
         {"a child that is padding leads to the member below it", "padded", {"1:2"},
          "node 23 (child 2 of node 1): padding, labelled \"\", above node 25: /a~1b~0, the member "
          "\"a/b~\": null\n"},
     };
     for (const ExplainRow& row : rows) {
         SCOPED_TRACE(row.name);
-        std::vector<std::string> arguments{"-d", In("labels.tsv"), In(std::string(row.tree) + ".txt"),
-                                           In(std::string(row.tree) + ".tsv")};
+        std::vector<std::string> arguments{"-d", In("labels.tsv"), In(row.tree + ".txt"),
+                                           In(row.tree + ".tsv")};
         arguments.insert(arguments.end(), row.nodes.begin(), row.nodes.end());
         EXPECT_EQ(Script("explain.py", arguments), row.output);
     }
