@@ -260,6 +260,10 @@ TEST_F(ExamplesTest, ExplainTellsWhatNodesStandFor)
          "  is element 2 of /3166-1 (child 3 of node 3)\n"
          "node 21 (child 4 of node 3): /3166-1/3, the value 7\n"
          "  is element 3 of /3166-1 (child 4 of node 3)\n" + counting},
+        {"digits grouped as the sentences group them", "plain", {"2\xc2\xa0" "1", "2,2"},
+         "node 21 (child 4 of node 3): /3166-1/3, the value 7\n"
+         "  is element 3 of /3166-1 (child 4 of node 3)\n"
+         "node 22 (child 2 of node 1): /a~1b~0, the member \"a/b~\": null\n" + counting},
         {"the root is the whole document", "plain", {"1"},
          "node 1 (the root): (the whole document), an object of 2 members\n"},
         {"an escaped key outside the array", "plain", {"22"},

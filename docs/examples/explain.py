@@ -6,7 +6,8 @@
 TREE.txt and MAP.tsv are what the converter wrote for one tree, LABELS its dictionary
 (labels.tsv unless given). A NODE is a node number as the window's sentences give it, counted
 in preorder from 1, or P:K for child K of node P, or P:K-L for its children K to L, children
-counted from 1 as the sentences count them. For each node one line tells its number, which
+counted from 1 as the sentences count them; digits may be grouped as the sentences group them
+("3 074", "3,074"). For each node one line tells its number, which
 child of which node it is, and its element: for a JSON tree its pointer and what stands there
 (an object, an array, a member's key and value, a value), for a folder its path. A node inside
 an element of a JSON array gets a second line naming that element by its index and by its
@@ -85,6 +86,9 @@ def nodes_asked(tree, asked):
     """The node numbers that the arguments `asked` name, in their order."""
     nodes = []
     for argument in asked:
+        # Numbers as the sentences write them, their digits grouped by spaces or commas.
+        argument = "".join(character for character in argument
+                           if not (character.isspace() or character == ","))
         try:
             if ":" not in argument:
                 node, first, last = int(argument), None, None
