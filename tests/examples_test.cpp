@@ -61,12 +61,13 @@ protected:
     // The file `name` in the test's folder, as an argument of a script.
     std::string In(const std::string& name) const { return (folder_ / name).string(); }
 
-    // Runs `script` with `arguments`; returns what it wrote to its standard output.
+    // Runs `script` with `arguments`; returns what it wrote to its standard output. Python
+    // writes no compiled module into the source tree (-B).
     std::string Script(const char* script, const std::vector<std::string>& arguments) const
     {
         const auto quoted = [](const fs::path& path) { return "'" + path.string() + "'"; };
         std::string command =
-            quoted(STROMY_PYTHON) + " " + quoted(fs::path(STROMY_EXAMPLES) / script);
+            quoted(STROMY_PYTHON) + " -B " + quoted(fs::path(STROMY_EXAMPLES) / script);
         for (const std::string& argument : arguments) {
             command += " " + quoted(argument);
         }
