@@ -111,6 +111,9 @@ def nodes_asked(tree, asked):
 
 
 class Explainer:
+    """The lines that tell what nodes of `tree` stand for, with the texts of its labels and, from
+    its map, the elements of those nodes and of the nodes their lines name besides."""
+
     def __init__(self, tree, text_of, map_path, nodes):
         self.tree, self.text_of = tree, text_of
         self.is_folder = self.text(1) == FOLDER_ROOT
@@ -182,7 +185,7 @@ class Explainer:
             return f"the file {self.element[node]}"
         pointer = self.element[node] or "(the whole document)"
         if text.startswith("key "):
-            member = self.tree.children(node).__next__()
+            member = next(self.tree.children(node))
             value = self.scalar(member) or self.value(member)
             return f"{pointer}, the member {text[4:]}: {value}"
         parent = self.tree.parent[self.above_padding(node)]
@@ -202,7 +205,7 @@ class Explainer:
         members = []
         for member in self.tree.children(element):
             member = self.below_padding(member)
-            value = self.scalar(self.tree.children(member).__next__())
+            value = self.scalar(next(self.tree.children(member)))
             if value is not None:
                 members.append(f"{self.text(member)[4:]}: {value}")
             if len(members) == NAMING_MEMBERS:
