@@ -419,8 +419,7 @@ void ReadersBench(benchmark::State& state, ReaderPair pair)
             break;
         case 1:
         case 2:
-            benchmark::DoNotOptimize(
-                ParseBoth(texts, which == 1 ? TokenReader::Scalar : allowed));
+            benchmark::DoNotOptimize(ParseBoth(texts, which == 1 ? TokenReader::Scalar : allowed));
             break;
         default:
             UseTokenReader(which == 3 ? TokenReader::Scalar : allowed);

@@ -64,8 +64,16 @@ const TokenRow kTokenRows[] = {
      "1",
      std::nullopt},
     {"control character", "1\x01", std::nullopt},
-    {"NUL at the start of a token", std::string("\0" "12", 3), std::nullopt},
-    {"NUL in the middle of a token", std::string("1\0" "2", 3), std::nullopt},
+    {"NUL at the start of a token",
+     std::string("\0"
+                 "12",
+                 3),
+     std::nullopt},
+    {"NUL in the middle of a token",
+     std::string("1\0"
+                 "2",
+                 3),
+     std::nullopt},
     {"NUL at the end of a token", std::string("12\0", 3), std::nullopt},
     {"decimal point", "1.0", std::nullopt},
     {"exponent", "1e3", std::nullopt},
@@ -250,6 +258,76 @@ TEST(TokenReader, IsTheOneTheRunAsksFor)
     EXPECT_EQ(CurrentTokenReader(), TokenReader::Scalar);
     UseTokenReader(before);
     EXPECT_EQ(CurrentTokenReader(), before);
+}
+
+struct ShapeRow {
+    const char* name;
+    std::string text;
+};
+
+// `pairs` copies of `pair`, each followed by a space.
+std::string Repeated(std::string_view pair, std::size_t pairs)
+{
+    std::string text;
+    for (std::size_t k = 0; k < pairs; ++k) {
+        text += pair;
+        text += ' ';
+    }
+    return text;
+}
+
+// Texts past several stretches of the walk, so that a tree ends in a later one.
+const ShapeRow kShapeRows[] = {
+    {"empty text", ""},
+    {"single node", "5 0"},
+    {"missing child pair", "5 1"},
+    {"odd length", "5 0 7"},
+    {"trailing pair ignored", "5 0 7 0"},
+    {"negative count passes as a leaf", "5 -1"},
+    {"negative count inside", "1 2 2 -5 3 0"},
+    {"negative count after the tree", "1 1 2 0 3 -1"},
+    {"huge count", "1 2147483647 2 0"},
+    {"long chain", Repeated("12345 1", 6000) + "7 0"},
+    {"long chain cut short", Repeated("12345 1", 6000)},
+    {"long chain, odd length", Repeated("12345 1", 6000) + "7 0 1"},
+    {"long chain and pairs after it", Repeated("-5 1", 5000) + "7 0 " + Repeated("1 1", 3000)},
+    {"negative count at the bottom of a long chain", Repeated("1 1", 9000) + "7 -3"},
+    {"negative count past a long tree", "1 7000 " + Repeated("2 0", 7000) + "3 -1"},
+    {"wide root, children missing", "1 7001 " + Repeated("2 0", 7000)},
+};
+
+// ReadSequence's shape against CheckSequence from -1 and BuildTree on the same numbers, and the
+// tree it builds from its shape against the one BuildTree builds alone.
+TEST(ReadSequence, FindsWhatCheckSequenceAndBuildTreeFind)
+{
+    for (const ShapeRow& row : kShapeRows) {
+        SCOPED_TRACE(row.name);
+        const SequenceRead read = ReadSequence(row.text);
+        EXPECT_EQ(read.sequence, ParseSequence(row.text));
+        std::ptrdiff_t position = -1;
+        EXPECT_EQ(read.shape.encodesTree, CheckSequence(read.sequence, position));
+        EXPECT_EQ(read.shape.position, position);
+        if (!read.shape.encodesTree) {
+            EXPECT_THROW(BuildTree(read.sequence, read.shape), std::invalid_argument);
+            continue;
+        }
+        bool rangeError = false;
+        try {
+            const tStrom alone = BuildTree(read.sequence);
+            const tStrom fromShape = BuildTree(read.sequence, read.shape);
+            ASSERT_EQ(fromShape.nodes.size(), alone.nodes.size());
+            for (std::size_t k = 0; k < alone.nodes.size(); ++k) {
+                EXPECT_EQ(fromShape.nodes[k].value, alone.nodes[k].value);
+                EXPECT_EQ(fromShape.nodes[k].children.size(), alone.nodes[k].children.size());
+                EXPECT_EQ(fromShape.nodes[k].children.begin() - fromShape.nodes.data(),
+                          alone.nodes[k].children.begin() - alone.nodes.data());
+            }
+        } catch (const RangeError&) {
+            rangeError = true;
+            EXPECT_THROW(BuildTree(read.sequence, read.shape), RangeError);
+        }
+        EXPECT_EQ(read.shape.negativeCount, rangeError);
+    }
 }
 
 } // namespace

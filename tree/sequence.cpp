@@ -15,6 +15,18 @@
 // token goes through the full conversion, and so does the rest of the text after the last window. A
 // token that runs past its window starts the next one.
 //
+// That is the scalar reader. The vector reader, taken where the processor has AVX2 (asked once at
+// run time; the code for it is compiled for AVX2 alone, so the build assumes nothing of the
+// processor), reads the same windows 32 bytes a step, finding minuses that start tokens beside
+// spaces and digits, and converts a window of tokens of at most eight digits after a minus or none
+// four tokens at once: each lane holds the eight bytes that end with a token's last digit, the
+// bytes up to the space before it are cleared, and multiply-adds assemble the digits. Any other
+// window goes token by token as the scalar reader goes. Both write the same numbers and refuse the
+// same token, for every text.
+//
+// ReadSequence makes CheckSequence's walk (below) on the numbers while they are read: the text goes
+// in stretches of kStretchBytes, and each stretch's numbers are walked while they are in the cache.
+//
 // CheckSequence keeps the caller's `position` as the index of the child count read last, and a
 // count of the nodes that the preorder walk has yet to visit. The walk visits pairs strictly in
 // order, so one counter replaces the recursion: each visit moves on by 2, reads a count n and
@@ -398,13 +410,14 @@ std::int32_t ConvertShortToken(std::string_view token)
     return ConvertToken(token);
 }
 
-// Converts the tokens of whole windows from `at`, where a token starts, into `out`; returns
-// where the rest of the text starts (at a token or a space) and leaves `out` after the last
-// value written.
-const char* ConvertWindows(const char* at, const char* const end, std::int32_t*& out)
+// Converts the tokens of whole windows from `at`, where a token starts, into `out`, starting
+// windows before `windowsBefore` only; returns where the rest of the text starts (at a token or a
+// space) and leaves `out` after the last value written.
+const char* ConvertWindows(const char* at, const char* const windowsBefore, const char* const end,
+                           std::int32_t*& out)
 {
     std::int32_t* written = out;
-    while (static_cast<std::size_t>(end - at) >= kWindowBytes + kLoadReach) {
+    while (at < windowsBefore && static_cast<std::size_t>(end - at) >= kWindowBytes + kLoadReach) {
         if (*at == kSpace) {
             ++at;
             continue;
@@ -487,8 +500,8 @@ STROMY_VECTOR_READER WideWindowBits ReadWideWindow(const char* at)
     }
     // A minus may stand first, or after a space; the byte after it (inside the window or not)
     // must be a digit, and one that ends the window is left to the other reader.
-    const bool minusesStartTokens = (minuses & ~(spaces << 1 | 1)) == 0 &&
-                                    (minuses & ~(digits >> 1)) == 0;
+    const bool minusesStartTokens =
+        (minuses & ~(spaces << 1 | 1)) == 0 && (minuses & ~(digits >> 1)) == 0;
     return {spaces, minuses,
             (spaces | minuses | digits) == ~std::uint64_t{0} && minusesStartTokens};
 }
@@ -506,7 +519,8 @@ STROMY_VECTOR_READER __m128i FourTokenValues(__m256i words)
     before = _mm256_or_si256(before, _mm256_srli_epi64(before, 8));
     before = _mm256_or_si256(before, _mm256_srli_epi64(before, 16));
     before = _mm256_or_si256(before, _mm256_srli_epi64(before, 32));
-    const __m256i minus = _mm256_andnot_si256(before, _mm256_cmpeq_epi8(words, _mm256_set1_epi8('-')));
+    const __m256i minus =
+        _mm256_andnot_si256(before, _mm256_cmpeq_epi8(words, _mm256_set1_epi8('-')));
     const __m256i values = _mm256_andnot_si256(_mm256_or_si256(before, minus),
                                                _mm256_sub_epi8(words, _mm256_set1_epi8('0')));
     const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi16(0x010A));
@@ -515,8 +529,7 @@ STROMY_VECTOR_READER __m128i FourTokenValues(__m256i words)
                                             _mm256_srli_epi64(quadruples, 32));
     // All ones in a lane with a minus, and x becomes (x ^ -1) - (-1) = -x there.
     const __m256i negative =
-        _mm256_xor_si256(_mm256_cmpeq_epi64(minus, _mm256_setzero_si256()),
-                         _mm256_set1_epi64x(-1));
+        _mm256_xor_si256(_mm256_cmpeq_epi64(minus, _mm256_setzero_si256()), _mm256_set1_epi64x(-1));
     const __m256i signed_ = _mm256_sub_epi64(_mm256_xor_si256(octets, negative), negative);
     return _mm256_castsi256_si128(
         _mm256_permutevar8x32_epi32(signed_, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7)));
@@ -541,10 +554,11 @@ std::uint64_t NineNonSpaces(std::uint64_t spaces)
 // the sequence (see ParseSequence), and every load of eight bytes that end at a token's end lies
 // inside the text. Every other window goes as in ConvertWindows.
 STROMY_VECTOR_READER const char* ConvertWideWindows(const char* const begin, const char* at,
-                                                   const char* const end, std::int32_t*& out)
+                                                    const char* const windowsBefore,
+                                                    const char* const end, std::int32_t*& out)
 {
     std::int32_t* written = out;
-    while (static_cast<std::size_t>(end - at) >= kWindowBytes + kLoadReach) {
+    while (at < windowsBefore && static_cast<std::size_t>(end - at) >= kWindowBytes + kLoadReach) {
         if (*at == kSpace) {
             ++at;
             continue;
@@ -612,10 +626,10 @@ bool HasVectorReader()
     return false;
 }
 
-const char* ConvertWideWindows(const char*, const char* at, const char* const end,
-                               std::int32_t*& out)
+const char* ConvertWideWindows(const char*, const char* at, const char* const stop,
+                               const char* const end, std::int32_t*& out)
 {
-    return ConvertWindows(at, end, out);
+    return ConvertWindows(at, stop, end, out);
 }
 #endif
 
@@ -635,6 +649,108 @@ std::shared_ptr<const std::string> ConversionMessage(std::string_view token)
     message += token;
     message += kAfter;
     return std::make_shared<const std::string>(std::move(message));
+}
+
+// The walk of CheckSequence from -1, made on the numbers of a text in stretches as they are
+// written: the child counts stand at the odd indices, and the walk's nodes still to visit reach
+// 0 at the child count of the root's last node, or never. From there on numbers are only
+// counted. The sum of counts fits 64 bits: it grows by less than 2^31 a pair.
+class TreeWalk {
+public:
+    void Take(const std::int32_t* from, const std::int32_t* to)
+    {
+        const auto taken = static_cast<std::size_t>(to - from);
+        if (treeEnd_ < 0) {
+            for (std::size_t k = numbers_ % 2 == 0 ? 1 : 0; k < taken; k += 2) {
+                const std::int32_t count = from[k];
+                negative_ = negative_ || count < 0;
+                nodesToVisit_ += (count > 0 ? count : 0) - 1;
+                if (nodesToVisit_ == 0) {
+                    treeEnd_ = static_cast<std::ptrdiff_t>(numbers_ + k);
+                    break;
+                }
+            }
+        }
+        numbers_ += taken;
+    }
+
+    // What the walk found in a sequence of `size` numbers, all of them taken.
+    SequenceShape Shape(std::size_t size) const
+    {
+        const auto length = static_cast<std::ptrdiff_t>(size);
+        if (size % 2 != 0) {
+            return {false, 1, false};
+        }
+        if (treeEnd_ < 0) {
+            return {false, length + 1, false};
+        }
+        return {true, treeEnd_, negative_};
+    }
+
+private:
+    std::size_t numbers_ = 0;
+    std::int64_t nodesToVisit_ = 1;
+    std::ptrdiff_t treeEnd_ = -1;
+    bool negative_ = false;
+};
+
+// The text read between two turns of the walk: its numbers still lie in the cache.
+constexpr std::size_t kStretchBytes = 16 * 1024;
+
+// The numbers of `text`, read with `reader`, the whole windows of a stretch at a time; when
+// `walk` is given, it takes each stretch's numbers while they are still in the cache.
+tPole ReadText(std::string_view text, TokenReader reader, TreeWalk* walk)
+{
+    // n tokens take at least 2n - 1 characters: a character each and a space between two.
+    tPole sequence((text.size() + 1) / 2);
+    std::int32_t* out = sequence.data();
+    const char* const end = text.data() + text.size();
+    const bool wide = reader == TokenReader::Vector && HasVectorReader();
+    const char* at = text.data();
+    while (static_cast<std::size_t>(end - at) >= kWindowBytes + kLoadReach) {
+        const char* const stop =
+            static_cast<std::size_t>(end - at) > kStretchBytes ? at + kStretchBytes : end;
+        std::int32_t* const first = out;
+        at = wide ? ConvertWideWindows(text.data(), at, stop, end, out)
+                  : ConvertWindows(at, stop, end, out);
+        if (walk != nullptr) {
+            walk->Take(first, out);
+        }
+    }
+    std::int32_t* const rest = out;
+    while (at != end) {
+        if (*at == kSpace) {
+            ++at;
+            continue;
+        }
+        const bool negative = *at == '-';
+        const char* const digits = at + (negative ? 1 : 0);
+        // Nine digits cannot overflow 32 bits.
+        const char* const stop = digits + std::min<std::ptrdiff_t>(end - digits, 9);
+        const char* after = digits;
+        std::uint32_t magnitude = 0;
+        for (; after != stop; ++after) {
+            const unsigned value = static_cast<unsigned char>(*after) - unsigned{'0'};
+            if (value > 9) {
+                break;
+            }
+            magnitude = magnitude * 10 + value;
+        }
+        if (after != digits && (after == end || *after == kSpace)) {
+            const auto value = static_cast<std::int32_t>(magnitude);
+            *out++ = negative ? -value : value;
+            at = after;
+            continue;
+        }
+        const char* const tokenEnd = std::find(at, end, kSpace);
+        *out++ = ConvertToken({at, static_cast<std::size_t>(tokenEnd - at)});
+        at = tokenEnd;
+    }
+    if (walk != nullptr) {
+        walk->Take(rest, out);
+    }
+    sequence.resize(static_cast<std::size_t>(out - sequence.data()));
+    return sequence;
 }
 
 } // namespace
@@ -689,43 +805,16 @@ tPole ParseSequence(std::string_view text)
 
 tPole ParseSequence(std::string_view text, TokenReader reader)
 {
-    // n tokens take at least 2n - 1 characters: a character each and a space between two.
-    tPole sequence((text.size() + 1) / 2);
-    std::int32_t* out = sequence.data();
-    const char* const end = text.data() + text.size();
-    const char* at = reader == TokenReader::Vector && HasVectorReader()
-                         ? ConvertWideWindows(text.data(), text.data(), end, out)
-                         : ConvertWindows(text.data(), end, out);
-    while (at != end) {
-        if (*at == kSpace) {
-            ++at;
-            continue;
-        }
-        const bool negative = *at == '-';
-        const char* const digits = at + (negative ? 1 : 0);
-        // Nine digits cannot overflow 32 bits.
-        const char* const stop = digits + std::min<std::ptrdiff_t>(end - digits, 9);
-        const char* after = digits;
-        std::uint32_t magnitude = 0;
-        for (; after != stop; ++after) {
-            const unsigned value = static_cast<unsigned char>(*after) - unsigned{'0'};
-            if (value > 9) {
-                break;
-            }
-            magnitude = magnitude * 10 + value;
-        }
-        if (after != digits && (after == end || *after == kSpace)) {
-            const auto value = static_cast<std::int32_t>(magnitude);
-            *out++ = negative ? -value : value;
-            at = after;
-            continue;
-        }
-        const char* const tokenEnd = std::find(at, end, kSpace);
-        *out++ = ConvertToken({at, static_cast<std::size_t>(tokenEnd - at)});
-        at = tokenEnd;
-    }
-    sequence.resize(static_cast<std::size_t>(out - sequence.data()));
-    return sequence;
+    return ReadText(text, reader, nullptr);
+}
+
+SequenceRead ReadSequence(std::string_view text)
+{
+    TreeWalk walk;
+    SequenceRead read;
+    read.sequence = ReadText(text, ChosenReader(), &walk);
+    read.shape = walk.Shape(read.sequence.size());
+    return read;
 }
 
 std::vector<TextSpan> LocateTokens(std::string_view text, std::span<const std::size_t> indices)

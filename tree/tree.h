@@ -195,6 +195,26 @@ std::vector<TextSpan> LocateTokens(std::string_view text, std::span<const std::s
 std::vector<TextSpan> LocateTokens(std::string_view text, std::span<const std::size_t> indices,
                                    std::size_t tokenCount);
 
+// What CheckSequence, started at -1, finds in a sequence, and whether BuildTree would meet a
+// negative child count in the tree it encodes.
+struct SequenceShape {
+    bool encodesTree = false;     // CheckSequence gives true
+    std::ptrdiff_t position = -1; // where CheckSequence leaves `position`
+    bool negativeCount = false;   // only when encodesTree: BuildTree raises RangeError
+};
+
+// A text's numbers, and their shape found in the same pass.
+struct SequenceRead {
+    tPole sequence;
+    SequenceShape shape;
+};
+
+// ParseSequence(text), with the reader ParseSequence uses, and the shape of what it gives:
+// the check is made on the numbers as they are written, a stretch of text at a time while they
+// are still in the cache, instead of in a pass of its own. The same errors as ParseSequence.
+// O(length of text).
+SequenceRead ReadSequence(std::string_view text);
+
 // Checks the node whose child count stands at `position` + 2 and then, in preorder, all of its
 // subtree; `position` ends at the child count read last (or the first index found past the
 // end). True when the sequence has even length and the walk stays inside it. Negative counts
@@ -206,6 +226,11 @@ bool CheckSequence(const tPole& sequence, std::ptrdiff_t& position);
 // Throws RangeError at a negative child count. O(nodes); the node array is allocated once at
 // its final size, beside a stack of waiting parents of at most one entry per node.
 tStrom BuildTree(const tPole& sequence);
+
+// The same tree, for a sequence of the shape that ReadSequence found, which spares BuildTree
+// its own walk; RangeError when the shape has a negative count, std::invalid_argument when it
+// encodes no tree. A shape that is not the sequence's is undefined.
+tStrom BuildTree(const tPole& sequence, const SequenceShape& shape);
 
 // `depth` plus the number of nodes on the longest path from `node` down to a leaf.
 // `node` belongs to a tree made by BuildTree. O(size of the subtree).
