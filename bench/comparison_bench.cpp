@@ -189,7 +189,8 @@ constexpr std::array<std::string_view, 7> kStepHeads = {
 
 // Seconds of each step of kStepNames for one request on `texts`, made with the public steps in
 // RunComparison's order, each run only when the one before passed (a step not run takes 0),
-// and each sequence dropped once its tree is built. "free" is the end of the request, when both
+// and each sequence dropped once its tree is built. As in RunComparison, each text is checked
+// as it is read: "check" only takes the outcomes of that. "free" is the end of the request, when both
 // trees go. Throws std::runtime_error when the line differs from the expected one.
 std::array<double, kStepNames.size()> TimeSteps(const ShapeTexts& texts)
 {
@@ -203,19 +204,16 @@ std::array<double, kStepNames.size()> TimeSteps(const ShapeTexts& texts)
     };
     std::string line = "-1";
     {
-        tPole firstSequence = ParseSequence(texts.first);
-        tPole secondSequence = ParseSequence(texts.second);
+        SequenceRead first = ReadSequence(texts.first);
+        SequenceRead second = ReadSequence(texts.second);
         lap(0);
-        std::ptrdiff_t firstPosition = -1;
-        std::ptrdiff_t secondPosition = -1;
-        const bool encoded = CheckSequence(firstSequence, firstPosition) &&
-                             CheckSequence(secondSequence, secondPosition);
+        const bool encoded = first.shape.encodesTree && second.shape.encodesTree;
         lap(1);
         if (encoded) {
-            const auto firstTree = BuildTree(firstSequence);
-            tPole().swap(firstSequence);
-            const auto secondTree = BuildTree(secondSequence);
-            tPole().swap(secondSequence);
+            const auto firstTree = BuildTree(first.sequence, first.shape);
+            tPole().swap(first.sequence);
+            const auto secondTree = BuildTree(second.sequence, second.shape);
+            tPole().swap(second.sequence);
             lap(2);
             const bool balanced = IsBalanced(Root(firstTree));
             lap(3);
