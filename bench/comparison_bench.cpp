@@ -285,7 +285,12 @@ double Figure(const Figures& figures, std::string_view name)
 // One measurement in a fresh process: the body of a child. Returns the exit status.
 int ChildMain(std::string_view what, std::string_view shape, std::size_t nodes)
 {
-    const bool request = what == "request";
+    // "request-scalar" is the request with the scalar token reader, whatever the processor has.
+    const bool scalarReader = what == "request-scalar";
+    const bool request = what == "request" || scalarReader;
+    if (scalarReader) {
+        UseTokenReader(TokenReader::Scalar);
+    }
     if (!request && what != "floor" && what != "steps") {
         std::fprintf(stderr, "unknown measurement %.*s\n", static_cast<int>(what.size()),
                      what.data());
@@ -434,6 +439,131 @@ void FirstCallBench(benchmark::State& state, std::string_view shape)
     }
 }
 
+// The shapes and sizes on which the token readers are set side by side.
+struct ReaderPair {
+    std::string_view shape;
+    std::size_t nodes;
+};
+constexpr ReaderPair kReaderPairs[] = {
+    {"random", 1'000'000}, {"binary", 1'000'000}, {"star", 1'000'000}, {"chain", 10'000'000}};
+
+// Text bytes per nanosecond: GB/s.
+double Rate(std::size_t bytes, double seconds)
+{
+    return static_cast<double>(bytes) / seconds / 1e9;
+}
+
+// Both texts tokenised with `reader`, as the request's first step does.
+std::size_t ParseBoth(const ShapeTexts& texts, TokenReader reader)
+{
+    return ParseSequence(texts.first, reader).size() + ParseSequence(texts.second, reader).size();
+}
+
+// The floor, and the tokenising step and RunComparison with each token reader, in turns in this
+// process, each iteration starting with another of the five: the time is RunComparison's with
+// the reader the processor allows. Each figure is the fastest of its iterations in ms, with its
+// rate over both texts in GB/s: floor, parse_scalar, parse_vector, request_scalar and
+// request_vector; the ratios are over the floor.
+void ReadersBench(benchmark::State& state, ReaderPair pair)
+{
+    const ShapeTexts& texts = Texts(pair.shape, pair.nodes);
+    const TokenReader allowed = CurrentTokenReader();
+    for (const TokenReader reader : {TokenReader::Scalar, allowed}) {
+        UseTokenReader(reader);
+        const std::string line = RunComparison(texts.first, texts.second);
+        if (line != texts.line) {
+            UseTokenReader(allowed);
+            state.SkipWithError(("wrong line " + line + ", expected " + texts.line).c_str());
+            return;
+        }
+    }
+    constexpr std::array<std::string_view, 5> kNames = {"floor", "parse_scalar", "parse_vector",
+                                                        "request_scalar", "request_vector"};
+    std::array<double, kNames.size()> fastest;
+    fastest.fill(1e300);
+    const auto measure = [&](std::size_t which) {
+        const Clock::time_point start = Clock::now();
+        switch (which) {
+        case 0:
+            benchmark::DoNotOptimize(Floor(texts));
+            break;
+        case 1:
+        case 2:
+            benchmark::DoNotOptimize(
+                ParseBoth(texts, which == 1 ? TokenReader::Scalar : allowed));
+            break;
+        default:
+            UseTokenReader(which == 3 ? TokenReader::Scalar : allowed);
+            benchmark::DoNotOptimize(RunComparison(texts.first, texts.second));
+            UseTokenReader(allowed);
+            break;
+        }
+        const double seconds = SecondsSince(start);
+        fastest[which] = std::min(fastest[which], seconds);
+        return seconds;
+    };
+    std::size_t turn = 0;
+    for (auto _ : state) {
+        double vector = 0;
+        for (std::size_t k = 0; k < kNames.size(); ++k) {
+            const std::size_t which = (turn + k) % kNames.size();
+            const double seconds = measure(which);
+            if (which == 4) {
+                vector = seconds;
+            }
+        }
+        ++turn;
+        state.SetIterationTime(vector);
+    }
+    const std::size_t bytes = texts.first.size() + texts.second.size();
+    for (std::size_t k = 0; k < kNames.size(); ++k) {
+        const std::string name(kNames[k]);
+        state.counters[name + "_ms"] = 1000.0 * fastest[k];
+        state.counters[name + "_GBps"] = Rate(bytes, fastest[k]);
+        if (k != 0) {
+            state.counters[name + "_ratio"] = fastest[k] / fastest[0];
+        }
+    }
+}
+
+// The first call of a fresh process, kRuns times each: the floor, RunComparison with the scalar
+// token reader and with the reader the processor allows, the three taking turns in going first.
+// The time is the latter's median; the medians in ms, their rates in GB/s, and the ratios over
+// the floor's median are the counters.
+void FirstReadersBench(benchmark::State& state, ReaderPair pair)
+{
+    constexpr std::array<std::string_view, 3> kKinds = {"floor", "request-scalar", "request"};
+    constexpr std::array<std::string_view, 3> kNames = {"floor", "request_scalar",
+                                                        "request_vector"};
+    std::array<std::vector<double>, kKinds.size()> seconds;
+    try {
+        for (auto _ : state) {
+            for (int run = 0; run < kRuns; ++run) {
+                for (std::size_t k = 0; k < kKinds.size(); ++k) {
+                    const std::size_t which = (static_cast<std::size_t>(run) + k) % kKinds.size();
+                    seconds[which].push_back(
+                        Figure(RunChild(kKinds[which], pair.shape, pair.nodes), "seconds"));
+                }
+            }
+            state.SetIterationTime(Median(seconds.back()));
+        }
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+        return;
+    }
+    const ShapeTexts& texts = Texts(pair.shape, pair.nodes);
+    const std::size_t bytes = texts.first.size() + texts.second.size();
+    for (std::size_t k = 0; k < kNames.size(); ++k) {
+        const std::string name(kNames[k]);
+        const double median = Median(seconds[k]);
+        state.counters[name + "_ms"] = 1000.0 * median;
+        state.counters[name + "_GBps"] = Rate(bytes, median);
+        if (k != 0) {
+            state.counters[name + "_ratio"] = median / Median(seconds[0]);
+        }
+    }
+}
+
 // The table of the steps, median of kRuns runs, in ms; `fresh` runs each request and each floor
 // pass in a child of its own, otherwise all run here after one unmeasured request.
 void PrintStepTable(bool fresh)
@@ -512,6 +642,17 @@ const bool kRegistered = [] {
                 ->UseManualTime()
                 ->Iterations(1);
         }
+    }
+    for (const ReaderPair& pair : kReaderPairs) {
+        const std::string name = std::string(pair.shape) + "/" + std::to_string(pair.nodes);
+        benchmark::RegisterBenchmark(("Readers/" + name).c_str(), ReadersBench, pair)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(pair.nodes > 1'000'000 ? 5 : 20);
+        benchmark::RegisterBenchmark(("FirstReaders/" + name).c_str(), FirstReadersBench, pair)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(1);
     }
     return true;
 }();

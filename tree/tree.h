@@ -161,6 +161,27 @@ private:
 // is allocated once, for as many tokens as the text could hold (half its length, rounded up).
 tPole ParseSequence(std::string_view text);
 
+// How ParseSequence reads a text. Both give the same numbers and the same errors at the same
+// tokens for every text; they differ only in speed.
+//   Scalar  one token at a time: spaces found sixteen bytes a step, each token's digits
+//           assembled on their own (the reader of every x86-64 processor and of other machines);
+//   Vector  spaces, digits and signs found 32 bytes a step and the digits of four short tokens
+//           assembled at once, in AVX2 (x86-64 processors that have it, found at run time).
+enum class TokenReader { Scalar, Vector };
+
+// The reader that ParseSequence uses: Vector where the processor has AVX2, unless
+// UseTokenReader chose Scalar. O(1).
+TokenReader CurrentTokenReader();
+
+// Makes every later ParseSequence use `reader`; Vector on a processor without AVX2 gives
+// Scalar. Meant for tests and benchmarks, which run both; not safe beside a running
+// ParseSequence on another thread. O(1).
+void UseTokenReader(TokenReader reader);
+
+// ParseSequence with `reader`, whatever the current choice; Vector where the processor lacks
+// AVX2 reads as Scalar. The same results and errors as ParseSequence.
+tPole ParseSequence(std::string_view text, TokenReader reader);
+
 // The bytes of the tokens of `text` (split as ParseSequence splits it) whose indices, counted
 // from 0, `indices` lists in increasing order (repeats allowed; std::invalid_argument
 // otherwise), in that order. Throws std::out_of_range for an index past the last token. One pass
