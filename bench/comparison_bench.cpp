@@ -1,6 +1,7 @@
 // RunComparison on pairs of large texts, against a floor that only tokenises the same texts.
 //
-//   comparison_bench [benchmark flags]        repeated calls, and the first call of a process
+//   comparison_bench [--peer=PATH] [benchmark flags]
+//                                             repeated calls, and the first call of a process
 //   comparison_bench --steps                  the time of each step of a request, two tables
 //   comparison_bench --child=WHAT SHAPE NODES one measurement in this process (WHAT is request,
 //                                             floor or steps); the two above start these
@@ -17,7 +18,9 @@
 // system (ReleaseFreedMemory), so that the call meets fresh pages as the first click in a
 // freshly started window does, times one call and writes its figures to its standard output as
 // "name value" lines. The request and the floor each get a child of their own, the floor too
-// meeting its code and data for the first time; the two take turns in going first.
+// meeting its code and data for the first time; the two take turns in going first. With
+// --peer=PATH, another build of this program (an older one, say) is timed in children of its
+// own, taking turns with the two, so that both builds meet the same machine in one run.
 
 #include "process.h"
 #include "shapes.h"
@@ -47,7 +50,15 @@ namespace {
 
 constexpr std::size_t kSizes[] = {10'000, 100'000, 1'000'000, 10'000'000};
 constexpr std::size_t kStepSizes[] = {1'000'000, 10'000'000};
-constexpr int kRuns = 5; // fresh processes per first-call figure, runs per step figure
+constexpr int kRuns = 5;       // runs per step figure
+constexpr int kFreshCalls = 6; // fresh processes per first-call figure
+
+// The build that --peer names, or empty.
+std::string& PeerProgram()
+{
+    static std::string program;
+    return program;
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -232,14 +243,16 @@ std::array<double, kStepNames.size()> TimeSteps(const ShapeTexts& texts)
 
 using Figures = std::map<std::string, double, std::less<>>;
 
-// This program again as "--child=what shape nodes", and the "name value" lines it wrote.
-// Throws std::runtime_error when it cannot be started or does not end well.
-Figures RunChild(std::string_view what, std::string_view shape, std::size_t nodes)
+// This program (or `program`, another build of it) again as "--child=what shape nodes", and the
+// "name value" lines it wrote. Throws std::runtime_error when it cannot be started or does not
+// end well.
+Figures RunChild(std::string_view what, std::string_view shape, std::size_t nodes,
+                 const std::string& program = {})
 {
     std::string output;
     try {
-        output =
-            RunSelf({"--child=" + std::string(what), std::string(shape), std::to_string(nodes)});
+        output = RunSelf(
+            {"--child=" + std::string(what), std::string(shape), std::to_string(nodes)}, program);
     } catch (const std::runtime_error& error) {
         throw std::runtime_error(std::string(error.what()) + ": " + std::string(what) + " " +
                                  std::string(shape) + " " + std::to_string(nodes));
@@ -308,9 +321,15 @@ int ChildMain(std::string_view what, std::string_view shape, std::size_t nodes)
         std::fprintf(stderr, "wrong line %s, expected %s\n", line.c_str(), texts.line.c_str());
         return 1;
     }
-    std::printf("seconds %.9f\nfaults %ld\n", seconds, faults);
+    // Read while the request's freed blocks are still kept: they are what it faulted in.
+    const double huge = HugePageBytes();
+    std::printf("seconds %.9f\nfaults %ld\nbytes %.0f\n", seconds, faults,
+                static_cast<double>(texts.first.size() + texts.second.size()));
     if (peakKnown && residentBefore >= 0 && peak >= 0) {
         std::printf("peak %.0f\n", peak - residentBefore);
+    }
+    if (huge >= 0) {
+        std::printf("huge %.0f\n", huge);
     }
     return 0;
 }
@@ -321,49 +340,100 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// One iteration of kRuns requests and as many floor passes, each in a fresh child, request and
-// floor taking turns in going first. The time is the request's median; floor_ms is the floor's
-// median and ratio the quotient of the two; faults and peak_bytes_per_node are the request's,
-// the latter left out where a child could not read its peak.
+// The largest of `values` over the smallest.
+double Spread(const std::vector<double>& values)
+{
+    const auto [smallest, largest] = std::ranges::minmax(values);
+    return largest / smallest;
+}
+
+// The figures of kFreshCalls children of one kind.
+struct FreshCalls {
+    std::vector<double> seconds;
+    std::vector<double> faults;
+    std::vector<double> peak; // -1 where a child could not read its peak
+    std::vector<double> huge; // -1 where a child could not read its huge pages
+    // The text bytes of the pair, -1 where the child did not write them.
+    double bytes = -1;
+
+    void Add(const Figures& figures)
+    {
+        const auto optional = [&figures](std::string_view name) {
+            const auto found = figures.find(name);
+            return found == figures.end() ? -1.0 : found->second;
+        };
+        seconds.push_back(Figure(figures, "seconds"));
+        faults.push_back(Figure(figures, "faults"));
+        // An older build may not write it.
+        bytes = optional("bytes");
+        peak.push_back(optional("peak"));
+        huge.push_back(optional("huge"));
+    }
+};
+
+// One iteration of kFreshCalls requests and as many floor passes (and, with --peer, requests of
+// the peer build), each in a fresh child, the kinds taking turns in going first. The time is
+// the request's median and the rate its text bytes over that; floor_ms is the floor's median,
+// floor_GBps its rate and ratio the quotient of the two medians; spread is the slowest of the
+// requests over the fastest, floor_spread the same for the floor. faults, huge_MiB (the memory
+// on huge pages after the call) and peak_bytes_per_node are the request's medians, the last two
+// left out where a child could not read them. The peer's figures are peer_ms, peer_ratio (over
+// the floor) and peer_spread.
 void FirstCallBench(benchmark::State& state, std::string_view shape)
 {
     const auto nodes = static_cast<std::size_t>(state.range(0));
-    std::vector<double> request;
-    std::vector<double> floor;
-    std::vector<double> faults;
-    std::vector<double> peak;
+    const std::string& peerProgram = PeerProgram();
+    FreshCalls request;
+    FreshCalls floor;
+    FreshCalls peer;
     try {
         for (auto _ : state) {
-            for (int run = 0; run < kRuns; ++run) {
-                Figures requestFigures;
-                Figures floorFigures;
-                if (run % 2 == 0) {
-                    requestFigures = RunChild("request", shape, nodes);
-                    floorFigures = RunChild("floor", shape, nodes);
-                } else {
-                    floorFigures = RunChild("floor", shape, nodes);
-                    requestFigures = RunChild("request", shape, nodes);
-                }
-                request.push_back(Figure(requestFigures, "seconds"));
-                floor.push_back(Figure(floorFigures, "seconds"));
-                faults.push_back(Figure(requestFigures, "faults"));
-                const auto found = requestFigures.find("peak");
-                peak.push_back(found == requestFigures.end() ? -1.0 : found->second);
+            std::vector<int> kinds = {0, 1};
+            if (!peerProgram.empty()) {
+                kinds.push_back(2);
             }
-            state.SetIterationTime(Median(request));
+            for (int run = 0; run < kFreshCalls; ++run) {
+                for (const int kind : kinds) {
+                    if (kind == 0) {
+                        request.Add(RunChild("request", shape, nodes));
+                    } else if (kind == 1) {
+                        floor.Add(RunChild("floor", shape, nodes));
+                    } else {
+                        peer.Add(RunChild("request", shape, nodes, peerProgram));
+                    }
+                }
+                std::ranges::rotate(kinds, kinds.begin() + 1);
+            }
+            state.SetIterationTime(Median(request.seconds));
         }
     } catch (const std::exception& error) {
         state.SkipWithError(error.what());
         return;
     }
+    state.SetBytesProcessed(static_cast<std::int64_t>(request.bytes));
     state.counters["per_node"] = benchmark::Counter(static_cast<double>(nodes),
                                                     benchmark::Counter::kIsIterationInvariantRate |
                                                         benchmark::Counter::kInvert);
-    state.counters["floor_ms"] = 1000.0 * Median(floor);
-    state.counters["ratio"] = Median(request) / Median(floor);
-    state.counters["faults"] = Median(faults);
-    if (std::ranges::none_of(peak, [](double bytes) { return bytes < 0; })) {
-        state.counters["peak_bytes_per_node"] = Median(peak) / (2.0 * static_cast<double>(nodes));
+    state.counters["floor_ms"] = 1000.0 * Median(floor.seconds);
+    state.counters["floor_GBps"] = floor.bytes / Median(floor.seconds) / 1e9;
+    state.counters["ratio"] = Median(request.seconds) / Median(floor.seconds);
+    state.counters["spread"] = Spread(request.seconds);
+    state.counters["floor_spread"] = Spread(floor.seconds);
+    state.counters["faults"] = Median(request.faults);
+    const auto known = [](const std::vector<double>& values) {
+        return std::ranges::none_of(values, [](double value) { return value < 0; });
+    };
+    if (known(request.peak)) {
+        state.counters["peak_bytes_per_node"] =
+            Median(request.peak) / (2.0 * static_cast<double>(nodes));
+    }
+    if (known(request.huge)) {
+        state.counters["huge_MiB"] = Median(request.huge) / (1024.0 * 1024.0);
+    }
+    if (!peerProgram.empty()) {
+        state.counters["peer_ms"] = 1000.0 * Median(peer.seconds);
+        state.counters["peer_ratio"] = Median(peer.seconds) / Median(floor.seconds);
+        state.counters["peer_spread"] = Spread(peer.seconds);
     }
 }
 
@@ -597,6 +667,13 @@ int main(int argc, char** argv)
             return 2;
         }
         return ChildMain(first.substr(8), argv[2], nodes);
+    }
+    if (first.starts_with("--peer=")) {
+        // Taken out before the benchmark library reads the flags, which refuses unknown ones.
+        PeerProgram() = first.substr(7);
+        argv[1] = argv[0];
+        ++argv;
+        --argc;
     }
     if (first == "--steps") {
         try {
