@@ -6,7 +6,7 @@
 // pages. A 2 MiB page is cheap to fault in only while the kernel has free runs of 2 MiB that
 // it has not yet handed back to a hypervisor (a balloon reports such runs a few seconds after
 // they are freed, and the host then faults them in again 4 kB at a time): so a first call on
-// huge pages took two to five times as long in one fresh process as in the next, by how long
+// huge pages took up to seven times as long in one fresh process as in the next, by how long
 // ago other processes had freed memory. Small pages cost the same every time. A few
 // freed big blocks are kept for the next request, which then writes into pages it already
 // has; nothing of a request is read from them. They stay kept until ReleaseCachedBlocks gives
