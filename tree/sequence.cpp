@@ -410,6 +410,30 @@ std::int32_t ConvertShortToken(std::string_view token)
     return ConvertToken(token);
 }
 
+// The token at `at` that fills its window and may run on to `end`: the full conversion. Returns
+// where it ends.
+const char* ConvertWholeToken(const char* at, const char* const end, std::int32_t*& written)
+{
+    const char* const tokenEnd = std::find(at, end, kSpace);
+    *written++ = ConvertToken({at, static_cast<std::size_t>(tokenEnd - at)});
+    return tokenEnd;
+}
+
+// The tokens of a window at `at` that `starts` and `ends` mark, one at a time: one for each end,
+// its start the lowest start left. Leaves in `starts` those of tokens that run on past the
+// window.
+void ConvertTokensOneByOne(const char* at, std::uint64_t& starts, std::uint64_t ends,
+                           std::int32_t*& written)
+{
+    while (ends != 0) {
+        const int start = std::countr_zero(starts);
+        const int stop = std::countr_zero(ends);
+        starts &= starts - 1;
+        ends &= ends - 1;
+        *written++ = ConvertShortToken({at + start, static_cast<std::size_t>(stop - start)});
+    }
+}
+
 // Converts the tokens of whole windows from `at`, where a token starts, into `out`, starting
 // windows before `windowsBefore` only; returns where the rest of the text starts (at a token or a
 // space) and leaves `out` after the last value written.
@@ -427,10 +451,7 @@ const char* ConvertWindows(const char* at, const char* const windowsBefore, cons
         std::uint64_t starts = ~window.spaces & (window.spaces << 1 | 1);
         std::uint64_t ends = window.spaces & ~(window.spaces << 1);
         if (ends == 0) {
-            // A token as long as the window: the full conversion.
-            const char* const tokenEnd = std::find(at, end, kSpace);
-            *written++ = ConvertToken({at, static_cast<std::size_t>(tokenEnd - at)});
-            at = tokenEnd;
+            at = ConvertWholeToken(at, end, written);
             continue;
         }
         if (window.onlyDigitsAndSpaces) {
@@ -448,14 +469,7 @@ const char* ConvertWindows(const char* at, const char* const windowsBefore, cons
                 }
             }
         } else {
-            while (ends != 0) {
-                const int start = std::countr_zero(starts);
-                const int stop = std::countr_zero(ends);
-                starts &= starts - 1;
-                ends &= ends - 1;
-                *written++ =
-                    ConvertShortToken({at + start, static_cast<std::size_t>(stop - start)});
-            }
+            ConvertTokensOneByOne(at, starts, ends, written);
         }
         at += starts != 0 ? std::countr_zero(starts) : static_cast<int>(kWindowBytes);
     }
@@ -567,9 +581,7 @@ STROMY_VECTOR_READER const char* ConvertWideWindows(const char* const begin, con
         std::uint64_t starts = ~window.spaces & (window.spaces << 1 | 1);
         std::uint64_t ends = window.spaces & ~(window.spaces << 1);
         if (ends == 0) {
-            const char* const tokenEnd = std::find(at, end, kSpace);
-            *written++ = ConvertToken({at, static_cast<std::size_t>(tokenEnd - at)});
-            at = tokenEnd;
+            at = ConvertWholeToken(at, end, written);
             continue;
         }
         // Starts after the last end belong to the token that runs into the next window.
@@ -582,7 +594,7 @@ STROMY_VECTOR_READER const char* ConvertWideWindows(const char* const begin, con
             const auto lastEight = [&] {
                 const auto stopAt = static_cast<unsigned>(std::countr_zero(ends));
                 ends &= ends - 1;
-                return static_cast<long long>(LoadEight(at + (stopAt < 64 ? stopAt : 64) - 8));
+                return static_cast<long long>(LoadEight(at + stopAt - 8));
             };
             while (written < stop) {
                 const long long first = lastEight();
@@ -595,14 +607,7 @@ STROMY_VECTOR_READER const char* ConvertWideWindows(const char* const begin, con
             }
             written = stop;
         } else {
-            while (ends != 0) {
-                const int start = std::countr_zero(starts);
-                const int stop = std::countr_zero(ends);
-                starts &= starts - 1;
-                ends &= ends - 1;
-                *written++ =
-                    ConvertShortToken({at + start, static_cast<std::size_t>(stop - start)});
-            }
+            ConvertTokensOneByOne(at, starts, ends, written);
         }
         at += nextStart != 0 ? std::countr_zero(nextStart) : static_cast<int>(kWindowBytes);
     }
