@@ -1,6 +1,7 @@
 // RunComparison on pairs of large texts, against a floor that only tokenises the same texts.
 //
-//   comparison_bench [benchmark flags]        repeated calls, and the first call of a process
+//   comparison_bench [--peer=PATH] [benchmark flags]
+//                                             repeated calls, and the first call of a process
 //   comparison_bench --steps                  the time of each step of a request, two tables
 //   comparison_bench --child=WHAT SHAPE NODES one measurement in this process (WHAT is request,
 //                                             floor or steps); the two above start these
@@ -17,7 +18,9 @@
 // system (ReleaseFreedMemory), so that the call meets fresh pages as the first click in a
 // freshly started window does, times one call and writes its figures to its standard output as
 // "name value" lines. The request and the floor each get a child of their own, the floor too
-// meeting its code and data for the first time; the two take turns in going first.
+// meeting its code and data for the first time; the two take turns in going first. With
+// --peer=PATH, another build of this program (an older one, say) is timed in children of its
+// own, taking turns with the two, so that both builds meet the same machine in one run.
 
 #include "process.h"
 #include "shapes.h"
@@ -47,7 +50,15 @@ namespace {
 
 constexpr std::size_t kSizes[] = {10'000, 100'000, 1'000'000, 10'000'000};
 constexpr std::size_t kStepSizes[] = {1'000'000, 10'000'000};
-constexpr int kRuns = 5; // fresh processes per first-call figure, runs per step figure
+constexpr int kRuns = 5;       // runs per step figure
+constexpr int kFreshCalls = 6; // fresh processes per first-call figure
+
+// The build that --peer names, or empty.
+std::string& PeerProgram()
+{
+    static std::string program;
+    return program;
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -189,7 +200,8 @@ constexpr std::array<std::string_view, 7> kStepHeads = {
 
 // Seconds of each step of kStepNames for one request on `texts`, made with the public steps in
 // RunComparison's order, each run only when the one before passed (a step not run takes 0),
-// and each sequence dropped once its tree is built. "free" is the end of the request, when both
+// and each sequence dropped once its tree is built. As in RunComparison, each text is checked
+// as it is read: "check" only takes the outcomes of that. "free" is the end of the request, when both
 // trees go. Throws std::runtime_error when the line differs from the expected one.
 std::array<double, kStepNames.size()> TimeSteps(const ShapeTexts& texts)
 {
@@ -203,19 +215,16 @@ std::array<double, kStepNames.size()> TimeSteps(const ShapeTexts& texts)
     };
     std::string line = "-1";
     {
-        tPole firstSequence = ParseSequence(texts.first);
-        tPole secondSequence = ParseSequence(texts.second);
+        SequenceRead first = ReadSequence(texts.first);
+        SequenceRead second = ReadSequence(texts.second);
         lap(0);
-        std::ptrdiff_t firstPosition = -1;
-        std::ptrdiff_t secondPosition = -1;
-        const bool encoded = CheckSequence(firstSequence, firstPosition) &&
-                             CheckSequence(secondSequence, secondPosition);
+        const bool encoded = first.shape.encodesTree && second.shape.encodesTree;
         lap(1);
         if (encoded) {
-            const auto firstTree = BuildTree(firstSequence);
-            tPole().swap(firstSequence);
-            const auto secondTree = BuildTree(secondSequence);
-            tPole().swap(secondSequence);
+            const auto firstTree = BuildTree(first.sequence, first.shape);
+            tPole().swap(first.sequence);
+            const auto secondTree = BuildTree(second.sequence, second.shape);
+            tPole().swap(second.sequence);
             lap(2);
             const bool balanced = IsBalanced(Root(firstTree));
             lap(3);
@@ -234,14 +243,16 @@ std::array<double, kStepNames.size()> TimeSteps(const ShapeTexts& texts)
 
 using Figures = std::map<std::string, double, std::less<>>;
 
-// This program again as "--child=what shape nodes", and the "name value" lines it wrote.
-// Throws std::runtime_error when it cannot be started or does not end well.
-Figures RunChild(std::string_view what, std::string_view shape, std::size_t nodes)
+// This program (or `program`, another build of it) again as "--child=what shape nodes", and the
+// "name value" lines it wrote. Throws std::runtime_error when it cannot be started or does not
+// end well.
+Figures RunChild(std::string_view what, std::string_view shape, std::size_t nodes,
+                 const std::string& program = {})
 {
     std::string output;
     try {
-        output =
-            RunSelf({"--child=" + std::string(what), std::string(shape), std::to_string(nodes)});
+        output = RunSelf(
+            {"--child=" + std::string(what), std::string(shape), std::to_string(nodes)}, program);
     } catch (const std::runtime_error& error) {
         throw std::runtime_error(std::string(error.what()) + ": " + std::string(what) + " " +
                                  std::string(shape) + " " + std::to_string(nodes));
@@ -272,7 +283,12 @@ double Figure(const Figures& figures, std::string_view name)
 // One measurement in a fresh process: the body of a child. Returns the exit status.
 int ChildMain(std::string_view what, std::string_view shape, std::size_t nodes)
 {
-    const bool request = what == "request";
+    // "request-scalar" is the request with the scalar token reader, whatever the processor has.
+    const bool scalarReader = what == "request-scalar";
+    const bool request = what == "request" || scalarReader;
+    if (scalarReader) {
+        UseTokenReader(TokenReader::Scalar);
+    }
     if (!request && what != "floor" && what != "steps") {
         std::fprintf(stderr, "unknown measurement %.*s\n", static_cast<int>(what.size()),
                      what.data());
@@ -305,9 +321,15 @@ int ChildMain(std::string_view what, std::string_view shape, std::size_t nodes)
         std::fprintf(stderr, "wrong line %s, expected %s\n", line.c_str(), texts.line.c_str());
         return 1;
     }
-    std::printf("seconds %.9f\nfaults %ld\n", seconds, faults);
+    // Read while the request's freed blocks are still kept: they are what it faulted in.
+    const double huge = HugePageBytes();
+    std::printf("seconds %.9f\nfaults %ld\nbytes %.0f\n", seconds, faults,
+                static_cast<double>(texts.first.size() + texts.second.size()));
     if (peakKnown && residentBefore >= 0 && peak >= 0) {
         std::printf("peak %.0f\n", peak - residentBefore);
+    }
+    if (huge >= 0) {
+        std::printf("huge %.0f\n", huge);
     }
     return 0;
 }
@@ -318,49 +340,224 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// One iteration of kRuns requests and as many floor passes, each in a fresh child, request and
-// floor taking turns in going first. The time is the request's median; floor_ms is the floor's
-// median and ratio the quotient of the two; faults and peak_bytes_per_node are the request's,
-// the latter left out where a child could not read its peak.
+// The largest of `values` over the smallest.
+double Spread(const std::vector<double>& values)
+{
+    const auto [smallest, largest] = std::ranges::minmax(values);
+    return largest / smallest;
+}
+
+// The figures of kFreshCalls children of one kind.
+struct FreshCalls {
+    std::vector<double> seconds;
+    std::vector<double> faults;
+    std::vector<double> peak; // -1 where a child could not read its peak
+    std::vector<double> huge; // -1 where a child could not read its huge pages
+    // The text bytes of the pair, -1 where the child did not write them.
+    double bytes = -1;
+
+    void Add(const Figures& figures)
+    {
+        const auto optional = [&figures](std::string_view name) {
+            const auto found = figures.find(name);
+            return found == figures.end() ? -1.0 : found->second;
+        };
+        seconds.push_back(Figure(figures, "seconds"));
+        faults.push_back(Figure(figures, "faults"));
+        // An older build may not write it.
+        bytes = optional("bytes");
+        peak.push_back(optional("peak"));
+        huge.push_back(optional("huge"));
+    }
+};
+
+// One iteration of kFreshCalls requests and as many floor passes (and, with --peer, requests of
+// the peer build), each in a fresh child, the kinds taking turns in going first. The time is
+// the request's median and the rate its text bytes over that; floor_ms is the floor's median,
+// floor_GBps its rate and ratio the quotient of the two medians; spread is the slowest of the
+// requests over the fastest, floor_spread the same for the floor. faults, huge_MiB (the memory
+// on huge pages after the call) and peak_bytes_per_node are the request's medians, the last two
+// left out where a child could not read them. The peer's figures are peer_ms, peer_ratio (over
+// the floor) and peer_spread.
 void FirstCallBench(benchmark::State& state, std::string_view shape)
 {
     const auto nodes = static_cast<std::size_t>(state.range(0));
-    std::vector<double> request;
-    std::vector<double> floor;
-    std::vector<double> faults;
-    std::vector<double> peak;
+    const std::string& peerProgram = PeerProgram();
+    FreshCalls request;
+    FreshCalls floor;
+    FreshCalls peer;
     try {
         for (auto _ : state) {
-            for (int run = 0; run < kRuns; ++run) {
-                Figures requestFigures;
-                Figures floorFigures;
-                if (run % 2 == 0) {
-                    requestFigures = RunChild("request", shape, nodes);
-                    floorFigures = RunChild("floor", shape, nodes);
-                } else {
-                    floorFigures = RunChild("floor", shape, nodes);
-                    requestFigures = RunChild("request", shape, nodes);
-                }
-                request.push_back(Figure(requestFigures, "seconds"));
-                floor.push_back(Figure(floorFigures, "seconds"));
-                faults.push_back(Figure(requestFigures, "faults"));
-                const auto found = requestFigures.find("peak");
-                peak.push_back(found == requestFigures.end() ? -1.0 : found->second);
+            std::vector<int> kinds = {0, 1};
+            if (!peerProgram.empty()) {
+                kinds.push_back(2);
             }
-            state.SetIterationTime(Median(request));
+            for (int run = 0; run < kFreshCalls; ++run) {
+                for (const int kind : kinds) {
+                    if (kind == 0) {
+                        request.Add(RunChild("request", shape, nodes));
+                    } else if (kind == 1) {
+                        floor.Add(RunChild("floor", shape, nodes));
+                    } else {
+                        peer.Add(RunChild("request", shape, nodes, peerProgram));
+                    }
+                }
+                std::ranges::rotate(kinds, kinds.begin() + 1);
+            }
+            state.SetIterationTime(Median(request.seconds));
         }
     } catch (const std::exception& error) {
         state.SkipWithError(error.what());
         return;
     }
+    state.SetBytesProcessed(static_cast<std::int64_t>(request.bytes));
     state.counters["per_node"] = benchmark::Counter(static_cast<double>(nodes),
                                                     benchmark::Counter::kIsIterationInvariantRate |
                                                         benchmark::Counter::kInvert);
-    state.counters["floor_ms"] = 1000.0 * Median(floor);
-    state.counters["ratio"] = Median(request) / Median(floor);
-    state.counters["faults"] = Median(faults);
-    if (std::ranges::none_of(peak, [](double bytes) { return bytes < 0; })) {
-        state.counters["peak_bytes_per_node"] = Median(peak) / (2.0 * static_cast<double>(nodes));
+    state.counters["floor_ms"] = 1000.0 * Median(floor.seconds);
+    state.counters["floor_GBps"] = floor.bytes / Median(floor.seconds) / 1e9;
+    state.counters["ratio"] = Median(request.seconds) / Median(floor.seconds);
+    state.counters["spread"] = Spread(request.seconds);
+    state.counters["floor_spread"] = Spread(floor.seconds);
+    state.counters["faults"] = Median(request.faults);
+    const auto known = [](const std::vector<double>& values) {
+        return std::ranges::none_of(values, [](double value) { return value < 0; });
+    };
+    if (known(request.peak)) {
+        state.counters["peak_bytes_per_node"] =
+            Median(request.peak) / (2.0 * static_cast<double>(nodes));
+    }
+    if (known(request.huge)) {
+        state.counters["huge_MiB"] = Median(request.huge) / (1024.0 * 1024.0);
+    }
+    if (!peerProgram.empty()) {
+        state.counters["peer_ms"] = 1000.0 * Median(peer.seconds);
+        state.counters["peer_ratio"] = Median(peer.seconds) / Median(floor.seconds);
+        state.counters["peer_spread"] = Spread(peer.seconds);
+    }
+}
+
+// The shapes and sizes on which the token readers are set side by side.
+struct ReaderPair {
+    std::string_view shape;
+    std::size_t nodes;
+};
+constexpr ReaderPair kReaderPairs[] = {
+    {"random", 1'000'000}, {"binary", 1'000'000}, {"star", 1'000'000}, {"chain", 10'000'000}};
+
+// Text bytes per nanosecond: GB/s.
+double Rate(std::size_t bytes, double seconds)
+{
+    return static_cast<double>(bytes) / seconds / 1e9;
+}
+
+// Both texts tokenised with `reader`, as the request's first step does.
+std::size_t ParseBoth(const ShapeTexts& texts, TokenReader reader)
+{
+    return ParseSequence(texts.first, reader).size() + ParseSequence(texts.second, reader).size();
+}
+
+// The floor, and the tokenising step and RunComparison with each token reader, in turns in this
+// process, each iteration starting with another of the five: the time is RunComparison's with
+// the reader the processor allows. Each figure is the fastest of its iterations in ms, with its
+// rate over both texts in GB/s: floor, parse_scalar, parse_vector, request_scalar and
+// request_vector; the ratios are over the floor.
+void ReadersBench(benchmark::State& state, ReaderPair pair)
+{
+    const ShapeTexts& texts = Texts(pair.shape, pair.nodes);
+    const TokenReader allowed = CurrentTokenReader();
+    for (const TokenReader reader : {TokenReader::Scalar, allowed}) {
+        UseTokenReader(reader);
+        const std::string line = RunComparison(texts.first, texts.second);
+        if (line != texts.line) {
+            UseTokenReader(allowed);
+            state.SkipWithError(("wrong line " + line + ", expected " + texts.line).c_str());
+            return;
+        }
+    }
+    constexpr std::array<std::string_view, 5> kNames = {"floor", "parse_scalar", "parse_vector",
+                                                        "request_scalar", "request_vector"};
+    std::array<double, kNames.size()> fastest;
+    fastest.fill(1e300);
+    const auto measure = [&](std::size_t which) {
+        const Clock::time_point start = Clock::now();
+        switch (which) {
+        case 0:
+            benchmark::DoNotOptimize(Floor(texts));
+            break;
+        case 1:
+        case 2:
+            benchmark::DoNotOptimize(ParseBoth(texts, which == 1 ? TokenReader::Scalar : allowed));
+            break;
+        default:
+            UseTokenReader(which == 3 ? TokenReader::Scalar : allowed);
+            benchmark::DoNotOptimize(RunComparison(texts.first, texts.second));
+            UseTokenReader(allowed);
+            break;
+        }
+        const double seconds = SecondsSince(start);
+        fastest[which] = std::min(fastest[which], seconds);
+        return seconds;
+    };
+    std::size_t turn = 0;
+    for (auto _ : state) {
+        double vector = 0;
+        for (std::size_t k = 0; k < kNames.size(); ++k) {
+            const std::size_t which = (turn + k) % kNames.size();
+            const double seconds = measure(which);
+            if (which == 4) {
+                vector = seconds;
+            }
+        }
+        ++turn;
+        state.SetIterationTime(vector);
+    }
+    const std::size_t bytes = texts.first.size() + texts.second.size();
+    for (std::size_t k = 0; k < kNames.size(); ++k) {
+        const std::string name(kNames[k]);
+        state.counters[name + "_ms"] = 1000.0 * fastest[k];
+        state.counters[name + "_GBps"] = Rate(bytes, fastest[k]);
+        if (k != 0) {
+            state.counters[name + "_ratio"] = fastest[k] / fastest[0];
+        }
+    }
+}
+
+// The first call of a fresh process, kRuns times each: the floor, RunComparison with the scalar
+// token reader and with the reader the processor allows, the three taking turns in going first.
+// The time is the latter's median; the medians in ms, their rates in GB/s, and the ratios over
+// the floor's median are the counters.
+void FirstReadersBench(benchmark::State& state, ReaderPair pair)
+{
+    constexpr std::array<std::string_view, 3> kKinds = {"floor", "request-scalar", "request"};
+    constexpr std::array<std::string_view, 3> kNames = {"floor", "request_scalar",
+                                                        "request_vector"};
+    std::array<std::vector<double>, kKinds.size()> seconds;
+    try {
+        for (auto _ : state) {
+            for (int run = 0; run < kRuns; ++run) {
+                for (std::size_t k = 0; k < kKinds.size(); ++k) {
+                    const std::size_t which = (static_cast<std::size_t>(run) + k) % kKinds.size();
+                    seconds[which].push_back(
+                        Figure(RunChild(kKinds[which], pair.shape, pair.nodes), "seconds"));
+                }
+            }
+            state.SetIterationTime(Median(seconds.back()));
+        }
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+        return;
+    }
+    const ShapeTexts& texts = Texts(pair.shape, pair.nodes);
+    const std::size_t bytes = texts.first.size() + texts.second.size();
+    for (std::size_t k = 0; k < kNames.size(); ++k) {
+        const std::string name(kNames[k]);
+        const double median = Median(seconds[k]);
+        state.counters[name + "_ms"] = 1000.0 * median;
+        state.counters[name + "_GBps"] = Rate(bytes, median);
+        if (k != 0) {
+            state.counters[name + "_ratio"] = median / Median(seconds[0]);
+        }
     }
 }
 
@@ -443,6 +640,17 @@ const bool kRegistered = [] {
                 ->Iterations(1);
         }
     }
+    for (const ReaderPair& pair : kReaderPairs) {
+        const std::string name = std::string(pair.shape) + "/" + std::to_string(pair.nodes);
+        benchmark::RegisterBenchmark(("Readers/" + name).c_str(), ReadersBench, pair)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(pair.nodes > 1'000'000 ? 5 : 20);
+        benchmark::RegisterBenchmark(("FirstReaders/" + name).c_str(), FirstReadersBench, pair)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(1);
+    }
     return true;
 }();
 
@@ -459,6 +667,13 @@ int main(int argc, char** argv)
             return 2;
         }
         return ChildMain(first.substr(8), argv[2], nodes);
+    }
+    if (first.starts_with("--peer=")) {
+        // Taken out before the benchmark library reads the flags, which refuses unknown ones.
+        PeerProgram() = first.substr(7);
+        argv[1] = argv[0];
+        ++argv;
+        --argc;
     }
     if (first == "--steps") {
         try {

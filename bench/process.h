@@ -30,8 +30,13 @@ double HeapInUse();
 // The processor time, user and system, this process has taken so far, in seconds.
 double ProcessCpuSeconds();
 
-// Runs this same program with `arguments` (without the program's name), waits for it and
+// The bytes of this process's memory that lie on transparent huge pages (AnonHugePages in
+// /proc/self/smaps_rollup); -1 where that cannot be read (always on Windows).
+double HugePageBytes();
+
+// Runs this same program, or `program` when it is not empty (another build of it, whose path
+// holds no spaces or quotes), with `arguments` (without the program's name), waits for it and
 // returns what it wrote to its standard output; its standard error is this process's.
 // Throws std::runtime_error when it cannot be started or does not exit with status 0.
 // The arguments must hold no spaces or quotes (Windows passes one command line).
-std::string RunSelf(const std::vector<std::string>& arguments);
+std::string RunSelf(const std::vector<std::string>& arguments, const std::string& program = {});

@@ -1,6 +1,7 @@
 // The process figures on Linux: /proc/self/status and /proc/self/clear_refs for the resident
-// sizes, getrusage for faults and CPU time, glibc's malloc for the heap, and posix_spawn of
-// /proc/self/exe with its standard output on a pipe for a fresh copy of this program.
+// sizes, /proc/self/smaps_rollup for the huge pages, getrusage for faults and CPU time, glibc's
+// malloc for the heap, and posix_spawn of /proc/self/exe (or of the program asked for) with its
+// standard output on a pipe for a fresh copy of this program.
 
 #include "process.h"
 
@@ -19,10 +20,11 @@
 
 namespace {
 
-// A field of /proc/self/status in bytes, or -1 where there is none.
-double StatusBytes(std::string_view field)
+// A field of /proc/self/status (or of another file of the same "Name: value kB" lines) in
+// bytes, or -1 where there is none.
+double StatusBytes(std::string_view field, const char* file = "/proc/self/status")
 {
-    std::ifstream status("/proc/self/status");
+    std::ifstream status(file);
     std::string line;
     while (std::getline(status, line)) {
         if (line.starts_with(field)) {
@@ -89,7 +91,12 @@ double ProcessCpuSeconds()
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-std::string RunSelf(const std::vector<std::string>& arguments)
+double HugePageBytes()
+{
+    return StatusBytes("AnonHugePages:", "/proc/self/smaps_rollup");
+}
+
+std::string RunSelf(const std::vector<std::string>& arguments, const std::string& program)
 {
     std::vector<std::string> words{"self"};
     words.insert(words.end(), arguments.begin(), arguments.end());
@@ -106,8 +113,8 @@ std::string RunSelf(const std::vector<std::string>& arguments)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
     pid_t child = 0;
-    const int spawned =
-        posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&child, program.empty() ? "/proc/self/exe" : program.c_str(),
+                                    &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(ends[1]);
     std::string output;

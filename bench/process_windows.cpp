@@ -1,8 +1,9 @@
 // The process figures on Windows: GetProcessMemoryInfo for the working set, its peak and the
 // page faults, GetProcessTimes for CPU time, _heapmin for giving freed memory back, and
-// CreateProcessW of GetModuleFileNameW's path with its standard output on a pipe for a fresh
-// copy of this program. The peak working set cannot be reset and the C library's heap keeps
-// no in-use counter: those report false and 0.
+// CreateProcessW of GetModuleFileNameW's path (or of the program asked for) with its standard
+// output on a pipe for a fresh copy of this program. The peak working set cannot be reset, the
+// C library's heap keeps no in-use counter and huge pages are not counted: those report false,
+// 0 and -1.
 
 #include "process.h"
 
@@ -92,18 +93,29 @@ double ProcessCpuSeconds()
     return Seconds(kernel) + Seconds(user);
 }
 
-std::string RunSelf(const std::vector<std::string>& arguments)
+double HugePageBytes()
 {
-    std::wstring path(MAX_PATH, L'\0');
-    DWORD length = 0;
-    while ((length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()))) ==
-           path.size()) {
-        path.resize(2 * path.size());
+    return -1.0;
+}
+
+std::string RunSelf(const std::vector<std::string>& arguments, const std::string& program)
+{
+    std::wstring path(program.begin(), program.end());
+    if (program.find_first_of(" \t\"") != std::string::npos) {
+        throw std::runtime_error("a program path with a space or a quote: " + program);
     }
-    if (length == 0) {
-        throw std::runtime_error("this program's path is unknown");
+    if (program.empty()) {
+        path.assign(MAX_PATH, L'\0');
+        DWORD length = 0;
+        while ((length = GetModuleFileNameW(nullptr, path.data(),
+                                            static_cast<DWORD>(path.size()))) == path.size()) {
+            path.resize(2 * path.size());
+        }
+        if (length == 0) {
+            throw std::runtime_error("this program's path is unknown");
+        }
+        path.resize(length);
     }
-    path.resize(length);
     std::wstring line = L"\"" + path + L"\"";
     for (const std::string& argument : arguments) {
         if (argument.find_first_of(" \t\"") != std::string::npos) {

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const std::string expected = TokensOutcome(reference::ParseSequence, text);
-    const std::string actual = TokensOutcome(ParseSequence, text);
+    const std::string actual =
+        TokensOutcome(static_cast<tPole (*)(std::string_view)>(ParseSequence), text);
     if (actual != expected) {
         std::fprintf(stderr, "text [%.*s]\nlibrary   %s\nreference %s\n",
                      static_cast<int>(text.size()), text.data(), actual.c_str(), expected.c_str());

@@ -37,7 +37,7 @@ fuzz_seconds=${FUZZ_SECONDS:-60}
 if [ "$fuzz_seconds" -gt 0 ]; then
     cmake --preset fuzz
     cmake --build --preset fuzz
-    for target in comparison differential tokens; do
+    for target in comparison differential readers tokens; do
         # Long enough for texts that fill many blocks of the tokeniser; the differential target
         # builds its texts from its bytes, a few hundred bytes long from the default length.
         max_len=65536

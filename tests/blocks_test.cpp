@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -151,6 +154,45 @@ TEST(Blocks, KeptBlockTooSmallIsNotHandedOut)
     }
     ReleaseCachedBlocks();
 }
+
+#ifdef __linux__
+// The AnonHugePages of the mapping in /proc/self/smaps that holds `address`, in kB; -1 when no
+// mapping holds it.
+long HugeKilobytesAt(const void* address)
+{
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool inside = false;
+    while (std::getline(smaps, line)) {
+        std::uintptr_t begin = 0;
+        std::uintptr_t end = 0;
+        char dash = 0;
+        std::istringstream range(line);
+        if (range >> std::hex >> begin >> dash >> end && dash == '-') {
+            inside = begin <= at && at < end;
+            continue;
+        }
+        if (inside && line.starts_with("AnonHugePages:")) {
+            return std::stol(line.substr(line.find(':') + 1));
+        }
+    }
+    return -1;
+}
+
+// A first touch of a huge page can wait for a hypervisor to fault in 512 small ones, so big
+// blocks keep to small pages, even where the kernel would otherwise hand out huge ones.
+TEST(Blocks, BigBlockWrittenWholeLiesOnSmallPages)
+{
+    ReleaseCachedBlocks();
+    constexpr std::size_t kBytes = 8 * kMiB;
+    auto* const block = static_cast<unsigned char*>(AllocateBlock(kBytes));
+    std::memset(block, 1, kBytes);
+    EXPECT_EQ(HugeKilobytesAt(block + kBytes / 2), 0);
+    ReleaseBlock(block, kBytes);
+    ReleaseCachedBlocks();
+}
+#endif
 
 TEST(BlockAllocator, RefusesACountWhoseSizeOverflows)
 {

@@ -278,7 +278,8 @@ BothOutcomes TokensOfBoth(const std::string& text)
     const auto exact = std::make_unique<char[]>(text.size());
     std::memcpy(exact.get(), text.data(), text.size());
     const std::string_view view(exact.get(), text.size());
-    return {TokensOutcome(ParseSequence, view), TokensOutcome(reference::ParseSequence, view)};
+    return {TokensOutcome(static_cast<tPole (*)(std::string_view)>(ParseSequence), view),
+            TokensOutcome(reference::ParseSequence, view)};
 }
 
 TEST(Differential, AgreesWithTheReferenceOnStrayBytesInLongTexts)

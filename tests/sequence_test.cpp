@@ -1,9 +1,11 @@
 #include "tree/tree.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -62,11 +64,33 @@ const TokenRow kTokenRows[] = {
      "1",
      std::nullopt},
     {"control character", "1\x01", std::nullopt},
-    {"NUL at the start of a token", std::string("\0" "12", 3), std::nullopt},
-    {"NUL in the middle of a token", std::string("1\0" "2", 3), std::nullopt},
+    {"NUL at the start of a token",
+     std::string("\0"
+                 "12",
+                 3),
+     std::nullopt},
+    {"NUL in the middle of a token",
+     std::string("1\0"
+                 "2",
+                 3),
+     std::nullopt},
     {"NUL at the end of a token", std::string("12\0", 3), std::nullopt},
     {"decimal point", "1.0", std::nullopt},
     {"exponent", "1e3", std::nullopt},
+    {"eight digits", "12345678", 12345678},
+    {"minus and eight digits", "-12345678", -12345678},
+    {"nine digits", "123456789", 123456789},
+    {"minus and seven digits", "-1234567", -1234567},
+    {"nine digits of leading zeros", "000000001", 1},
+    {"ten digits below the limit", "1999999999", 1999999999},
+    {"ten digits past the limit", "4294967295", std::nullopt},
+    {"dollar and nine digits", "$123456789", std::nullopt},
+    {"minus after a digit", "5-", std::nullopt},
+    {"minus in the middle", "12-34", std::nullopt},
+    {"minus before a space only", "-", std::nullopt},
+    {"minus before x", "-x1", std::nullopt},
+    {"byte 0x80", "1\x80", std::nullopt},
+    {"byte 0xFF", "\xff", std::nullopt},
 };
 
 TEST(ParseSequence, ConvertsEachTokenForm)
@@ -84,6 +108,60 @@ TEST(ParseSequence, ConvertsEachTokenForm)
                 EXPECT_EQ(error.Message(), message);
                 // what() is a C string: it ends at the first NUL.
                 EXPECT_EQ(std::string(error.what()), message.substr(0, message.find('\0')));
+            }
+        }
+    }
+}
+
+// A run of short tokens of `bytes` bytes, each followed by a space; `negative` picks the
+// tokens, so that the windows around a token meet digits alone or minuses too.
+std::string Filler(std::size_t bytes, bool negative, tPole& values)
+{
+    std::string text;
+    while (text.size() + 3 <= bytes) {
+        text += negative ? "-3 " : "73 ";
+        values.push_back(negative ? -3 : 73);
+    }
+    while (text.size() < bytes) {
+        text.insert(0, 1, ' ');
+    }
+    return text;
+}
+
+// Each token form at every place in a 64-byte window and past its end, inside a text long
+// enough for the readers of whole windows, read by both readers: the numbers around it, or its
+// error at its own bytes.
+TEST(ParseSequence, ReadsEachTokenFormAlikeInsideLongTexts)
+{
+    for (const TokenRow& row : kTokenRows) {
+        for (const bool negative : {false, true}) {
+            for (std::size_t offset = 0; offset < 80; ++offset) {
+                for (const TokenReader reader : {TokenReader::Scalar, TokenReader::Vector}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << row.name << ", offset " << offset
+                                 << (negative ? ", minuses around" : "")
+                                 << (reader == TokenReader::Vector ? ", vector" : ", scalar"));
+                    tPole expected;
+                    std::string text = Filler(offset, negative, expected);
+                    const std::size_t begin = text.size();
+                    text += row.token;
+                    const std::size_t end = text.size();
+                    if (row.value) {
+                        expected.push_back(*row.value);
+                    }
+                    text += ' ';
+                    text += Filler(140, !negative, expected);
+                    try {
+                        EXPECT_EQ(ParseSequence(text, reader), expected);
+                        EXPECT_TRUE(row.value.has_value()) << "no error";
+                    } catch (ConversionError& error) {
+                        EXPECT_FALSE(row.value.has_value());
+                        error.Locate(1, text);
+                        EXPECT_EQ(error.Message(),
+                                  "'" + row.token + "' is not a valid integer value");
+                        EXPECT_EQ(error.span(), (TextSpan{begin, end}));
+                    }
+                }
             }
         }
     }
@@ -164,6 +242,91 @@ TEST(CheckSequence, AcceptsExactlyTheTreeEncodings)
         std::ptrdiff_t position = row.start;
         EXPECT_EQ(CheckSequence(row.sequence, position), row.accepted);
         EXPECT_EQ(position, row.end);
+    }
+}
+
+// The scalar run of the tokenising tests asks for the scalar reader through its environment; a
+// run that did not get it would test the vector reader twice.
+TEST(TokenReader, IsTheOneTheRunAsksFor)
+{
+    const char* const asked = std::getenv("STROMY_TEST_TOKEN_READER");
+    if (asked != nullptr && std::string_view(asked) == "scalar") {
+        EXPECT_EQ(CurrentTokenReader(), TokenReader::Scalar);
+    }
+    const TokenReader before = CurrentTokenReader();
+    UseTokenReader(TokenReader::Scalar);
+    EXPECT_EQ(CurrentTokenReader(), TokenReader::Scalar);
+    UseTokenReader(before);
+    EXPECT_EQ(CurrentTokenReader(), before);
+}
+
+struct ShapeRow {
+    const char* name;
+    std::string text;
+};
+
+// `pairs` copies of `pair`, each followed by a space.
+std::string Repeated(std::string_view pair, std::size_t pairs)
+{
+    std::string text;
+    for (std::size_t k = 0; k < pairs; ++k) {
+        text += pair;
+        text += ' ';
+    }
+    return text;
+}
+
+// Texts past several stretches of the walk, so that a tree ends in a later one.
+const ShapeRow kShapeRows[] = {
+    {"empty text", ""},
+    {"single node", "5 0"},
+    {"missing child pair", "5 1"},
+    {"odd length", "5 0 7"},
+    {"trailing pair ignored", "5 0 7 0"},
+    {"negative count passes as a leaf", "5 -1"},
+    {"negative count inside", "1 2 2 -5 3 0"},
+    {"negative count after the tree", "1 1 2 0 3 -1"},
+    {"huge count", "1 2147483647 2 0"},
+    {"long chain", Repeated("12345 1", 6000) + "7 0"},
+    {"long chain cut short", Repeated("12345 1", 6000)},
+    {"long chain, odd length", Repeated("12345 1", 6000) + "7 0 1"},
+    {"long chain and pairs after it", Repeated("-5 1", 5000) + "7 0 " + Repeated("1 1", 3000)},
+    {"negative count at the bottom of a long chain", Repeated("1 1", 9000) + "7 -3"},
+    {"negative count past a long tree", "1 7000 " + Repeated("2 0", 7000) + "3 -1"},
+    {"wide root, children missing", "1 7001 " + Repeated("2 0", 7000)},
+};
+
+// ReadSequence's shape against CheckSequence from -1 and BuildTree on the same numbers, and the
+// tree it builds from its shape against the one BuildTree builds alone.
+TEST(ReadSequence, FindsWhatCheckSequenceAndBuildTreeFind)
+{
+    for (const ShapeRow& row : kShapeRows) {
+        SCOPED_TRACE(row.name);
+        const SequenceRead read = ReadSequence(row.text);
+        EXPECT_EQ(read.sequence, ParseSequence(row.text));
+        std::ptrdiff_t position = -1;
+        EXPECT_EQ(read.shape.encodesTree, CheckSequence(read.sequence, position));
+        EXPECT_EQ(read.shape.position, position);
+        if (!read.shape.encodesTree) {
+            EXPECT_THROW(BuildTree(read.sequence, read.shape), std::invalid_argument);
+            continue;
+        }
+        bool rangeError = false;
+        try {
+            const tStrom alone = BuildTree(read.sequence);
+            const tStrom fromShape = BuildTree(read.sequence, read.shape);
+            ASSERT_EQ(fromShape.nodes.size(), alone.nodes.size());
+            for (std::size_t k = 0; k < alone.nodes.size(); ++k) {
+                EXPECT_EQ(fromShape.nodes[k].value, alone.nodes[k].value);
+                EXPECT_EQ(fromShape.nodes[k].children.size(), alone.nodes[k].children.size());
+                EXPECT_EQ(fromShape.nodes[k].children.begin() - fromShape.nodes.data(),
+                          alone.nodes[k].children.begin() - alone.nodes.data());
+            }
+        } catch (const RangeError&) {
+            rangeError = true;
+            EXPECT_THROW(BuildTree(read.sequence, read.shape), RangeError);
+        }
+        EXPECT_EQ(read.shape.negativeCount, rangeError);
     }
 }
 

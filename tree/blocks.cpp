@@ -1,6 +1,6 @@
 // Big blocks and the cache of freed ones.
 //
-// Layout: a big block is one aligned allocation of a whole number of 2 MiB pages; its first
+// Layout: a big block is one allocation of a whole number of 2 MiB, aligned to 2 MiB; its first
 // kHeaderBytes hold the block's true size, and the caller gets the bytes after them. A block
 // handed out again from the cache may be larger than its new request, so its size is read back
 // from the header when it is freed, never derived from the request.
@@ -134,8 +134,9 @@ CachedBlock AllocateBig(std::size_t bytes)
         throw std::bad_alloc();
     }
 #ifdef __linux__
-    // Only advice: where the kernel says no, the block works with small pages.
-    madvise(block.start, rounded, MADV_HUGEPAGE);
+    // Small pages even where transparent huge pages are "always" (see blocks.h). Only advice:
+    // where the kernel says no, the block works with whatever pages it gets.
+    madvise(block.start, rounded, MADV_NOHUGEPAGE);
 #endif
     return block;
 }

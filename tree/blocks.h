@@ -2,8 +2,12 @@
 
 // Memory for the big arrays of a request: its sequences, node arrays and per-node scratch.
 //
-// A block of at least kBigBlockBytes is aligned to 2 MiB and, on Linux, marked for transparent
-// huge pages, so that its first touches fault once per 2 MiB instead of once per 4 kB. A few
+// A block of at least kBigBlockBytes is a whole number of 2 MiB and, on Linux, kept to small
+// pages. A 2 MiB page is cheap to fault in only while the kernel has free runs of 2 MiB that
+// it has not yet handed back to a hypervisor (a balloon reports such runs a few seconds after
+// they are freed, and the host then faults them in again 4 kB at a time): so a first call on
+// huge pages took up to seven times as long in one fresh process as in the next, by how long
+// ago other processes had freed memory. Small pages cost the same every time. A few
 // freed big blocks are kept for the next request, which then writes into pages it already
 // has; nothing of a request is read from them. They stay kept until ReleaseCachedBlocks gives
 // them back, which a program calls once requests have stopped following each other quickly.

@@ -116,13 +116,10 @@ HeightWalk WalkHeights(const tUzel& root, bool stopIfUnbalanced)
     return {top.height, top.balanced || !stopIfUnbalanced};
 }
 
-} // namespace
-
-RangeError::RangeError() : std::runtime_error("Range check error") {}
-
-tStrom BuildTree(const tPole& sequence)
+// The tree of the first `nodeCount` pairs of `sequence`, which are the root's subtree and hold
+// no negative count.
+tStrom BuildTreeOf(const tPole& sequence, std::size_t nodeCount)
 {
-    const std::size_t nodeCount = CountTreeNodes(sequence);
     tStrom tree;
     tree.nodes.resize(nodeCount);
     // A raw pointer: stores through the vector itself would make the compiler reload its bounds
@@ -157,6 +154,30 @@ tStrom BuildTree(const tPole& sequence)
         freeSlot += count;
     }
     return tree;
+}
+
+} // namespace
+
+RangeError::RangeError() : std::runtime_error("Range check error") {}
+
+tStrom BuildTree(const tPole& sequence)
+{
+    return BuildTreeOf(sequence, CountTreeNodes(sequence));
+}
+
+tStrom BuildTree(const tPole& sequence, const SequenceShape& shape)
+{
+    if (!shape.encodesTree) {
+        throw std::invalid_argument("BuildTree: the sequence does not encode a tree");
+    }
+    if (shape.negativeCount) {
+        throw RangeError();
+    }
+    const auto nodeCount = static_cast<std::size_t>(shape.position + 1) / 2;
+    if (nodeCount > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        throw std::length_error("BuildTree: the tree has too many nodes");
+    }
+    return BuildTreeOf(sequence, nodeCount);
 }
 
 std::int32_t TreeHeight(const tUzel& node, std::int32_t depth)

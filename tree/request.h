@@ -1,9 +1,10 @@
 #pragma once
 
 // The ladder of one request, written once for RunComparison and its twin that also tells
-// where: tokenise both texts, check both encodings, build both trees, test the first tree's
-// balance, compare. Each step runs only when the one before passed, and the errors of a step
-// leave the request as they were raised, the same objects rethrown.
+// where: tokenise both texts, check both encodings (each checked as it is read, the outcomes
+// taken in this order all the same), build both trees, test the first tree's balance, compare.
+// Each step runs only when the one before passed, and the errors of a step leave the request as
+// they were raised, the same objects rethrown.
 //
 // An observer hears of the outcome while what decided it is still alive; RunComparison's
 // observer does nothing, so its request is the ladder alone. A sequence is dropped as soon as
@@ -56,41 +57,41 @@ template <class Observer>
 std::string RunRequest(std::string_view first, std::string_view second, Observer& observer)
 {
     const ReleaseCachedBlocksOnError releaseOnError;
+    // Each text is checked as it is read (ReadSequence); the outcomes are taken in the
+    // ladder's order all the same.
     const auto parse = [&observer](std::string_view text, int which) {
-        tPole sequence;
+        SequenceRead read;
         try {
-            sequence = ParseSequence(text);
+            read = ReadSequence(text);
         } catch (ConversionError& error) {
             observer.ConversionFailed(error, which, text);
             throw;
         }
-        observer.Read(sequence, which);
-        return sequence;
+        observer.Read(read.sequence, which);
+        return read;
     };
-    const auto build = [&observer](const tPole& sequence, int which) {
+    const auto build = [&observer](const SequenceRead& read, int which) {
         try {
-            return BuildTree(sequence);
+            return BuildTree(read.sequence, read.shape);
         } catch (RangeError& error) {
-            observer.RangeFailed(error, sequence, which);
+            observer.RangeFailed(error, read.sequence, which);
             throw;
         }
     };
-    tPole firstSequence = parse(first, 1);
-    tPole secondSequence = parse(second, 2);
-    std::ptrdiff_t firstPosition = -1;
-    if (!CheckSequence(firstSequence, firstPosition)) {
-        observer.Refused(firstSequence, 1);
+    SequenceRead firstRead = parse(first, 1);
+    SequenceRead secondRead = parse(second, 2);
+    if (!firstRead.shape.encodesTree) {
+        observer.Refused(firstRead.sequence, 1);
         return "-1";
     }
-    std::ptrdiff_t secondPosition = -1;
-    if (!CheckSequence(secondSequence, secondPosition)) {
-        observer.Refused(secondSequence, 2);
+    if (!secondRead.shape.encodesTree) {
+        observer.Refused(secondRead.sequence, 2);
         return "-1";
     }
-    const tStrom firstTree = build(firstSequence, 1);
-    tPole().swap(firstSequence);
-    const tStrom secondTree = build(secondSequence, 2);
-    tPole().swap(secondSequence);
+    const tStrom firstTree = build(firstRead, 1);
+    tPole().swap(firstRead.sequence);
+    const tStrom secondTree = build(secondRead, 2);
+    tPole().swap(secondRead.sequence);
     if (!IsBalanced(firstTree.nodes.front())) {
         observer.Unbalanced(firstTree);
         return "0";

@@ -15,6 +15,18 @@
 // token goes through the full conversion, and so does the rest of the text after the last window. A
 // token that runs past its window starts the next one.
 //
+// That is the scalar reader. The vector reader, taken where the processor has AVX2 (asked once at
+// run time; the code for it is compiled for AVX2 alone, so the build assumes nothing of the
+// processor), reads the same windows 32 bytes a step, finding minuses that start tokens beside
+// spaces and digits, and converts a window of tokens of at most eight digits after a minus or none
+// four tokens at once: each lane holds the eight bytes that end with a token's last digit, the
+// bytes up to the space before it are cleared, and multiply-adds assemble the digits. Any other
+// window goes token by token as the scalar reader goes. Both write the same numbers and refuse the
+// same token, for every text.
+//
+// ReadSequence makes CheckSequence's walk (below) on the numbers while they are read: the text goes
+// in stretches of kStretchBytes, and each stretch's numbers are walked while they are in the cache.
+//
 // CheckSequence keeps the caller's `position` as the index of the child count read last, and a
 // count of the nodes that the preorder walk has yet to visit. The walk visits pairs strictly in
 // order, so one counter replaces the recursion: each visit moves on by 2, reads a count n and
@@ -36,6 +48,9 @@
 
 #ifdef __SSE2__
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -395,13 +410,38 @@ std::int32_t ConvertShortToken(std::string_view token)
     return ConvertToken(token);
 }
 
-// Converts the tokens of whole windows from `at`, where a token starts, into `out`; returns
-// where the rest of the text starts (at a token or a space) and leaves `out` after the last
-// value written.
-const char* ConvertWindows(const char* at, const char* const end, std::int32_t*& out)
+// The token at `at` that fills its window and may run on to `end`: the full conversion. Returns
+// where it ends.
+const char* ConvertWholeToken(const char* at, const char* const end, std::int32_t*& written)
+{
+    const char* const tokenEnd = std::find(at, end, kSpace);
+    *written++ = ConvertToken({at, static_cast<std::size_t>(tokenEnd - at)});
+    return tokenEnd;
+}
+
+// The tokens of a window at `at` that `starts` and `ends` mark, one at a time: one for each end,
+// its start the lowest start left. Leaves in `starts` those of tokens that run on past the
+// window.
+void ConvertTokensOneByOne(const char* at, std::uint64_t& starts, std::uint64_t ends,
+                           std::int32_t*& written)
+{
+    while (ends != 0) {
+        const int start = std::countr_zero(starts);
+        const int stop = std::countr_zero(ends);
+        starts &= starts - 1;
+        ends &= ends - 1;
+        *written++ = ConvertShortToken({at + start, static_cast<std::size_t>(stop - start)});
+    }
+}
+
+// Converts the tokens of whole windows from `at`, where a token starts, into `out`, starting
+// windows before `windowsBefore` only; returns where the rest of the text starts (at a token or a
+// space) and leaves `out` after the last value written.
+const char* ConvertWindows(const char* at, const char* const windowsBefore, const char* const end,
+                           std::int32_t*& out)
 {
     std::int32_t* written = out;
-    while (static_cast<std::size_t>(end - at) >= kWindowBytes + kLoadReach) {
+    while (at < windowsBefore && static_cast<std::size_t>(end - at) >= kWindowBytes + kLoadReach) {
         if (*at == kSpace) {
             ++at;
             continue;
@@ -411,10 +451,7 @@ const char* ConvertWindows(const char* at, const char* const end, std::int32_t*&
         std::uint64_t starts = ~window.spaces & (window.spaces << 1 | 1);
         std::uint64_t ends = window.spaces & ~(window.spaces << 1);
         if (ends == 0) {
-            // A token as long as the window: the full conversion.
-            const char* const tokenEnd = std::find(at, end, kSpace);
-            *written++ = ConvertToken({at, static_cast<std::size_t>(tokenEnd - at)});
-            at = tokenEnd;
+            at = ConvertWholeToken(at, end, written);
             continue;
         }
         if (window.onlyDigitsAndSpaces) {
@@ -432,19 +469,179 @@ const char* ConvertWindows(const char* at, const char* const end, std::int32_t*&
                 }
             }
         } else {
-            while (ends != 0) {
-                const int start = std::countr_zero(starts);
-                const int stop = std::countr_zero(ends);
-                starts &= starts - 1;
-                ends &= ends - 1;
-                *written++ =
-                    ConvertShortToken({at + start, static_cast<std::size_t>(stop - start)});
-            }
+            ConvertTokensOneByOne(at, starts, ends, written);
         }
         at += starts != 0 ? std::countr_zero(starts) : static_cast<int>(kWindowBytes);
     }
     out = written;
     return at;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define STROMY_VECTOR_READER __attribute__((target("avx2,bmi,bmi2,popcnt")))
+
+// The 64 bytes from `at`, 32 a step. `onlyDigitsAndSpaces` here also lets a minus through that
+// starts a token (follows a space or stands first) and is followed by a digit; `minuses` marks
+// them. Anything else leaves the window to the reader of one token at a time.
+struct WideWindowBits {
+    std::uint64_t spaces;
+    std::uint64_t minuses;
+    bool onlyDigitsAndSpaces;
+};
+
+// One bit a byte of 32 bytes that are 0 or 0xFF, the first byte's in the lowest.
+STROMY_VECTOR_READER std::uint64_t LaneBits(__m256i lanes)
+{
+    return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(lanes))};
+}
+
+STROMY_VECTOR_READER WideWindowBits ReadWideWindow(const char* at)
+{
+    const __m256i space = _mm256_set1_epi8(kSpace);
+    const __m256i minus = _mm256_set1_epi8('-');
+    const __m256i zero = _mm256_set1_epi8('0');
+    const __m256i nine = _mm256_set1_epi8(9);
+    std::uint64_t spaces = 0;
+    std::uint64_t minuses = 0;
+    std::uint64_t digits = 0;
+    for (std::size_t k = 0; k < kWindowBytes / 32; ++k) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32 * k));
+        const __m256i fromZero = _mm256_sub_epi8(bytes, zero);
+        const __m256i isDigit = _mm256_cmpeq_epi8(_mm256_min_epu8(fromZero, nine), fromZero);
+        spaces |= LaneBits(_mm256_cmpeq_epi8(bytes, space)) << (32 * k);
+        minuses |= LaneBits(_mm256_cmpeq_epi8(bytes, minus)) << (32 * k);
+        digits |= LaneBits(isDigit) << (32 * k);
+    }
+    // A minus may stand first, or after a space; the byte after it (inside the window or not)
+    // must be a digit, and one that ends the window is left to the other reader.
+    const bool minusesStartTokens =
+        (minuses & ~(spaces << 1 | 1)) == 0 && (minuses & ~(digits >> 1)) == 0;
+    return {spaces, minuses,
+            (spaces | minuses | digits) == ~std::uint64_t{0} && minusesStartTokens};
+}
+
+// The values of four tokens, each of one to eight decimal digits after a minus or none, and all
+// with a space at most eight bytes before their end, or exactly eight digits long. Each lane of
+// `words` holds the eight bytes that end with a token's last digit, the first in the lowest
+// byte. The highest space of a lane and every byte below it are cleared, and so is a minus
+// after it, which makes the lane's value negative; the rest are digits, the most significant
+// first. Digits to values, then pairs, quadruples and octets, each step a multiply-add whose
+// sums fit their lanes.
+STROMY_VECTOR_READER __m128i FourTokenValues(__m256i words)
+{
+    __m256i before = _mm256_cmpeq_epi8(words, _mm256_set1_epi8(kSpace));
+    before = _mm256_or_si256(before, _mm256_srli_epi64(before, 8));
+    before = _mm256_or_si256(before, _mm256_srli_epi64(before, 16));
+    before = _mm256_or_si256(before, _mm256_srli_epi64(before, 32));
+    const __m256i minus =
+        _mm256_andnot_si256(before, _mm256_cmpeq_epi8(words, _mm256_set1_epi8('-')));
+    const __m256i values = _mm256_andnot_si256(_mm256_or_si256(before, minus),
+                                               _mm256_sub_epi8(words, _mm256_set1_epi8('0')));
+    const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi16(0x010A));
+    const __m256i quadruples = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00010064));
+    const __m256i octets = _mm256_add_epi64(_mm256_mul_epu32(quadruples, _mm256_set1_epi64x(10000)),
+                                            _mm256_srli_epi64(quadruples, 32));
+    // All ones in a lane with a minus, and x becomes (x ^ -1) - (-1) = -x there.
+    const __m256i negative =
+        _mm256_xor_si256(_mm256_cmpeq_epi64(minus, _mm256_setzero_si256()), _mm256_set1_epi64x(-1));
+    const __m256i signed_ = _mm256_sub_epi64(_mm256_xor_si256(octets, negative), negative);
+    return _mm256_castsi256_si128(
+        _mm256_permutevar8x32_epi32(signed_, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7)));
+}
+
+// Set where nine bytes in a row, from that bit on, are no spaces: a token too long to be
+// converted by FourTokenValues starts or goes on there.
+std::uint64_t NineNonSpaces(std::uint64_t spaces)
+{
+    std::uint64_t runs = ~spaces;
+    runs &= runs >> 1;
+    runs &= runs >> 2;
+    runs &= runs >> 4;
+    return runs & ~spaces >> 8;
+}
+
+// ConvertWindows in AVX2, for a text that starts at `begin`. A window after the text's first
+// eight bytes whose tokens are all a minus or none and one to eight digits is converted four
+// tokens at a time, each value written as a lane of a store of four; the lanes past the window's
+// last token write into slots that the next tokens overwrite, or that the sequence's final cut
+// drops. The text from `at` holds more than a window and a load's reach, so those slots lie inside
+// the sequence (see ParseSequence), and every load of eight bytes that end at a token's end lies
+// inside the text. Every other window goes as in ConvertWindows.
+STROMY_VECTOR_READER const char* ConvertWideWindows(const char* const begin, const char* at,
+                                                    const char* const windowsBefore,
+                                                    const char* const end, std::int32_t*& out)
+{
+    std::int32_t* written = out;
+    while (at < windowsBefore && static_cast<std::size_t>(end - at) >= kWindowBytes + kLoadReach) {
+        if (*at == kSpace) {
+            ++at;
+            continue;
+        }
+        const WideWindowBits window = ReadWideWindow(at);
+        std::uint64_t starts = ~window.spaces & (window.spaces << 1 | 1);
+        std::uint64_t ends = window.spaces & ~(window.spaces << 1);
+        if (ends == 0) {
+            at = ConvertWholeToken(at, end, written);
+            continue;
+        }
+        // Starts after the last end belong to the token that runs into the next window.
+        const std::uint64_t lastEnd = std::bit_floor(ends);
+        const std::uint64_t nextStart = starts & ~(lastEnd | (lastEnd - 1));
+        if (window.onlyDigitsAndSpaces && at - begin >= 8 &&
+            (NineNonSpaces(window.spaces) & (lastEnd - 1)) == 0) {
+            std::int32_t* const stop = written + std::popcount(ends);
+            // An unused lane reads the eight bytes before the window's end, and is never kept.
+            const auto lastEight = [&] {
+                const auto stopAt = static_cast<unsigned>(std::countr_zero(ends));
+                ends &= ends - 1;
+                return static_cast<long long>(LoadEight(at + stopAt - 8));
+            };
+            while (written < stop) {
+                const long long first = lastEight();
+                const long long second = lastEight();
+                const long long third = lastEight();
+                const long long fourth = lastEight();
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(written),
+                                 FourTokenValues(_mm256_setr_epi64x(first, second, third, fourth)));
+                written += 4;
+            }
+            written = stop;
+        } else {
+            ConvertTokensOneByOne(at, starts, ends, written);
+        }
+        at += nextStart != 0 ? std::countr_zero(nextStart) : static_cast<int>(kWindowBytes);
+    }
+    out = written;
+    return at;
+}
+
+// AVX2 and the bit instructions that come with it, asked of the processor once.
+bool HasVectorReader()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+               __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+    }();
+    return has;
+}
+#else
+bool HasVectorReader()
+{
+    return false;
+}
+
+const char* ConvertWideWindows(const char*, const char* at, const char* const stop,
+                               const char* const end, std::int32_t*& out)
+{
+    return ConvertWindows(at, stop, end, out);
+}
+#endif
+
+TokenReader& ChosenReader()
+{
+    static TokenReader chosen = HasVectorReader() ? TokenReader::Vector : TokenReader::Scalar;
+    return chosen;
 }
 
 // Made in one allocation of its final size: a token may be as long as the whole text.
@@ -457,6 +654,108 @@ std::shared_ptr<const std::string> ConversionMessage(std::string_view token)
     message += token;
     message += kAfter;
     return std::make_shared<const std::string>(std::move(message));
+}
+
+// The walk of CheckSequence from -1, made on the numbers of a text in stretches as they are
+// written: the child counts stand at the odd indices, and the walk's nodes still to visit reach
+// 0 at the child count of the root's last node, or never. From there on numbers are only
+// counted. The sum of counts fits 64 bits: it grows by less than 2^31 a pair.
+class TreeWalk {
+public:
+    void Take(const std::int32_t* from, const std::int32_t* to)
+    {
+        const auto taken = static_cast<std::size_t>(to - from);
+        if (treeEnd_ < 0) {
+            for (std::size_t k = numbers_ % 2 == 0 ? 1 : 0; k < taken; k += 2) {
+                const std::int32_t count = from[k];
+                negative_ = negative_ || count < 0;
+                nodesToVisit_ += (count > 0 ? count : 0) - 1;
+                if (nodesToVisit_ == 0) {
+                    treeEnd_ = static_cast<std::ptrdiff_t>(numbers_ + k);
+                    break;
+                }
+            }
+        }
+        numbers_ += taken;
+    }
+
+    // What the walk found in a sequence of `size` numbers, all of them taken.
+    SequenceShape Shape(std::size_t size) const
+    {
+        const auto length = static_cast<std::ptrdiff_t>(size);
+        if (size % 2 != 0) {
+            return {false, 1, false};
+        }
+        if (treeEnd_ < 0) {
+            return {false, length + 1, false};
+        }
+        return {true, treeEnd_, negative_};
+    }
+
+private:
+    std::size_t numbers_ = 0;
+    std::int64_t nodesToVisit_ = 1;
+    std::ptrdiff_t treeEnd_ = -1;
+    bool negative_ = false;
+};
+
+// The text read between two turns of the walk: its numbers still lie in the cache.
+constexpr std::size_t kStretchBytes = 16 * 1024;
+
+// The numbers of `text`, read with `reader`, the whole windows of a stretch at a time; when
+// `walk` is given, it takes each stretch's numbers while they are still in the cache.
+tPole ReadText(std::string_view text, TokenReader reader, TreeWalk* walk)
+{
+    // n tokens take at least 2n - 1 characters: a character each and a space between two.
+    tPole sequence((text.size() + 1) / 2);
+    std::int32_t* out = sequence.data();
+    const char* const end = text.data() + text.size();
+    const bool wide = reader == TokenReader::Vector && HasVectorReader();
+    const char* at = text.data();
+    while (static_cast<std::size_t>(end - at) >= kWindowBytes + kLoadReach) {
+        const char* const stop =
+            static_cast<std::size_t>(end - at) > kStretchBytes ? at + kStretchBytes : end;
+        std::int32_t* const first = out;
+        at = wide ? ConvertWideWindows(text.data(), at, stop, end, out)
+                  : ConvertWindows(at, stop, end, out);
+        if (walk != nullptr) {
+            walk->Take(first, out);
+        }
+    }
+    std::int32_t* const rest = out;
+    while (at != end) {
+        if (*at == kSpace) {
+            ++at;
+            continue;
+        }
+        const bool negative = *at == '-';
+        const char* const digits = at + (negative ? 1 : 0);
+        // Nine digits cannot overflow 32 bits.
+        const char* const stop = digits + std::min<std::ptrdiff_t>(end - digits, 9);
+        const char* after = digits;
+        std::uint32_t magnitude = 0;
+        for (; after != stop; ++after) {
+            const unsigned value = static_cast<unsigned char>(*after) - unsigned{'0'};
+            if (value > 9) {
+                break;
+            }
+            magnitude = magnitude * 10 + value;
+        }
+        if (after != digits && (after == end || *after == kSpace)) {
+            const auto value = static_cast<std::int32_t>(magnitude);
+            *out++ = negative ? -value : value;
+            at = after;
+            continue;
+        }
+        const char* const tokenEnd = std::find(at, end, kSpace);
+        *out++ = ConvertToken({at, static_cast<std::size_t>(tokenEnd - at)});
+        at = tokenEnd;
+    }
+    if (walk != nullptr) {
+        walk->Take(rest, out);
+    }
+    sequence.resize(static_cast<std::size_t>(out - sequence.data()));
+    return sequence;
 }
 
 } // namespace
@@ -494,43 +793,33 @@ void ConversionError::Locate(int text, std::string_view source)
     span_ = {offset, offset + tokenSize_};
 }
 
+TokenReader CurrentTokenReader()
+{
+    return ChosenReader();
+}
+
+void UseTokenReader(TokenReader reader)
+{
+    ChosenReader() = HasVectorReader() ? reader : TokenReader::Scalar;
+}
+
 tPole ParseSequence(std::string_view text)
 {
-    // n tokens take at least 2n - 1 characters: a character each and a space between two.
-    tPole sequence((text.size() + 1) / 2);
-    std::int32_t* out = sequence.data();
-    const char* const end = text.data() + text.size();
-    const char* at = ConvertWindows(text.data(), end, out);
-    while (at != end) {
-        if (*at == kSpace) {
-            ++at;
-            continue;
-        }
-        const bool negative = *at == '-';
-        const char* const digits = at + (negative ? 1 : 0);
-        // Nine digits cannot overflow 32 bits.
-        const char* const stop = digits + std::min<std::ptrdiff_t>(end - digits, 9);
-        const char* after = digits;
-        std::uint32_t magnitude = 0;
-        for (; after != stop; ++after) {
-            const unsigned value = static_cast<unsigned char>(*after) - unsigned{'0'};
-            if (value > 9) {
-                break;
-            }
-            magnitude = magnitude * 10 + value;
-        }
-        if (after != digits && (after == end || *after == kSpace)) {
-            const auto value = static_cast<std::int32_t>(magnitude);
-            *out++ = negative ? -value : value;
-            at = after;
-            continue;
-        }
-        const char* const tokenEnd = std::find(at, end, kSpace);
-        *out++ = ConvertToken({at, static_cast<std::size_t>(tokenEnd - at)});
-        at = tokenEnd;
-    }
-    sequence.resize(static_cast<std::size_t>(out - sequence.data()));
-    return sequence;
+    return ParseSequence(text, ChosenReader());
+}
+
+tPole ParseSequence(std::string_view text, TokenReader reader)
+{
+    return ReadText(text, reader, nullptr);
+}
+
+SequenceRead ReadSequence(std::string_view text)
+{
+    TreeWalk walk;
+    SequenceRead read;
+    read.sequence = ReadText(text, ChosenReader(), &walk);
+    read.shape = walk.Shape(read.sequence.size());
+    return read;
 }
 
 std::vector<TextSpan> LocateTokens(std::string_view text, std::span<const std::size_t> indices)

@@ -161,6 +161,27 @@ private:
 // is allocated once, for as many tokens as the text could hold (half its length, rounded up).
 tPole ParseSequence(std::string_view text);
 
+// How ParseSequence reads a text. Both give the same numbers and the same errors at the same
+// tokens for every text; they differ only in speed.
+//   Scalar  one token at a time: spaces found sixteen bytes a step, each token's digits
+//           assembled on their own (the reader of every x86-64 processor and of other machines);
+//   Vector  spaces, digits and signs found 32 bytes a step and the digits of four short tokens
+//           assembled at once, in AVX2 (x86-64 processors that have it, found at run time).
+enum class TokenReader { Scalar, Vector };
+
+// The reader that ParseSequence uses: Vector where the processor has AVX2, unless
+// UseTokenReader chose Scalar. O(1).
+TokenReader CurrentTokenReader();
+
+// Makes every later ParseSequence use `reader`; Vector on a processor without AVX2 gives
+// Scalar. Meant for tests and benchmarks, which run both; not safe beside a running
+// ParseSequence on another thread. O(1).
+void UseTokenReader(TokenReader reader);
+
+// ParseSequence with `reader`, whatever the current choice; Vector where the processor lacks
+// AVX2 reads as Scalar. The same results and errors as ParseSequence.
+tPole ParseSequence(std::string_view text, TokenReader reader);
+
 // The bytes of the tokens of `text` (split as ParseSequence splits it) whose indices, counted
 // from 0, `indices` lists in increasing order (repeats allowed; std::invalid_argument
 // otherwise), in that order. Throws std::out_of_range for an index past the last token. One pass
@@ -174,6 +195,26 @@ std::vector<TextSpan> LocateTokens(std::string_view text, std::span<const std::s
 std::vector<TextSpan> LocateTokens(std::string_view text, std::span<const std::size_t> indices,
                                    std::size_t tokenCount);
 
+// What CheckSequence, started at -1, finds in a sequence, and whether BuildTree would meet a
+// negative child count in the tree it encodes.
+struct SequenceShape {
+    bool encodesTree = false;     // CheckSequence gives true
+    std::ptrdiff_t position = -1; // where CheckSequence leaves `position`
+    bool negativeCount = false;   // only when encodesTree: BuildTree raises RangeError
+};
+
+// A text's numbers, and their shape found in the same pass.
+struct SequenceRead {
+    tPole sequence;
+    SequenceShape shape;
+};
+
+// ParseSequence(text), with the reader ParseSequence uses, and the shape of what it gives:
+// the check is made on the numbers as they are written, a stretch of text at a time while they
+// are still in the cache, instead of in a pass of its own. The same errors as ParseSequence.
+// O(length of text).
+SequenceRead ReadSequence(std::string_view text);
+
 // Checks the node whose child count stands at `position` + 2 and then, in preorder, all of its
 // subtree; `position` ends at the child count read last (or the first index found past the
 // end). True when the sequence has even length and the walk stays inside it. Negative counts
@@ -185,6 +226,11 @@ bool CheckSequence(const tPole& sequence, std::ptrdiff_t& position);
 // Throws RangeError at a negative child count. O(nodes); the node array is allocated once at
 // its final size, beside a stack of waiting parents of at most one entry per node.
 tStrom BuildTree(const tPole& sequence);
+
+// The same tree, for a sequence of the shape that ReadSequence found, which spares BuildTree
+// its own walk; RangeError when the shape has a negative count, std::invalid_argument when it
+// encodes no tree. A shape that is not the sequence's is undefined.
+tStrom BuildTree(const tPole& sequence, const SequenceShape& shape);
 
 // `depth` plus the number of nodes on the longest path from `node` down to a leaf.
 // `node` belongs to a tree made by BuildTree. O(size of the subtree).
