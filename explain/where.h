@@ -7,6 +7,7 @@
 // the text's token 2N - 1 and its child count token 2N (tokens counted from 1). Places are
 // byte offsets into the texts as they were passed.
 
+#include "explain/differences.h"
 #include "explain/excerpt.h"
 #include "explain/mark_role.h"
 #include "explain/parting.h"
@@ -150,6 +151,9 @@ struct AnswerPlaces {
 struct Answer {
     std::string line;
     AnswerPlaces places;
+    // Every place where the trees differ, whenever both are built (the line "1" or "0");
+    // empty for "-1" (FindDifferences, explain/differences.h).
+    Differences differences;
 };
 
 // RunComparison's twin: the same steps in the same order, shared with it, so the same line and
