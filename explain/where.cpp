@@ -27,6 +27,7 @@
 
 #include "explain/where.h"
 
+#include "explain/differences.h"
 #include "explain/excerpt.h"
 #include "explain/parting.h"
 #include "explain/preorder.h"
@@ -341,8 +342,9 @@ public:
         }
     }
 
-    void Unbalanced(const tStrom& firstTree)
+    void Unbalanced(const tStrom& firstTree, const tStrom& secondTree)
     {
+        FindDifferencesOf(firstTree, secondTree);
         // A node with one child is balanced, so the first node in preorder that is not lies
         // below the root's chain of only children; the heights are needed below it only.
         const tUzel* p = &firstTree.nodes.front();
@@ -425,6 +427,7 @@ public:
     void Compared(const tStrom& firstTree, const tStrom& secondTree, const ComparisonState& state,
                   const DifferenceFinding& finding)
     {
+        FindDifferencesOf(firstTree, secondTree);
         roots_ = {&firstTree.nodes.front(), &secondTree.nodes.front()};
         trees_ = {&firstTree, &secondTree};
         GatherAroundPlaces(state, finding);
@@ -489,7 +492,15 @@ public:
         }
     }
 
+    Differences differences;
+
 private:
+    void FindDifferencesOf(const tStrom& firstTree, const tStrom& secondTree)
+    {
+        differences = FindDifferences({firstTree, Text(Side::First), tokenCounts_[0]},
+                                      {secondTree, Text(Side::Second), tokenCounts_[1]});
+    }
+
     // What each tree's excerpt is drawn around, the places first, then what explains them, as
     // the marks are asked for below; and the excerpts, whose descent from the root gives the
     // numbers of the nodes the marks name. Where the trees first part is found here, once.
@@ -728,5 +739,5 @@ Answer RunComparisonWithPlaces(std::string_view first, std::string_view second)
 {
     PlaceFinder finder(first, second);
     std::string line = RunRequest(first, second, finder);
-    return {std::move(line), std::move(finder.places)};
+    return {std::move(line), std::move(finder.places), std::move(finder.differences)};
 }

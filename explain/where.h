@@ -168,5 +168,5 @@ struct Answer {
 // for EndsInsideTree one more pass over the refused sequence), for MoreThanOneChange and a "1"
 // that names no change the walk to where the trees first part (FirstParting), and for
 // NotBalanced one pass over the nodes of tree 1 below its root's chain of only children, with
-// a scratch of 4 bytes per node.
+// a scratch of 4 bytes per node; and, when both trees are built, FindDifferences.
 Answer RunComparisonWithPlaces(std::string_view first, std::string_view second);

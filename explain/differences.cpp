@@ -1,0 +1,8 @@
+// Every place where two built trees differ.
+
+#include "explain/differences.h"
+
+Differences FindDifferences(const TreeAndText&, const TreeAndText&)
+{
+    return {};
+}
