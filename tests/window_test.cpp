@@ -130,6 +130,8 @@ private slots:
     void editOfAFieldDropsTheList();
     void identicalTreesHaveNoList();
     void unbalancedFirstTreeListsItsDifferences();
+    void hintShowsTheCurrentDifference_data();
+    void hintShowsTheCurrentDifference();
 
 private:
     LineEditor* Field(const char* name) const
@@ -1315,6 +1317,44 @@ void WindowTest::unbalancedFirstTreeListsItsDifferences()
     QCOMPARE(Marks("Edit1"), QString("16-17 place;"));
     QCOMPARE(Marks("Edit2"), QString("16-17 place;"));
     QCOMPARE(Field("Edit3")->toolTip(), AnswerHint(description, true, true));
+}
+
+void WindowTest::hintShowsTheCurrentDifference_data()
+{
+    QTest::addColumn<int>("renamed");
+    QTest::addColumn<bool>("back");   // Shift+F8 from the first, else F8
+    QTest::addColumn<int>("current"); // the entry then shown, from 1
+    QTest::addColumn<bool>("picture");
+    QTest::newRow("the second of three, pictured") << 3 << false << 2 << true;
+    QTest::newRow("the last of three, pictured") << 3 << true << 3 << true;
+    QTest::newRow("the 100th, the last pictured") << 100 << true << 100 << true;
+    QTest::newRow("the 101st, the sentence alone") << 101 << true << 101 << false;
+}
+
+// The hint, shown while the keys step, follows the current entry: its sentence, and its picture
+// for the first 100 entries.
+void WindowTest::hintShowsTheCurrentDifference()
+{
+    QFETCH(int, renamed);
+    QFETCH(bool, back);
+    QFETCH(int, current);
+    QFETCH(bool, picture);
+    std::vector<int> leaves;
+    for (int k = 0; k < renamed; ++k) {
+        leaves.push_back(2 * k);
+    }
+    const auto [first, second] = RenamedLeaves(2 * renamed, leaves);
+    Compare(first.c_str(), second.c_str());
+    ShowHint("focus");
+    StepKey(Field("Edit3"), !back);
+    QTRY_VERIFY(HintText().contains(QString("Rozdíl %1 z %2: ").arg(current).arg(renamed)));
+    QCOMPARE(HintText(), Field("Edit3")->toolTip());
+    QCOMPARE(PictureShown(), picture);
+    if (picture) {
+        const auto* view = Hint()->findChild<QWidget*>("HintPicture");
+        QVERIFY(view->geometry().top() >
+                Hint()->findChild<QLabel*>("HintText")->geometry().bottom());
+    }
 }
 
 QTEST_MAIN(WindowTest)
