@@ -15,10 +15,10 @@
 // label nearby whose children agree more, and what is still left in each smaller gap is paired
 // by position.
 //
-// Moves: the walk runs twice. The first run notes the root of every removed and added subtree
-// with its hash; those with the same hash are matched in the order met and checked node for
-// node; the second run reports a matched removed root as one Moved and leaves its added twin
-// out, counts every entry, and keeps the first kKeptChanges.
+// Moves: the walk notes every removed and added subtree with its hash, and the first
+// kKeptChanges of the other entries; removed and added subtrees with the same hash are matched
+// in the order met and checked node for node; the two lists are then merged in the order met,
+// a matched removed subtree as one Moved and its added twin left out.
 
 #include "explain/differences.h"
 
@@ -73,6 +73,12 @@ public:
     Hash HashOf(const tUzel& node) const
     {
         return hashes_[static_cast<std::size_t>(&node - base_)];
+    }
+    // The hashes of `node`'s children, side by side as the children are (for a leaf, where its
+    // children's would start).
+    const Hash* ChildHashes(const tUzel& node) const
+    {
+        return hashes_.data() + (node.children.begin() - base_);
     }
 
 private:
@@ -141,7 +147,7 @@ enum class Alignment : std::uint8_t { Aligned, TooLong };
 class Aligner {
 public:
     // The links of a longest common subsequence of [0, n) and [0, m) under `same(i, j)`,
-    // ascending, into `links`; TooLong, with `links` unspecified, when more than `limit`
+    // ascending (the boxes are taken left to right), into `links`; TooLong, with `links` unspecified, when more than `limit`
     // elements would be left unpaired.
     template <class SameAt>
     Alignment Align(std::size_t n, std::size_t m, const SameAt& same, std::size_t limit,
@@ -154,12 +160,25 @@ public:
         while (!boxes_.empty()) {
             Box box = boxes_.back();
             boxes_.pop_back();
+            if (box.suffix) {
+                for (; box.x0 < box.x1; ++box.x0, ++box.y0) {
+                    links.push_back({Index(box.x0), Index(box.y0)});
+                }
+                continue;
+            }
             while (box.x0 < box.x1 && box.y0 < box.y1 && same(Index(box.x0), Index(box.y0))) {
                 links.push_back({Index(box.x0++), Index(box.y0++)});
             }
+            // The common suffix is linked once everything before it is: a box of its own,
+            // taken after the halves pushed above it.
+            const Box suffix{box.x1, box.x1, box.y1, box.y1, true};
             while (box.x0 < box.x1 && box.y0 < box.y1 &&
                    same(Index(box.x1 - 1), Index(box.y1 - 1))) {
-                links.push_back({Index(--box.x1), Index(--box.y1)});
+                --box.x1;
+                --box.y1;
+            }
+            if (box.x1 < suffix.x0) {
+                boxes_.push_back({box.x1, suffix.x0, box.y1, suffix.y0, true});
             }
             if (box.x0 == box.x1 || box.y0 == box.y1) {
                 top = false;
@@ -179,16 +198,17 @@ public:
             top = false;
             const std::ptrdiff_t x = box.x0 + (*middle)[0];
             const std::ptrdiff_t y = box.y0 + (*middle)[1];
-            boxes_.push_back({x, box.x1, y, box.y1});
-            boxes_.push_back({box.x0, x, box.y0, y});
+            boxes_.push_back({x, box.x1, y, box.y1, false});
+            boxes_.push_back({box.x0, x, box.y0, y, false});
         }
-        std::sort(links.begin(), links.end());
         return Alignment::Aligned;
     }
 
 private:
+    // A part of the two sequences still to align, or with `suffix` a common run to link.
     struct Box {
         std::ptrdiff_t x0, x1, y0, y1;
+        bool suffix = false;
     };
 
     static std::size_t Index(std::ptrdiff_t at) { return static_cast<std::size_t>(at); }
@@ -331,8 +351,10 @@ private:
             --aEnd;
             --bEnd;
         }
-        const auto sameHash = [&](std::size_t i, std::size_t j) {
-            return first_.HashOf(a[begin + i]) == second_.HashOf(b[begin + j]);
+        const Hash* const aHashes = first_.ChildHashes(*first.node) + begin;
+        const Hash* const bHashes = second_.ChildHashes(*second.node) + begin;
+        const auto sameHash = [aHashes, bHashes](std::size_t i, std::size_t j) {
+            return aHashes[i] == bHashes[j];
         };
         if (aligner_.Align(aEnd - begin, bEnd - begin, sameHash, kAlignedGap, identical_) ==
             Alignment::TooLong) {
@@ -371,40 +393,40 @@ private:
                       std::size_t aEnd, std::size_t bEnd)
     {
         const auto leftovers = [&](const ChildNodes& children, const HashedTree& tree,
-                                   std::size_t end, bool first, std::vector<Hash>& hashes) {
+                                   std::size_t end, bool first, std::vector<std::size_t>& left,
+                                   std::vector<Hash>& hashes) {
+            left.clear();
             hashes.clear();
-            std::size_t k = 0;
-            for (std::size_t c = begin; c < end; ++c) {
-                while (k < identical_.size() &&
-                       (first ? identical_[k].first : identical_[k].second) < c) {
-                    ++k;
+            std::size_t c = begin;
+            for (std::size_t k = 0; k <= identical_.size(); ++k) {
+                const std::size_t next = k == identical_.size()
+                                             ? end
+                                             : (first ? identical_[k].first : identical_[k].second);
+                for (; c < next; ++c) {
+                    left.push_back(c);
+                    hashes.push_back(tree.HashOf(children[c]));
                 }
-                if (k < identical_.size() &&
-                    (first ? identical_[k].first : identical_[k].second) == c) {
-                    continue;
-                }
-                hashes.push_back(tree.HashOf(children[c]));
+                c = next + 1;
             }
         };
-        leftovers(a, first_, aEnd, true, firstLeft_);
-        leftovers(b, second_, bEnd, false, secondLeft_);
+        leftovers(a, first_, aEnd, true, firstLeftovers_, firstLeft_);
+        leftovers(b, second_, bEnd, false, secondLeftovers_, secondLeft_);
         std::sort(firstLeft_.begin(), firstLeft_.end());
         std::sort(secondLeft_.begin(), secondLeft_.end());
-        const auto among = [](const std::vector<Hash>& hashes, Hash hash) {
-            return std::binary_search(hashes.begin(), hashes.end(), hash);
-        };
         const auto mark = [&](const ChildNodes& children, const HashedTree& tree, std::size_t end,
+                              const std::vector<std::size_t>& left,
                               const std::vector<Hash>& others, std::vector<bool>& held) {
             held.assign(end - begin, false);
             if (others.empty()) {
                 return;
             }
-            for (std::size_t c = begin; c < end; ++c) {
-                held[c - begin] = among(others, tree.HashOf(children[c]));
+            for (const std::size_t c : left) {
+                held[c - begin] =
+                    std::binary_search(others.begin(), others.end(), tree.HashOf(children[c]));
             }
         };
-        mark(a, first_, aEnd, secondLeft_, firstHeld_);
-        mark(b, second_, bEnd, firstLeft_, secondHeld_);
+        mark(a, first_, aEnd, firstLeftovers_, secondLeft_, firstHeld_);
+        mark(b, second_, bEnd, secondLeftovers_, firstLeft_, secondHeld_);
         heldBegin_ = begin;
     }
 
@@ -553,6 +575,8 @@ private:
     std::vector<Link> identical_;
     std::vector<Link> labelled_;
     std::vector<Link> links_;
+    std::vector<std::size_t> firstLeftovers_;
+    std::vector<std::size_t> secondLeftovers_;
     std::vector<Hash> firstLeft_;
     std::vector<Hash> secondLeft_;
     std::vector<bool> firstHeld_;
@@ -562,50 +586,56 @@ private:
     std::vector<std::size_t> secondItems_;
 };
 
-// The root of a removed or added subtree, as the first run of the walk meets it.
+// A removed or added subtree, as the walk meets it, and whether it turned out to be moved.
 struct Unpaired {
     Hash hash;
     std::size_t order;
-    Place place;
+    Step step;
+    const Place* movedTo = nullptr; // removed: where its added twin stands
+    bool arrived = false;           // added: the twin of a removed subtree
 };
 
-// A removed subtree matched with its added twin.
-struct Move {
-    const tUzel* from;
-    Place to;
+// Another entry, as the walk meets it.
+struct Met {
+    std::size_t order;
+    Step step;
 };
 
-// Matches removed and added subtrees with the same hash in the order met, each checked node for
-// node. Returns the moves by their removed root, and fills `arrived` with the added roots
-// matched, both sorted by address.
-std::vector<Move> MatchMoves(std::vector<Unpaired>& removed, std::vector<Unpaired>& added,
-                             std::vector<const tUzel*>& arrived)
+// Matches removed and added subtrees with the same hash, in the order met, each pair checked
+// node for node. Returns how many moves were found. O(u log u) for u entries, and the checks.
+std::size_t MatchMoves(std::vector<Unpaired>& unpaired)
 {
-    const auto byHash = [](const Unpaired& x, const Unpaired& y) {
-        return x.hash < y.hash || (x.hash == y.hash && x.order < y.order);
+    std::vector<std::size_t> removed;
+    std::vector<std::size_t> added;
+    for (std::size_t k = 0; k < unpaired.size(); ++k) {
+        (unpaired[k].step.kind == StepKind::Removed ? removed : added).push_back(k);
+    }
+    const auto byHash = [&unpaired](std::size_t x, std::size_t y) {
+        return unpaired[x].hash < unpaired[y].hash ||
+               (unpaired[x].hash == unpaired[y].hash && x < y);
     };
     std::sort(removed.begin(), removed.end(), byHash);
     std::sort(added.begin(), added.end(), byHash);
-    std::vector<Move> moves;
+    std::size_t moves = 0;
     std::size_t r = 0;
     std::size_t s = 0;
     while (r < removed.size() && s < added.size()) {
-        if (removed[r].hash < added[s].hash) {
+        Unpaired& gone = unpaired[removed[r]];
+        Unpaired& come = unpaired[added[s]];
+        if (gone.hash < come.hash) {
             ++r;
-        } else if (added[s].hash < removed[r].hash) {
+        } else if (come.hash < gone.hash) {
             ++s;
         } else {
-            if (SameSubtrees(*removed[r].place.node, *added[s].place.node)) {
-                moves.push_back({removed[r].place.node, added[s].place});
-                arrived.push_back(added[s].place.node);
+            if (SameSubtrees(*gone.step.first.node, *come.step.second.node)) {
+                gone.movedTo = &come.step.second;
+                come.arrived = true;
+                ++moves;
             }
             ++r;
             ++s;
         }
     }
-    std::sort(moves.begin(), moves.end(),
-              [](const Move& x, const Move& y) { return x.from < y.from; });
-    std::sort(arrived.begin(), arrived.end());
     return moves;
 }
 
@@ -645,53 +675,52 @@ public:
     Differences Find()
     {
         Walk walk(trees_[0], trees_[1]);
-        std::vector<Unpaired> removed;
-        std::vector<Unpaired> added;
+        // Every removed and added subtree, and the first kKeptChanges of the other entries, each
+        // with its place in the order met.
+        std::vector<Unpaired> unpaired;
+        std::vector<Met> others;
+        std::size_t othersTotal = 0;
+        std::size_t order = 0;
         walk.Run([&](const Step& step) {
             if (step.kind == StepKind::Removed) {
-                removed.push_back({trees_[0].HashOf(*step.first.node), removed.size(), step.first});
+                unpaired.push_back({trees_[0].HashOf(*step.first.node), order, step});
             } else if (step.kind == StepKind::Added) {
-                added.push_back({trees_[1].HashOf(*step.second.node), added.size(), step.second});
+                unpaired.push_back({trees_[1].HashOf(*step.second.node), order, step});
+            } else {
+                ++othersTotal;
+                if (others.size() < kKeptChanges) {
+                    others.push_back({order, step});
+                }
             }
+            ++order;
         });
-        std::vector<const tUzel*> arrived;
-        const std::vector<Move> moves = MatchMoves(removed, added, arrived);
-        std::vector<Unpaired>().swap(removed);
-        std::vector<Unpaired>().swap(added);
+        const std::size_t moves = MatchMoves(unpaired);
         Differences differences;
+        differences.total = othersTotal + unpaired.size() - moves;
+        // The two lists merged in the order met, moved twins arrived left out.
         std::vector<Kept> kept;
-        walk.Run([&](const Step& step) {
-            Kept entry{ChangeKind::ChangedLabel, {step.first, step.second}};
-            switch (step.kind) {
-            case StepKind::Pair:
-                break;
-            case StepKind::Removed: {
-                const auto move = std::lower_bound(
-                    moves.begin(), moves.end(), step.first.node,
-                    [](const Move& m, const tUzel* node) { return m.from < node; });
-                if (move != moves.end() && move->from == step.first.node) {
-                    entry.kind = ChangeKind::Moved;
-                    entry.places[1] = move->to;
+        kept.reserve(std::min(differences.total, kKeptChanges));
+        std::size_t u = 0;
+        std::size_t o = 0;
+        while (kept.size() < kKeptChanges && (u < unpaired.size() || o < others.size())) {
+            if (o == others.size() || (u < unpaired.size() && unpaired[u].order < others[o].order)) {
+                const Unpaired& entry = unpaired[u++];
+                if (entry.step.kind == StepKind::Added) {
+                    if (!entry.arrived) {
+                        kept.push_back({ChangeKind::Added, {entry.step.first, entry.step.second}});
+                    }
+                } else if (entry.movedTo != nullptr) {
+                    kept.push_back({ChangeKind::Moved, {entry.step.first, *entry.movedTo}});
                 } else {
-                    entry.kind = ChangeKind::Removed;
+                    kept.push_back({ChangeKind::Removed, {entry.step.first, entry.step.second}});
                 }
-                break;
+            } else {
+                const Step& step = others[o++].step;
+                kept.push_back({step.kind == StepKind::ReplacedRun ? ChangeKind::ReplacedRun
+                                                                   : ChangeKind::ChangedLabel,
+                                {step.first, step.second}});
             }
-            case StepKind::Added:
-                if (std::binary_search(arrived.begin(), arrived.end(), step.second.node)) {
-                    return;
-                }
-                entry.kind = ChangeKind::Added;
-                break;
-            case StepKind::ReplacedRun:
-                entry.kind = ChangeKind::ReplacedRun;
-                break;
-            }
-            ++differences.total;
-            if (kept.size() < kKeptChanges) {
-                kept.push_back(entry);
-            }
-        });
+        }
         Describe(kept, differences);
         return differences;
     }

@@ -98,10 +98,11 @@ struct TreeAndText {
 // spans located in the texts, excerpts gathered for the first entries. Throws std::bad_alloc
 // when memory runs out; nothing else for trees that their texts built.
 // Cost, with no recursion: one pass over each tree's nodes from the last slot to the first for
-// a hash of every subtree (8 bytes a node, freed on return); then twice a walk over the pairs
-// whose subtrees differ, skipping the identical children at both ends of each pair's children
+// a hash of every subtree (8 bytes a node, freed on return); then a walk over the pairs whose
+// subtrees differ, skipping the identical children at both ends of each pair's children
 // and aligning the rest in O(k * D) for k children and D unpaired ones (the labels of a gap's
-// leftovers likewise), each pair found identical checked node for node once; the kept entries'
-// subtree sizes by a descent each, their tokens in one pass over each text from each end, and
+// leftovers likewise), each pair found identical checked node for node once; a note of every
+// removed and added subtree, matched as moves by a sort; the kept entries' subtree sizes by a
+// descent each, their tokens in one pass over each text from each end, and
 // for each pictured entry an excerpt (GatherExcerpts).
 Differences FindDifferences(const TreeAndText& first, const TreeAndText& second);
