@@ -16,13 +16,14 @@
 // Then the window itself: a click on Button1 until Edit3 shows the line and both fields show
 // their marks, against RunComparison alone on the same texts; the same click on texts of a few
 // characters, for what a click costs besides; the click on texts that differ in one place and in
-// 1,000, each told in the list of every difference, and F8's step to the next of them; and how
+// 1,000 (converted JSON records), each told in the list of every difference, and F8's step to the next of them; and how
 // soon the error report for a long token is up.
 //
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include "editor/line_editor.h"
 #include "process.h"
+#include "shapes.h"
 #include "support/tree_text.h"
 #include "tree/comparison.h"
 #include "explain/where.h"
@@ -449,40 +450,25 @@ void ClickOnShortTexts(benchmark::State& state)
     ClickAndPaint(state, {"1 2 2 0 3 0", "1 2 3 0 2 0"}, "1 2 3");
 }
 
-// A root with leaves labelled 2, 3, ... for at least `kilobytes` kB of text, and the same root
-// where `renamed` of them, spread evenly, carry labels no leaf has: as many differences.
-const LargeTexts& RenamedLeaves(std::int64_t kilobytes, std::size_t renamed)
+// The converted JSON records of about `kilobytes` kB of text (bench/shapes.h, about 6 bytes a
+// node) that differ in `differences` places, 1 or 1,000.
+const ShapeTexts& RecordsOf(std::int64_t kilobytes, std::int64_t differences)
 {
-    static std::map<std::pair<std::int64_t, std::size_t>, LargeTexts> made;
-    auto [entry, added] = made.try_emplace({kilobytes, renamed});
+    static std::map<std::pair<std::int64_t, std::int64_t>, ShapeTexts> made;
+    auto [entry, added] = made.try_emplace({kilobytes, differences});
     if (added) {
-        const auto bytes = static_cast<std::size_t>(kilobytes) * 1000;
-        std::string leaves;
-        std::vector<std::size_t> labels; // where each leaf's label starts in `leaves`
-        while (leaves.size() < bytes) {
-            labels.push_back(leaves.size() + 1);
-            leaves += ' ' + std::to_string(labels.size() + 1) + " 0";
-        }
-        const std::string root = "1 " + std::to_string(labels.size());
-        std::string first = root + leaves;
-        std::string second = first;
-        // A renamed leaf's label becomes its negation, which no leaf has, in the same bytes
-        // but for the sign that takes its first digit's place: "-7" for "17".
-        const std::size_t step = labels.size() / renamed;
-        for (std::size_t k = 0; k < renamed; ++k) {
-            second[root.size() + labels[k * step + step / 2]] = '-';
-        }
-        entry->second = {std::move(first), std::move(second)};
+        entry->second = MakeShapeTexts(differences == 1 ? "records-1" : "records-1000",
+                                       static_cast<std::size_t>(kilobytes) * 1000 / 6);
     }
     return entry->second;
 }
 
-// The click on leaves that differ in one place and in 1,000, the list of every difference
+// The click on records that differ in one place and in 1,000, the list of every difference
 // found, marked and told: against RunComparison as ClickToResult is.
 void ClickOnDifferences(benchmark::State& state)
 {
-    const LargeTexts& texts = RenamedLeaves(state.range(0), static_cast<std::size_t>(state.range(1)));
-    ClickAndPaint(state, texts, RunComparison(texts.first, texts.second));
+    const ShapeTexts& texts = RecordsOf(state.range(0), state.range(1));
+    ClickAndPaint(state, {texts.first, texts.second}, texts.line);
     state.counters["differences"] = static_cast<double>(state.range(1));
 }
 
@@ -490,8 +476,8 @@ void ClickOnDifferences(benchmark::State& state)
 // to it and painted it and Edit3's hint says it.
 void StepToTheNextDifference(benchmark::State& state)
 {
-    const LargeTexts& texts = RenamedLeaves(state.range(0), static_cast<std::size_t>(state.range(1)));
-    const auto form = OpenWindow(texts);
+    const ShapeTexts& records = RecordsOf(state.range(0), state.range(1));
+    const auto form = OpenWindow({records.first, records.second});
     auto* button = form->Handle()->findChild<QPushButton*>("Button1");
     QTest::mouseClick(button, Qt::LeftButton);
     QApplication::processEvents();
