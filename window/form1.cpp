@@ -1,8 +1,10 @@
 // The window's layout, at 96 pixels per inch, and its one event.
 //
 // A click runs one request and shows its line; then it marks where the answer is in the two
-// fields, says it in Edit3's hint and draws it there. An edit of either field takes the drawing
-// away with that field's marks; the sentence stays. An error leaves the handler uncaught, for the
+// fields, says it in Edit3's hint and draws it there. Where the trees differ, the marks, the
+// drawing and the hint's last part are those of the list of every difference, one entry at a
+// time, which F8 and Shift+F8 in Edit3 step through (window/difference_list.h). An edit of either
+// field takes the drawing and the list away with that field's marks; the sentence stays. An error leaves the handler uncaught, for the
 // application's report to show; the follow-up queued before the request marks its token once
 // the report is dismissed, and Edit3's hint then says that the request ended so, and where.
 //
