@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -48,49 +49,175 @@ Hash Mix(Hash x)
     return x;
 }
 
-// One tree: its nodes and the hash of every subtree, indexed by slot.
-class HashedTree {
+bool SamePair(const tUzel& a, const tUzel& b)
+{
+    return a.value == b.value && a.children.size() == b.children.size();
+}
+
+Hash PairHash(const tUzel& node)
+{
+    return (static_cast<Hash>(static_cast<std::uint32_t>(node.value)) << 32) ^
+           node.children.size();
+}
+
+Hash Fold(Hash hash, Hash next)
+{
+    return std::rotl(hash * 0x9e3779b97f4a7c15U, 23) ^ next;
+}
+
+// Whether two subtrees, one of each tree, are the same. At first by comparing them node for
+// node over their runs of slots (see tStrom), each slot read counted; once the count passes
+// twice the nodes of both trees, as a walk that compares the same subtrees again at many levels
+// would, a hash of every subtree is computed in one pass over each tree, and from then on two
+// subtrees are taken as the same when their hashes agree and a comparison node for node agrees.
+// A walk that parts from the roots along few paths never needs the hashes.
+class Identity {
 public:
-    explicit HashedTree(const tStrom& tree)
-        : tree_(tree), base_(tree.nodes.data()), hashes_(tree.nodes.size())
+    Identity(const tStrom& first, const tStrom& second)
+        : trees_{&first, &second}, budget_(2 * (first.nodes.size() + second.nodes.size()) + 64)
     {
-        for (std::size_t slot = hashes_.size(); slot-- > 0;) {
-            const tUzel& node = base_[slot];
-            Hash hash = Mix((static_cast<Hash>(static_cast<std::uint32_t>(node.value)) << 32) ^
-                            node.children.size());
-            if (!node.children.empty()) {
-                const Hash* child = hashes_.data() + (node.children.begin() - base_);
-                for (std::size_t k = 0; k < node.children.size(); ++k) {
-                    hash = Mix(hash + child[k] * 0x9e3779b97f4a7c15U);
-                }
-            }
-            hashes_[slot] = hash;
+    }
+
+    const tUzel& Root(std::size_t side) const { return trees_[side]->nodes.front(); }
+    bool Hashed() const { return hashed_; }
+
+    // Whether the subtrees under `a` (tree 1) and `b` (tree 2) are the same, node for node.
+    bool Same(const tUzel& a, const tUzel& b)
+    {
+        return hashed_ ? HashOf(0, a) == HashOf(1, b) && SameSubtrees(a, b) : Compare(a, b);
+    }
+
+    // Same, but once there are hashes only their agreement: for an alignment whose pairs are
+    // checked after it.
+    bool Likely(const tUzel& a, const tUzel& b)
+    {
+        return hashed_ ? HashOf(0, a) == HashOf(1, b) : Compare(a, b);
+    }
+
+    // A key of the subtree under `node` of tree `side`, equal for subtrees that are the same:
+    // its hash, or before there are hashes one made from its run of slots, counted as read.
+    // Keys are compared only with keys given while Hashed() stayed as it was.
+    Hash Key(std::size_t side, const tUzel& node)
+    {
+        if (hashed_) {
+            return HashOf(side, node);
+        }
+        std::size_t read = 0;
+        const Hash key = RunKey(node, read);
+        Charge(read);
+        return key;
+    }
+
+    // Key, not counted: for subtrees that do not overlap, whose runs are read once in all.
+    Hash DisjointKey(std::size_t side, const tUzel& node) const
+    {
+        std::size_t read = 0;
+        return hashed_ ? HashOf(side, node) : RunKey(node, read);
+    }
+
+    // The hashes of `node`'s children side by side, as the children are (for a leaf, where
+    // its children's would start); null before there are hashes.
+    const Hash* ChildHashes(std::size_t side, const tUzel& node) const
+    {
+        return hashed_ ? hashes_[side].data() + (node.children.begin() - trees_[side]->nodes.data())
+                       : nullptr;
+    }
+
+    // Tells of an alignment of `children` children in all: past kComparedGap, the hashes are
+    // computed first, for such an alignment compares each child with many.
+    void Aligning(std::size_t children)
+    {
+        if (!hashed_ && children > kComparedGap) {
+            HashEverySubtree();
         }
     }
 
-    const tStrom& Tree() const { return tree_; }
-    const tUzel& Root() const { return base_[0]; }
-    Hash HashOf(const tUzel& node) const
-    {
-        return hashes_[static_cast<std::size_t>(&node - base_)];
-    }
-    // The hashes of `node`'s children, side by side as the children are (for a leaf, where its
-    // children's would start).
-    const Hash* ChildHashes(const tUzel& node) const
-    {
-        return hashes_.data() + (node.children.begin() - base_);
-    }
-
 private:
-    const tStrom& tree_;
-    const tUzel* base_;
-    BlockVector<Hash> hashes_;
-};
+    static constexpr std::size_t kComparedGap = 64;
 
-bool Same(const HashedTree& first, const tUzel& a, const HashedTree& second, const tUzel& b)
-{
-    return first.HashOf(a) == second.HashOf(b) && SameSubtrees(a, b);
-}
+    Hash HashOf(std::size_t side, const tUzel& node) const
+    {
+        return hashes_[side][static_cast<std::size_t>(&node - trees_[side]->nodes.data())];
+    }
+
+    // The end of `node`'s descendants, with the steps of the descent added to `read`.
+    static const tUzel* EndOfDescendants(const tUzel& node, std::size_t& read)
+    {
+        const tUzel* last = &node;
+        while (!last->children.empty()) {
+            last = &last->children.back();
+            ++read;
+        }
+        return last->children.begin();
+    }
+
+    static Hash RunKey(const tUzel& node, std::size_t& read)
+    {
+        const tUzel* const end = EndOfDescendants(node, read);
+        Hash hash = PairHash(node);
+        for (const tUzel* slot = node.children.begin(); slot != end; ++slot) {
+            hash = Fold(hash, PairHash(*slot));
+        }
+        read += static_cast<std::size_t>(end - node.children.begin()) + 1;
+        return Mix(hash);
+    }
+
+    bool Compare(const tUzel& a, const tUzel& b)
+    {
+        std::size_t read = 1;
+        bool same = SamePair(a, b);
+        if (same) {
+            const tUzel* const aEnd = EndOfDescendants(a, read);
+            const tUzel* const bEnd = EndOfDescendants(b, read);
+            const tUzel* const aFirst = a.children.begin();
+            const tUzel* const bFirst = b.children.begin();
+            same = aEnd - aFirst == bEnd - bFirst;
+            if (same) {
+                const tUzel* const differs = std::mismatch(aFirst, aEnd, bFirst, SamePair).first;
+                read += static_cast<std::size_t>(differs - aFirst);
+                same = differs == aEnd;
+            }
+        }
+        Charge(read);
+        return same;
+    }
+
+    void Charge(std::size_t read)
+    {
+        spent_ += read;
+        if (!hashed_ && spent_ > budget_) {
+            HashEverySubtree();
+        }
+    }
+
+    // One pass over each node array from its last slot to its first, every child standing
+    // after its parent: a multiply and a rotation per child, one full mix per node. A weak hash
+    // is enough, since every pair it calls the same is checked node for node.
+    void HashEverySubtree()
+    {
+        for (std::size_t side = 0; side < 2; ++side) {
+            const tUzel* const base = trees_[side]->nodes.data();
+            BlockVector<Hash>& hashes = hashes_[side];
+            hashes.resize(trees_[side]->nodes.size());
+            for (std::size_t slot = hashes.size(); slot-- > 0;) {
+                const tUzel& node = base[slot];
+                Hash hash = PairHash(node);
+                const Hash* const child = hashes.data() + (node.children.begin() - base);
+                for (std::size_t k = 0; k < node.children.size(); ++k) {
+                    hash = Fold(hash, child[k]);
+                }
+                hashes[slot] = Mix(hash);
+            }
+        }
+        hashed_ = true;
+    }
+
+    std::array<const tStrom*, 2> trees_;
+    std::size_t budget_;
+    std::size_t spent_ = 0;
+    bool hashed_ = false;
+    std::array<BlockVector<Hash>, 2> hashes_;
+};
 
 // One tree's side of a step: a node (with its parent and its index there), or a slot between
 // a node's children, or a run of them.
@@ -307,16 +434,13 @@ constexpr std::size_t kPartnerReach = 8;
 // The walk over the pairs whose subtrees differ, reporting each entry to `report(step)`.
 class Walk {
 public:
-    Walk(const HashedTree& first, const HashedTree& second) : first_(first), second_(second) {}
+    explicit Walk(Identity& identity) : identity_(identity) {}
 
     template <class Report>
     void Run(Report&& report)
     {
-        const tUzel& firstRoot = first_.Root();
-        const tUzel& secondRoot = second_.Root();
-        if (Same(first_, firstRoot, second_, secondRoot)) {
-            return;
-        }
+        const tUzel& firstRoot = identity_.Root(0);
+        const tUzel& secondRoot = identity_.Root(1);
         stack_.clear();
         stack_.push_back({StepKind::Pair, RootPlace(firstRoot), RootPlace(secondRoot)});
         while (!stack_.empty()) {
@@ -326,11 +450,23 @@ public:
                 report(step);
                 continue;
             }
-            if (step.first.node->value != step.second.node->value) {
-                report(step);
+            // Down a chain of only children with no stack and no comparison: below two that are
+            // the same, the walk finds nothing.
+            Step pair = step;
+            while (true) {
+                if (pair.first.node->value != pair.second.node->value) {
+                    report(pair);
+                }
+                const ChildNodes& a = pair.first.node->children;
+                const ChildNodes& b = pair.second.node->children;
+                if (a.size() != 1 || b.size() != 1) {
+                    break;
+                }
+                pair.first = ChildPlace(pair.first, 0);
+                pair.second = ChildPlace(pair.second, 0);
             }
             steps_.clear();
-            PairChildren(step.first, step.second);
+            PairChildren(pair.first, pair.second);
             stack_.insert(stack_.end(), steps_.rbegin(), steps_.rend());
         }
     }
@@ -342,19 +478,36 @@ private:
         const ChildNodes& a = first.node->children;
         const ChildNodes& b = second.node->children;
         std::size_t begin = 0;
-        while (begin < a.size() && begin < b.size() && Same(first_, a[begin], second_, b[begin])) {
+        while (begin < a.size() && begin < b.size() && identity_.Same(a[begin], b[begin])) {
             ++begin;
         }
         std::size_t aEnd = a.size();
         std::size_t bEnd = b.size();
-        while (aEnd > begin && bEnd > begin && Same(first_, a[aEnd - 1], second_, b[bEnd - 1])) {
+        while (aEnd > begin && bEnd > begin && identity_.Same(a[aEnd - 1], b[bEnd - 1])) {
             --aEnd;
             --bEnd;
         }
-        const Hash* const aHashes = first_.ChildHashes(*first.node) + begin;
-        const Hash* const bHashes = second_.ChildHashes(*second.node) + begin;
-        const auto sameHash = [aHashes, bHashes](std::size_t i, std::size_t j) {
-            return aHashes[i] == bHashes[j];
+        // One child or none left on each side, as along a chain: paired by position, or left
+        // unpaired, with nothing to align.
+        if (aEnd - begin <= 1 && bEnd - begin <= 1) {
+            if (aEnd > begin && bEnd > begin) {
+                steps_.push_back(
+                    {StepKind::Pair, ChildPlace(first, begin), ChildPlace(second, begin)});
+            } else if (aEnd > begin) {
+                steps_.push_back({StepKind::Removed, ChildPlace(first, begin),
+                                  SlotPlace(second, begin, begin)});
+            } else if (bEnd > begin) {
+                steps_.push_back({StepKind::Added, SlotPlace(first, begin, begin),
+                                  ChildPlace(second, begin)});
+            }
+            return;
+        }
+        identity_.Aligning(aEnd - begin + bEnd - begin);
+        const Hash* const aHashes = identity_.ChildHashes(0, *first.node);
+        const Hash* const bHashes = identity_.ChildHashes(1, *second.node);
+        const auto sameHash = [&](std::size_t i, std::size_t j) {
+            return aHashes != nullptr ? aHashes[begin + i] == bHashes[begin + j]
+                                      : identity_.Likely(a[begin + i], b[begin + j]);
         };
         if (aligner_.Align(aEnd - begin, bEnd - begin, sameHash, kAlignedGap, identical_) ==
             Alignment::TooLong) {
@@ -378,7 +531,7 @@ private:
                 break;
             }
             // A hash that agrees for subtrees that are not the same is looked into as a pair.
-            if (!SameSubtrees(a[iEnd], b[jEnd])) {
+            if (identity_.Hashed() && !SameSubtrees(a[iEnd], b[jEnd])) {
                 steps_.push_back({StepKind::Pair, ChildPlace(first, iEnd), ChildPlace(second, jEnd)});
             }
             i = iEnd + 1;
@@ -392,41 +545,49 @@ private:
     void HoldOutTwins(const ChildNodes& a, const ChildNodes& b, std::size_t begin,
                       std::size_t aEnd, std::size_t bEnd)
     {
-        const auto leftovers = [&](const ChildNodes& children, const HashedTree& tree,
-                                   std::size_t end, bool first, std::vector<std::size_t>& left,
-                                   std::vector<Hash>& hashes) {
+        const auto leftovers = [&](const ChildNodes& children, std::size_t side, std::size_t end,
+                                   std::vector<std::size_t>& left, std::vector<Hash>& keys) {
             left.clear();
-            hashes.clear();
+            keys.clear();
             std::size_t c = begin;
             for (std::size_t k = 0; k <= identical_.size(); ++k) {
-                const std::size_t next = k == identical_.size()
-                                             ? end
-                                             : (first ? identical_[k].first : identical_[k].second);
+                const std::size_t next =
+                    k == identical_.size() ? end
+                                           : (side == 0 ? identical_[k].first : identical_[k].second);
                 for (; c < next; ++c) {
                     left.push_back(c);
-                    hashes.push_back(tree.HashOf(children[c]));
+                    keys.push_back(identity_.Key(side, children[c]));
                 }
                 c = next + 1;
             }
         };
-        leftovers(a, first_, aEnd, true, firstLeftovers_, firstLeft_);
-        leftovers(b, second_, bEnd, false, secondLeftovers_, secondLeft_);
+        // Keys made before the hashes and after them do not compare: made again if the hashes
+        // came meanwhile.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const bool hashed = identity_.Hashed();
+            leftovers(a, 0, aEnd, firstLeftovers_, firstLeft_);
+            leftovers(b, 1, bEnd, secondLeftovers_, secondLeft_);
+            if (identity_.Hashed() == hashed) {
+                break;
+            }
+        }
+        firstKeys_ = firstLeft_;
+        secondKeys_ = secondLeft_;
         std::sort(firstLeft_.begin(), firstLeft_.end());
         std::sort(secondLeft_.begin(), secondLeft_.end());
-        const auto mark = [&](const ChildNodes& children, const HashedTree& tree, std::size_t end,
-                              const std::vector<std::size_t>& left,
-                              const std::vector<Hash>& others, std::vector<bool>& held) {
+        const auto mark = [&](std::size_t end, const std::vector<std::size_t>& left,
+                              const std::vector<Hash>& keys, const std::vector<Hash>& others,
+                              std::vector<bool>& held) {
             held.assign(end - begin, false);
             if (others.empty()) {
                 return;
             }
-            for (const std::size_t c : left) {
-                held[c - begin] =
-                    std::binary_search(others.begin(), others.end(), tree.HashOf(children[c]));
+            for (std::size_t k = 0; k < left.size(); ++k) {
+                held[left[k] - begin] = std::binary_search(others.begin(), others.end(), keys[k]);
             }
         };
-        mark(a, first_, aEnd, firstLeftovers_, secondLeft_, firstHeld_);
-        mark(b, second_, bEnd, secondLeftovers_, firstLeft_, secondHeld_);
+        mark(aEnd, firstLeftovers_, firstKeys_, secondLeft_, firstHeld_);
+        mark(bEnd, secondLeftovers_, secondKeys_, firstLeft_, secondHeld_);
         heldBegin_ = begin;
     }
 
@@ -515,12 +676,12 @@ private:
         const std::size_t common = std::min({a.size(), b.size(), kAgreementReach});
         std::size_t agree = a.size() == b.size() ? 1 : 0;
         std::size_t left = 0;
-        while (left < common && first_.HashOf(a[left]) == second_.HashOf(b[left])) {
+        while (left < common && identity_.Likely(a[left], b[left])) {
             ++left;
         }
         std::size_t right = 0;
         while (left + right < common &&
-               first_.HashOf(a[a.size() - 1 - right]) == second_.HashOf(b[b.size() - 1 - right])) {
+               identity_.Likely(a[a.size() - 1 - right], b[b.size() - 1 - right])) {
             ++right;
         }
         return agree + left + right;
@@ -567,8 +728,7 @@ private:
         }
     }
 
-    const HashedTree& first_;
-    const HashedTree& second_;
+    Identity& identity_;
     Aligner aligner_;
     std::vector<Step> stack_;
     std::vector<Step> steps_;
@@ -577,8 +737,10 @@ private:
     std::vector<Link> links_;
     std::vector<std::size_t> firstLeftovers_;
     std::vector<std::size_t> secondLeftovers_;
-    std::vector<Hash> firstLeft_;
+    std::vector<Hash> firstLeft_; // the leftovers' keys, sorted
     std::vector<Hash> secondLeft_;
+    std::vector<Hash> firstKeys_; // and in child order
+    std::vector<Hash> secondKeys_;
     std::vector<bool> firstHeld_;
     std::vector<bool> secondHeld_;
     std::size_t heldBegin_ = 0;
@@ -668,13 +830,13 @@ struct SideTokens {
 class DifferenceFinder {
 public:
     DifferenceFinder(const TreeAndText& first, const TreeAndText& second)
-        : texts_{first, second}, trees_{HashedTree(first.tree), HashedTree(second.tree)}
+        : texts_{first, second}, identity_(first.tree, second.tree)
     {
     }
 
     Differences Find()
     {
-        Walk walk(trees_[0], trees_[1]);
+        Walk walk(identity_);
         // Every removed and added subtree, and the first kKeptChanges of the other entries, each
         // with its place in the order met.
         std::vector<Unpaired> unpaired;
@@ -683,9 +845,9 @@ public:
         std::size_t order = 0;
         walk.Run([&](const Step& step) {
             if (step.kind == StepKind::Removed) {
-                unpaired.push_back({trees_[0].HashOf(*step.first.node), order, step});
+                unpaired.push_back({0, order, step});
             } else if (step.kind == StepKind::Added) {
-                unpaired.push_back({trees_[1].HashOf(*step.second.node), order, step});
+                unpaired.push_back({0, order, step});
             } else {
                 ++othersTotal;
                 if (others.size() < kKeptChanges) {
@@ -694,6 +856,13 @@ public:
             }
             ++order;
         });
+        // Keyed once the walk is over, all alike: removed subtrees never overlap, nor do added
+        // ones.
+        for (Unpaired& entry : unpaired) {
+            entry.hash = entry.step.kind == StepKind::Removed
+                             ? identity_.DisjointKey(0, *entry.step.first.node)
+                             : identity_.DisjointKey(1, *entry.step.second.node);
+        }
         const std::size_t moves = MatchMoves(unpaired);
         Differences differences;
         differences.total = othersTotal + unpaired.size() - moves;
@@ -853,7 +1022,7 @@ private:
     }
 
     std::array<TreeAndText, 2> texts_;
-    std::array<HashedTree, 2> trees_;
+    Identity identity_;
 };
 
 } // namespace
