@@ -7,7 +7,6 @@
 #include "explain/differences.h"
 
 #include <cstddef>
-#include <optional>
 #include <string_view>
 #include <vector>
 
