@@ -48,7 +48,7 @@ private:
 //       the sequence of that text encodes no tree; the line is "-1".
 //   RangeFailed(RangeError& error, const tPole& sequence, int text)
 //       building that text's tree met a negative child count; the error is rethrown after.
-//   Unbalanced(const tStrom& firstTree)
+//   Unbalanced(const tStrom& firstTree, const tStrom& secondTree)
 //       the first tree is not balanced; the line is "0".
 //   Compared(const tStrom& firstTree, const tStrom& secondTree, const ComparisonState& state,
 //            const DifferenceFinding& finding)
@@ -93,7 +93,7 @@ std::string RunRequest(std::string_view first, std::string_view second, Observer
     const tStrom secondTree = build(secondRead, 2);
     tPole().swap(secondRead.sequence);
     if (!IsBalanced(firstTree.nodes.front())) {
-        observer.Unbalanced(firstTree);
+        observer.Unbalanced(firstTree, secondTree);
         return "0";
     }
     ComparisonState state;

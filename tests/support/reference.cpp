@@ -775,6 +775,175 @@ const Node& LastInPreorder(const Node& node)
     return node.children.empty() ? node : LastInPreorder(*node.children.back());
 }
 
+// Every difference, the straightforward way: at a pair, a longest common subsequence of
+// identical children by a table, then in each gap the first partner with an equal label for
+// each child of tree 1 in turn, then the rest by position; removed and added subtrees that are
+// the same matched as moves afterwards, in the order met.
+class DifferenceReading {
+public:
+    explicit DifferenceReading(Differences& differences) : differences_(differences) {}
+
+    void Read(const Node& p, const Node& q)
+    {
+        if (!Same(p, q)) {
+            Pair(p, q, nullptr, 0, nullptr, 0);
+        }
+        MatchMoves();
+    }
+
+private:
+    static std::size_t Size(const Node& node)
+    {
+        std::size_t size = 1;
+        for (const auto& child : node.children) {
+            size += Size(*child);
+        }
+        return size;
+    }
+
+    static ChangeSide NodeSide(const Node& node, const Node* parent, std::size_t slot)
+    {
+        return {node.number,
+                parent == nullptr ? 0 : parent->number,
+                node.value,
+                Size(node),
+                slot,
+                slot + 1,
+                {node.label.begin, LastInPreorder(node).count.end}};
+    }
+
+    static ChangeSide SlotSide(const Node& parent, std::size_t slot)
+    {
+        const std::size_t at = slot < parent.children.size()
+                                   ? parent.children[slot]->label.begin
+                                   : LastInPreorder(parent).count.end;
+        return {parent.number, parent.number, parent.value, 0, slot, slot, {at, at}};
+    }
+
+    void Pair(const Node& p, const Node& q, const Node* pParent, std::size_t pSlot,
+              const Node* qParent, std::size_t qSlot)
+    {
+        if (p.value != q.value) {
+            ChangeSide first = NodeSide(p, pParent, pSlot);
+            ChangeSide second = NodeSide(q, qParent, qSlot);
+            first.span = p.label;
+            second.span = q.label;
+            Add({ChangeKind::ChangedLabel, first, second}, nullptr, nullptr);
+        }
+        const auto& a = p.children;
+        const auto& b = q.children;
+        // lcs[i][j]: the longest common subsequence of a[i..] and b[j..] under identity.
+        std::vector<std::vector<std::size_t>> lcs(a.size() + 1,
+                                                  std::vector<std::size_t>(b.size() + 1, 0));
+        for (std::size_t i = a.size(); i-- > 0;) {
+            for (std::size_t j = b.size(); j-- > 0;) {
+                lcs[i][j] = Same(*a[i], *b[j]) ? lcs[i + 1][j + 1] + 1
+                                               : std::max(lcs[i + 1][j], lcs[i][j + 1]);
+            }
+        }
+        std::vector<std::pair<std::size_t, std::size_t>> identical;
+        for (std::size_t i = 0, j = 0; i < a.size() && j < b.size();) {
+            if (Same(*a[i], *b[j]) && lcs[i][j] == lcs[i + 1][j + 1] + 1) {
+                identical.emplace_back(i, j);
+                ++i;
+                ++j;
+            } else if (lcs[i + 1][j] >= lcs[i][j + 1]) {
+                ++i;
+            } else {
+                ++j;
+            }
+        }
+        identical.emplace_back(a.size(), b.size());
+        std::size_t i = 0;
+        std::size_t j = 0;
+        for (const auto& [iEnd, jEnd] : identical) {
+            // In the gap: the first partner with an equal label, then by position.
+            std::vector<std::pair<std::size_t, std::size_t>> links;
+            std::size_t from = j;
+            for (std::size_t x = i; x < iEnd; ++x) {
+                for (std::size_t y = from; y < jEnd; ++y) {
+                    if (a[x]->value == b[y]->value) {
+                        links.emplace_back(x, y);
+                        from = y + 1;
+                        break;
+                    }
+                }
+            }
+            links.emplace_back(iEnd, jEnd);
+            std::vector<std::pair<std::size_t, std::size_t>> all;
+            std::size_t x = i;
+            std::size_t y = j;
+            for (const auto& [xEnd, yEnd] : links) {
+                for (; x < xEnd && y < yEnd; ++x, ++y) {
+                    all.emplace_back(x, y);
+                }
+                all.emplace_back(xEnd, yEnd);
+                x = xEnd + 1;
+                y = yEnd + 1;
+            }
+            for (const auto& [xNext, yNext] : all) {
+                for (; i < xNext; ++i) {
+                    Add({ChangeKind::Removed, NodeSide(*a[i], &p, i), SlotSide(q, j)}, a[i].get(),
+                        nullptr);
+                }
+                for (; j < yNext; ++j) {
+                    Add({ChangeKind::Added, SlotSide(p, xNext), NodeSide(*b[j], &q, j)}, nullptr,
+                        b[j].get());
+                }
+                if (i == iEnd) {
+                    break;
+                }
+                Pair(*a[i], *b[j], &p, i, &q, j);
+                ++i;
+                ++j;
+            }
+            // The identical pair that ends the gap.
+            ++i;
+            ++j;
+        }
+    }
+
+    void Add(const Change& change, const Node* removed, const Node* added)
+    {
+        entries_.push_back({change, removed, added, false});
+    }
+
+    void MatchMoves()
+    {
+        for (Entry& gone : entries_) {
+            if (gone.removed == nullptr) {
+                continue;
+            }
+            for (Entry& come : entries_) {
+                if (come.added != nullptr && !come.dropped && Same(*gone.removed, *come.added)) {
+                    gone.change.kind = ChangeKind::Moved;
+                    gone.change.second = come.change.second;
+                    come.dropped = true;
+                    break;
+                }
+            }
+        }
+        for (const Entry& entry : entries_) {
+            if (!entry.dropped) {
+                ++differences_.total;
+                if (differences_.changes.size() < kKeptChanges) {
+                    differences_.changes.push_back(entry.change);
+                }
+            }
+        }
+    }
+
+    struct Entry {
+        Change change;
+        const Node* removed;
+        const Node* added;
+        bool dropped;
+    };
+
+    Differences& differences_;
+    std::vector<Entry> entries_;
+};
+
 // One tree's side of the parting at `node`, whose children [begin, end) differ; its Place mark.
 void PartingSideOf(const Node& node, std::size_t begin, std::size_t end, bool atChildren,
                    PartingSide& side, std::vector<Mark>& marks)
@@ -995,7 +1164,8 @@ void ComparedExcerpt(const State& state, const Node& rootA, const Node& rootB, A
 }
 
 // The request; an error ends it with a Failure.
-std::string Run(std::string_view first, std::string_view second, AnswerPlaces& places)
+std::string Run(std::string_view first, std::string_view second, AnswerPlaces& places,
+                Differences& differences)
 {
     const auto a = Tokenise(first, 1);
     const auto b = Tokenise(second, 2);
@@ -1015,6 +1185,7 @@ std::string Run(std::string_view first, std::string_view second, AnswerPlaces& p
     const auto treeA = BuildNode(a, index, 1);
     index = 0;
     const auto treeB = BuildNode(b, index, 2);
+    DifferenceReading(differences).Read(*treeA, *treeB);
     const Node* unbalanced = nullptr;
     if (!IsBalanced(*treeA, unbalanced)) {
         UnbalancedPlaces(*treeA, *unbalanced, places);
@@ -1057,8 +1228,9 @@ std::vector<std::int32_t> ParseSequence(std::string_view text)
 std::string RunComparison(std::string_view first, std::string_view second)
 {
     AnswerPlaces places;
+    Differences differences;
     try {
-        return Run(first, second, places);
+        return Run(first, second, places, differences);
     } catch (const Failure& failure) {
         throw std::runtime_error(failure.message);
     }
@@ -1068,10 +1240,11 @@ Answer RunComparisonWithPlaces(std::string_view first, std::string_view second)
 {
     Answer answer;
     try {
-        answer.outcome = Run(first, second, answer.places);
+        answer.outcome = Run(first, second, answer.places, answer.differences);
     } catch (const Failure& failure) {
         answer.outcome = "error: " + failure.message;
         answer.places = {};
+        answer.differences = {};
         answer.errorText = failure.text;
         answer.errorSpan = failure.span;
     }
