@@ -130,6 +130,23 @@ PictureTree Unbalanced()
         .Done();
 }
 
+// A root whose two children each draw three leaves, the second leaf of each a Place: their
+// subtrees share their deepest level, which the packing must keep apart too.
+PictureTree TwoDeepSiblings(const QString& left, const QString& right)
+{
+    return TreeBuilder()
+        .Node(kNoParent, "1", 2)
+        .Node(0, "2", 3)
+        .Node(1, "3")
+        .Place(1, left)
+        .Node(1, "5")
+        .Node(0, "6", 3)
+        .Place(5, right)
+        .Node(5, "8")
+        .Node(5, "9")
+        .Done();
+}
+
 // A node that lacks a leaf the other tree has: a dashed slot among its children.
 PictureTree Lacking(std::size_t missing)
 {
@@ -277,6 +294,10 @@ void PictureTest::noTwoBoxesOverlapAndAllLieInside_data()
     QTest::newRow("the same at scale 1.25") << Both(Widest(7, 7), Widest(7, 7)) << 1.25;
     QTest::newRow("heights and fold markers under children")
         << PictureContent{Unbalanced(), std::nullopt} << 1.0;
+    QTest::newRow("two siblings each with three children")
+        << Both(TwoDeepSiblings("4", "7"), TwoDeepSiblings("50", "70")) << 1.0;
+    QTest::newRow("two siblings each with three children at scale 2")
+        << Both(TwoDeepSiblings("4", "7"), TwoDeepSiblings("50", "70")) << 2.0;
     QTest::newRow("a missing slot, and five of them") << Both(Lacking(1), Lacking(5)) << 1.0;
     QTest::newRow("the second text only") << PictureContent{std::nullopt, Lacking(3)} << 1.0;
     QTest::newRow("a place at the root alone") << Both(TreeBuilder().Place(kNoParent, "5").Done(),
@@ -386,6 +407,15 @@ void PictureTest::foldsAndMarkersSayWhatTheyHold_data()
     QTest::newRow("a path of three folded, in Czech")
         << "cs_CZ" << PictureContent{std::nullopt, FoldedPath(3)}
         << QStringList{"1", "7", "⋯ 3 uzly", "41", "33", "12", "8", "2. strom"};
+    QTest::newRow("a path of two folded, in Czech")
+        << "cs_CZ" << PictureContent{std::nullopt, FoldedPath(2)}
+        << QStringList{"1", "7", "⋯ 2 uzly", "41", "33", "12", "8", "2. strom"};
+    QTest::newRow("a path of four folded, in Czech")
+        << "cs_CZ" << PictureContent{std::nullopt, FoldedPath(4)}
+        << QStringList{"1", "7", "⋯ 4 uzly", "41", "33", "12", "8", "2. strom"};
+    QTest::newRow("a path of five folded, in Czech")
+        << "cs_CZ" << PictureContent{std::nullopt, FoldedPath(5)}
+        << QStringList{"1", "7", "⋯ 5 uzlů", "41", "33", "12", "8", "2. strom"};
     QTest::newRow("a folded path, in Czech")
         << "cs_CZ" << path
         << QStringList{"1", "7", "⋯ 9\u00a0996 uzlů", "41", "33", "12", "8", "1. strom"};
