@@ -542,19 +542,21 @@ void WindowTest::placeNearTheEndOfALongTextIsInView()
         const QRect place = field->characterRect(field->marks().front().begin);
         QVERIFY2(!place.isEmpty() && field->rect().contains(place), name);
     }
-    // Numbers grouped as Czech groups them, the path folded in its middle.
+    // Numbers grouped as Czech groups them, the path folded in its middle where the first tree's
+    // path is folded, so that its nodes stand beside their partners.
     const QLocale czech("cs_CZ");
     QCOMPARE(Field("Edit3")->toolTip(), AnswerHint(Field("Edit3")->accessibleDescription(), true));
     QCOMPARE(Field("Edit3")->accessibleDescription(),
              QString("2. strom má navíc list %1: uzel č. %2, znak %3. Cesta od kořene: 1 › 2 › ⋯ "
-                     "%4 uzlů ⋯ › %5 › %6 › %7 › %1.")
+                     "%4 uzlů ⋯ › %8 › %5 › %6 › %7 › %1.")
                  .arg(kNodes + 1)
                  .arg(czech.toString(static_cast<qulonglong>(kNodes + 1)))
                  .arg(czech.toString(static_cast<qulonglong>(leaf + 1)))
-                 .arg(czech.toString(static_cast<qulonglong>(kNodes - 5)))
+                 .arg(czech.toString(static_cast<qulonglong>(kNodes - 6)))
                  .arg(kNodes - 2)
                  .arg(kNodes - 1)
-                 .arg(kNodes));
+                 .arg(kNodes)
+                 .arg(kNodes - 3));
 }
 
 // The marks move the cursors of the fields, never the focus.
