@@ -1,9 +1,11 @@
 // The picture of an answer in the result field's hint: the labels it shows, its layout (no two
-// boxes overlap, everything inside the picture, twice as large at scale 2, fitted to screens),
-// the texts of its folds, and what the painter puts where. Content is built here box by box,
-// as an excerpt would give it.
+// boxes overlap, everything inside the picture, twice as large at scale 2, fitted to screens,
+// partners on one row), the texts of its folds, and what the painter puts where. Content is
+// built here box by box, as an excerpt would give it, or gathered from the answer to two texts.
 
+#include "support/tree_text.h"
 #include "editor/text_mark.h"
+#include "explain/where.h"
 #include "forms/translations.h"
 #include "picture/picture_layout.h"
 #include "picture/picture_paint.h"
@@ -231,6 +233,10 @@ private slots:
     void foldsAndMarkersSayWhatTheyHold_data();
     void foldsAndMarkersSayWhatTheyHold();
     void treesStandSideBySide();
+    void partnersStandOnOneRow_data();
+    void partnersStandOnOneRow();
+    void marksUnderABoxMoveNoRowInOneTreeAlone_data();
+    void marksUnderABoxMoveNoRowInOneTreeAlone();
     void placeIsOutlinedBoldContextPlain_data();
     void placeIsOutlinedBoldContextPlain();
     void noExcerptNoPicture();
@@ -473,6 +479,123 @@ void PictureTest::treesStandSideBySide()
         QVERIFY(layout.boxes[i].rect.top() > first.bottom());
     }
     QCOMPARE(layout.dashed.front().y2(), layout.size.height() - 7);
+}
+
+void PictureTest::partnersStandOnOneRow_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QStringList>("partners"); // texts of boxes that both trees draw
+    QTest::addColumn<QString>("besideSlot");   // the box of tree 2 beside tree 1's missing slot
+    QTest::addColumn<double>("scale");
+    std::string leaves;
+    for (int k = 1; k <= 20; ++k) {
+        leaves += " " + std::to_string(k) + " 0";
+    }
+    for (const double scale : {1.0, 2.0}) {
+        const QString at = scale == 1.0 ? ", scale 1" : ", scale 2";
+        QTest::newRow(qPrintable("a leaf more at the bottom of a long chain" + at))
+            << QString::fromStdString(ChainText(3000))
+            << QString::fromStdString(ChainText(3000, true))
+            << QStringList{"1", "2", "⋯ 2\u00a0994 uzlů", "2997", "2998", "2999", "3000"} << "3001"
+            << scale;
+        QTest::newRow(qPrintable("a leaf more among many siblings" + at))
+            << QString::fromStdString("0 20" + leaves)
+            << QString::fromStdString("0 21" + leaves + " 21 0")
+            << QStringList{"+14", "15", "16", "17", "18", "19", "20"} << "21" << scale;
+        QTest::newRow(qPrintable("a leaf fewer among many siblings" + at))
+            << QString::fromStdString("0 21 1 0 2 0 3 0 4 0 5 0 6 0 7 0 8 0 9 0 10 0 11 0 12 0"
+                                      " 13 0 14 0 15 0 16 0 17 0 18 0 19 0 20 0 21 0")
+            << QString::fromStdString("0 20 1 0 2 0 3 0 4 0 5 0 6 0 7 0 8 0 9 0 11 0 12 0"
+                                      " 13 0 14 0 15 0 16 0 17 0 18 0 19 0 20 0 21 0")
+            << QStringList{"+6", "7", "8", "9", "11", "12", "13", "+8"} << "" << scale;
+        QTest::newRow(qPrintable("a record drawn with one of its members" + at))
+            << "1 6 2 0 3 0 4 1 5 0 6 0 7 0 8 0"
+            << "1 6 2 0 3 0 4 1 9 0 6 0 7 0 8 0" << QStringList{"1", "+2", "4", "+3"} << ""
+            << scale;
+    }
+}
+
+// The boxes that both trees draw stand on one row, each level as tall in both, and a node that
+// one tree lacks leaves a slot on its row: gathered from the answer, laid out at the scale.
+void PictureTest::partnersStandOnOneRow()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QStringList, partners);
+    QFETCH(QString, besideSlot);
+    QFETCH(double, scale);
+    const std::string firstText = first.toStdString();
+    const std::string secondText = second.toStdString();
+    const Answer answer = RunComparisonWithPlaces(firstText, secondText);
+    const PictureLayout layout = LayOutPicture(
+        PictureContentOf(answer.places.excerpt, firstText, secondText), PictureFont(), scale);
+    const int between = layout.dashed.front().x1();
+    // The box of `text` in the tree left of the line, or right of it.
+    const auto find = [&](const QString& text, bool left) -> const LaidOutBox* {
+        for (const LaidOutBox& box : layout.boxes) {
+            if (box.text == text && (box.rect.right() < between) == left) {
+                return &box;
+            }
+        }
+        return nullptr;
+    };
+    for (const QString& text : partners) {
+        const LaidOutBox* inFirst = find(text, true);
+        const LaidOutBox* inSecond = find(text, false);
+        QVERIFY2(inFirst != nullptr && inSecond != nullptr, qPrintable(text));
+        QVERIFY2(inFirst->rect.top() == inSecond->rect.top(), qPrintable(text));
+    }
+    if (!besideSlot.isEmpty()) {
+        const LaidOutBox* slot = nullptr;
+        for (const LaidOutBox& box : layout.boxes) {
+            if (box.look == BoxLook::Missing && box.rect.right() < between) {
+                slot = &box;
+            }
+        }
+        const LaidOutBox* partner = find(besideSlot, false);
+        QVERIFY(slot != nullptr && partner != nullptr);
+        QCOMPARE(slot->rect.top(), partner->rect.top());
+    }
+}
+
+void PictureTest::marksUnderABoxMoveNoRowInOneTreeAlone_data()
+{
+    QTest::addColumn<PictureContent>("content");
+    QTest::addColumn<double>("scale");
+    // The place 3's children; its sibling 2 has children not drawn in tree 1 only, or a height.
+    const auto tree = [](bool marked, bool height) {
+        TreeBuilder built;
+        built.Node(kNoParent, "1", 2).Node(0, "2", marked ? 3 : 0);
+        if (height) {
+            built.Height(2);
+        }
+        return built.Place(0, "3", 1).Node(2, "4").Done();
+    };
+    for (const double scale : {1.0, 2.0}) {
+        const QString at = scale == 1.0 ? ", scale 1" : ", scale 2";
+        QTest::newRow(qPrintable("a fold marker in tree 1 only" + at))
+            << Both(tree(true, false), tree(false, false)) << scale;
+        QTest::newRow(qPrintable("a fold marker in tree 2 only" + at))
+            << Both(tree(false, false), tree(true, false)) << scale;
+        QTest::newRow(qPrintable("a height in tree 1 only" + at))
+            << Both(tree(false, true), tree(false, false)) << scale;
+    }
+}
+
+void PictureTest::marksUnderABoxMoveNoRowInOneTreeAlone()
+{
+    QFETCH(PictureContent, content);
+    QFETCH(double, scale);
+    const PictureLayout layout = LayOutPicture(content, PictureFont(), scale);
+    QList<int> tops; // of the boxes "4", tree 1's first
+    for (const LaidOutBox& box : layout.boxes) {
+        if (box.text == "4") {
+            tops.append(box.rect.top());
+        }
+    }
+    QCOMPARE(tops.size(), 2);
+    QCOMPARE(tops[0], tops[1]);
 }
 
 void PictureTest::placeIsOutlinedBoldContextPlain_data()
