@@ -224,15 +224,14 @@ struct Cursor {
 
 // Folds for the children of box `box`, a node with `count` children, beside child `taken`, the
 // only one drawn: those before it and those after it.
-void FoldBesideTaken(ExcerptBuilder& builder, std::size_t box, std::size_t count,
-                     std::size_t taken)
+void FoldBesideTaken(ExcerptBuilder& builder, std::size_t box, std::size_t count, std::size_t taken)
 {
     if (taken > 0) {
         builder.AddFold(ExcerptBoxKind::FoldedSiblings, taken, box, FoldKey(0), std::nullopt);
     }
     if (taken + 1 < count) {
-        builder.AddFold(ExcerptBoxKind::FoldedSiblings, count - taken - 1, box,
-                        FoldKey(taken + 1), std::nullopt);
+        builder.AddFold(ExcerptBoxKind::FoldedSiblings, count - taken - 1, box, FoldKey(taken + 1),
+                        std::nullopt);
     }
 }
 
@@ -282,8 +281,8 @@ public:
         fold_ = builder.AddFold(ExcerptBoxKind::FoldedPath, length_ - kRunHead - kRunTail,
                                 lastHead_, ChildKey(At(kRunHead).index), std::nullopt);
         firstTailNumber_ = length_ - kRunTail;
-        const std::size_t last = AddNodes(builder, firstTailNumber_, length_, fold_, end,
-                                          besideSiblings);
+        const std::size_t last =
+            AddNodes(builder, firstTailNumber_, length_, fold_, end, besideSiblings);
         firstTail_ = fold_ + 1;
         return last;
     }
@@ -309,8 +308,8 @@ public:
             builder.Boxes()[fold_].folded = tail - head;
             builder.Notes()[fold_].key = ChildKey(At(head).index);
         }
-        const std::size_t last = AddNodes(builder, tail, firstTailNumber_, above,
-                                          At(firstTailNumber_), false);
+        const std::size_t last =
+            AddNodes(builder, tail, firstTailNumber_, above, At(firstTailNumber_), false);
         builder.Boxes()[firstTail_].parent = last;
         builder.Boxes()[last].childrenDrawn = true;
         run_ = fold;

@@ -150,8 +150,8 @@ public:
     void SetLevelHeights(const std::vector<int>& heights)
     {
         levelHeight_.assign(heights.begin(),
-                            heights.begin() + static_cast<std::ptrdiff_t>(std::min(
-                                                  heights.size(), LevelHeights().size())));
+                            heights.begin() + static_cast<std::ptrdiff_t>(
+                                                  std::min(heights.size(), LevelHeights().size())));
         levelTop_.assign(levelHeight_.size(), 0);
         for (std::size_t level = 1; level < levelHeight_.size(); ++level) {
             levelTop_[level] =

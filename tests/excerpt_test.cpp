@@ -1,10 +1,10 @@
 // The excerpt of an answer: the boxes drawn around its places in each tree, written as
 // ExcerptText writes them ("1(2* 3)": a root 1 with the children 2, in the Place tint, and 3).
 
-#include "support/excerpt_text.h"
-#include "support/tree_text.h"
 #include "explain/excerpt.h"
 #include "explain/where.h"
+#include "support/excerpt_text.h"
+#include "support/tree_text.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -3,13 +3,13 @@
 // partners on one row), the texts of its folds, and what the painter puts where. Content is
 // built here box by box, as an excerpt would give it, or gathered from the answer to two texts.
 
-#include "support/tree_text.h"
 #include "editor/text_mark.h"
 #include "explain/where.h"
 #include "forms/translations.h"
 #include "picture/picture_layout.h"
 #include "picture/picture_paint.h"
 #include "picture/tree_picture.h"
+#include "support/tree_text.h"
 
 #include <initializer_list>
 #include <string>
