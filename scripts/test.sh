@@ -59,7 +59,7 @@ if [ "$fuzz_seconds" -gt 0 ]; then
 fi
 cmake --workflow --preset asan
 # Last: the same suite built for Windows and run under Wine. Its first run builds Qt for
-# Windows (see README, Windows).
+# Windows (see docs/windows.md).
 cmake --workflow --preset windows
 # The zip and the installer, and the installer tried as a user would under Wine, on an X
 # display of its own.

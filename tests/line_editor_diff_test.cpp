@@ -6,7 +6,7 @@
 // font and size; after every step text, cursor, selection, undo state, clipboard and, where the
 // platform has one, the primary selection must agree, and the editor's model must hold its
 // invariant (LineEditor::brokenInvariant). Each sequence ends after a random number of steps
-// and a run of undos and redos; it ends early where the README's "Where the fields differ"
+// and a run of undos and redos; it ends early where docs/fields.md ("Where the fields differ")
 // says QLineEdit goes its own way. The first difference fails with the seed and the steps that
 // led to it. The QLineEdit plays a whole sequence first, then the
 // clipboard is reset and the LineEditor plays it, so that neither meets what the other put on
@@ -56,7 +56,7 @@ struct Step {
     QString name;
     std::function<void(QWidget*)> apply;
     // Whether QLineEdit, as it stands before the step, would meet one of its own faults in it
-    // (the README's "Where the fields differ"): the sequence is not worth matching from there.
+    // (docs/fields.md, "Where the fields differ"): the sequence is not worth matching from there.
     std::function<bool(const QLineEdit&)> peerFault = nullptr;
 };
 
@@ -1283,7 +1283,7 @@ void LineEditorDiffTest::knownDifferencesAgreeWithQLineEdit()
 
 void LineEditorDiffTest::documentedDifferencesFromQLineEdit_data()
 {
-    // Each as the README's "Where the fields differ" tells it: what the editor shows after the
+    // Each as docs/fields.md's "Where the fields differ" tells it: what the editor shows after the
     // steps, and what QLineEdit does instead, both as "'text' cursor c selection [a, b)" in
     // UTF-16 units. Where the two agree, they differ in where the cursor is drawn.
     QTest::addColumn<QStringList>("steps");
@@ -1416,7 +1416,7 @@ void LineEditorDiffTest::randomStepsAgreeWithQLineEdit()
     bool ok = false;
     const int onlySeed = qEnvironmentVariableIntValue("LINE_EDITOR_DIFF_SEED", &ok);
     int played = 0;
-    int endedEarly = 0; // where the README says QLineEdit goes its own way
+    int endedEarly = 0; // where docs/fields.md says QLineEdit goes its own way
     int stepsCompared = 0;
     for (int sequence = 0; sequence < kSequences; ++sequence) {
         const auto seed = static_cast<unsigned>(firstSeed + offset + sequence);
