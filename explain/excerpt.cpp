@@ -222,15 +222,12 @@ struct Cursor {
     std::vector<std::size_t> targets;
 };
 
-// Folds for the children of box `box`, a node with `count` children, beside child `taken`, the
-// only one drawn: those before it and those after it.
-void FoldBesideTaken(ExcerptBuilder& builder, std::size_t box, std::size_t count, std::size_t taken)
+// The fold of the children of box `box`, a node with `count` children of which the paths draw
+// `drawn`: one box after those, for all the others, where there are any.
+void FoldOthers(ExcerptBuilder& builder, std::size_t box, std::size_t count, std::size_t drawn)
 {
-    if (taken > 0) {
-        builder.AddFold(ExcerptBoxKind::FoldedSiblings, taken, box, FoldKey(0), std::nullopt);
-    }
-    if (taken + 1 < count) {
-        builder.AddFold(ExcerptBoxKind::FoldedSiblings, count - taken - 1, box, FoldKey(taken + 1),
+    if (drawn < count) {
+        builder.AddFold(ExcerptBoxKind::FoldedSiblings, count - drawn, box, FoldKey(count),
                         std::nullopt);
     }
 }
@@ -261,11 +258,10 @@ public:
         ++length_;
     }
 
-    // Adds the run's boxes under `parent`, each node but the last with folds beside the child
-    // the path takes, the last too unless `besideSiblings` (its children are drawn around
-    // `end`, the node the run leads to); returns the box the run's end hangs from.
-    std::size_t AddBoxes(ExcerptBuilder& builder, std::size_t parent, const Step& end,
-                         bool besideSiblings)
+    // Adds the run's boxes under `parent`, each node with the fold of its children off the path
+    // but the last where `besideSiblings` (its children are drawn around the node the run
+    // leads to); returns the box the run's end hangs from.
+    std::size_t AddBoxes(ExcerptBuilder& builder, std::size_t parent, bool besideSiblings)
     {
         if (length_ == 0) {
             return parent;
@@ -273,16 +269,16 @@ public:
         const std::size_t start = At(0).depth;
         run_ = {start, start + length_, start, start};
         if (length_ <= kLongRun) {
-            return AddNodes(builder, 0, length_, parent, end, besideSiblings);
+            return AddNodes(builder, 0, length_, parent, besideSiblings);
         }
         run_.foldBegin = start + kRunHead;
         run_.foldEnd = start + length_ - kRunTail;
-        lastHead_ = AddNodes(builder, 0, kRunHead, parent, end, false);
+        lastHead_ = AddNodes(builder, 0, kRunHead, parent, false);
         fold_ = builder.AddFold(ExcerptBoxKind::FoldedPath, length_ - kRunHead - kRunTail,
                                 lastHead_, ChildKey(At(kRunHead).index), std::nullopt);
         firstTailNumber_ = length_ - kRunTail;
         const std::size_t last =
-            AddNodes(builder, firstTailNumber_, length_, fold_, end, besideSiblings);
+            AddNodes(builder, firstTailNumber_, length_, fold_, besideSiblings);
         firstTail_ = fold_ + 1;
         return last;
     }
@@ -298,7 +294,7 @@ public:
         const bool whole = !fold.Folds();
         const std::size_t head = whole ? firstTailNumber_ : fold.foldBegin - run_.start;
         const std::size_t tail = whole ? firstTailNumber_ : fold.foldEnd - run_.start;
-        const std::size_t below = AddNodes(builder, kRunHead, head, lastHead_, At(head), false);
+        const std::size_t below = AddNodes(builder, kRunHead, head, lastHead_, false);
         std::size_t above = fold_;
         if (whole) {
             builder.RemovePathFold(fold_);
@@ -308,8 +304,7 @@ public:
             builder.Boxes()[fold_].folded = tail - head;
             builder.Notes()[fold_].key = ChildKey(At(head).index);
         }
-        const std::size_t last =
-            AddNodes(builder, tail, firstTailNumber_, above, At(firstTailNumber_), false);
+        const std::size_t last = AddNodes(builder, tail, firstTailNumber_, above, false);
         builder.Boxes()[firstTail_].parent = last;
         builder.Boxes()[last].childrenDrawn = true;
         run_ = fold;
@@ -355,17 +350,16 @@ private:
         return k < head_.size() ? head_[k] : tail_[k % tail_.size()];
     }
 
-    // Adds nodes [from, to) of the run, each under the one before, the first under `parent`;
-    // the node after the run is `end`. Returns the last one's box, or `parent` for none.
+    // Adds nodes [from, to) of the run, each under the one before, the first under `parent`,
+    // each with the fold of its other children, but the run's last where `lastBesideSiblings`.
+    // Returns the last one's box, or `parent` for none.
     std::size_t AddNodes(ExcerptBuilder& builder, std::size_t from, std::size_t to,
-                         std::size_t parent, const Step& end, bool lastBesideSiblings) const
+                         std::size_t parent, bool lastBesideSiblings) const
     {
         for (std::size_t k = from; k < to; ++k) {
             parent = builder.AddNode(At(k), parent);
-            const bool last = k + 1 == length_;
-            if (!(last && lastBesideSiblings)) {
-                const Step& next = last ? end : At(k + 1);
-                FoldBesideTaken(builder, parent, At(k).node->children.size(), next.index);
+            if (!(k + 1 == length_ && lastBesideSiblings)) {
+                FoldOthers(builder, parent, At(k).node->children.size(), 1);
             }
         }
         return parent;
@@ -628,7 +622,7 @@ Walked Walk(const tStrom& tree, const std::vector<ExcerptFocus>& targets, std::s
             at = {&children[k], ChildNumber(at.number, children, k), k, at.depth + 1};
         }
         const bool besideSiblings = !ended.empty() && !run.Empty();
-        const std::size_t parent = run.AddBoxes(builder, cursor.parent, at, besideSiblings);
+        const std::size_t parent = run.AddBoxes(builder, cursor.parent, besideSiblings);
         if (!run.Empty()) {
             walked.runs.push_back(run);
         }
@@ -684,17 +678,20 @@ Walked Walk(const tStrom& tree, const std::vector<ExcerptFocus>& targets, std::s
                     {targets[t].runBegin, targets[t].runEnd, targets[t].runTint, slot});
             }
         }
-        // Where the paths only part here, the children they take are drawn with folds between.
-        const bool onlyParts = !children && anchors.empty() && !ending.nextToPlace;
+        // Where the paths only part here, the children they take are drawn with the fold of the
+        // others; a node that ends a path and draws no child carries a fold marker instead.
+        if (!children && anchors.empty() && !ending.nextToPlace) {
+            if (!ending.taken.empty()) {
+                FoldOthers(builder, ending.box, ending.at.node->children.size(),
+                           ending.taken.size());
+            }
+            continue;
+        }
         for (const std::size_t k : ending.taken) {
             anchors.push_back({k, k + 1, std::nullopt, false});
         }
-        if (onlyParts && anchors.empty()) {
-            continue;
-        }
         const bool around = !anchors.empty();
-        const std::size_t budget = onlyParts ? 0 : around ? kSiblingBoxes : kChildBoxes;
-        AddChildren(builder, ending.box, ending.at, anchors, budget);
+        AddChildren(builder, ending.box, ending.at, anchors, around ? kSiblingBoxes : kChildBoxes);
     }
     return walked;
 }

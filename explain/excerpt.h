@@ -9,8 +9,8 @@
 //   - the path from the root to each place, one box per node; a run of more than 6 nodes
 //     between two drawn nodes that are kept anyway (the root, a node where paths to two places
 //     part, a place) keeps its first 2 and its last 3 and folds the rest into one FoldedPath
-//     box; a node of a path whose other children are not drawn has a FoldedSiblings box for
-//     those before and for those after the child the path takes;
+//     box; a node of a path (or where paths part) whose other children are not drawn has one
+//     FoldedSiblings box for all of them after the children the paths take;
 //   - the siblings of each place in child order, at most 7 boxes around the places under one
 //     parent (a missing slot taking one of them, as the child the other tree has there would),
 //     the others folded into a FoldedSiblings box on either side;
@@ -32,7 +32,8 @@
 enum class ExcerptBoxKind : std::uint8_t {
     Node,           // a node of the tree
     FoldedPath,     // "⋯ N": `folded` nodes of a path between two drawn ones
-    FoldedSiblings, // "+N": `folded` siblings (or children) left out, on one side of a run
+    FoldedSiblings, // "+N": `folded` siblings (or children) left out, on one side of a run;
+                    // under a node of a path, after the children drawn, all the others
     MissingSlot,    // a dashed empty slot, or `folded` of them side by side: children the other
                     // tree has here and this one lacks, or that the text lacks
 };

@@ -4,10 +4,12 @@
 #include "explain/excerpt.h"
 #include "explain/where.h"
 #include "support/excerpt_text.h"
+#include "support/small_trees.h"
 #include "support/tree_text.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -84,10 +86,10 @@ const std::vector<ExcerptRow> kExcerptRows = {
      "1: 0*(+14 15 16 17 18 19 20 _*), 2: 0(+14 15 16 17 18 19 20 21*)"},
     {"a record drawn with one of its members: the others counted",
      "1 6 2 0 3 0 4 1 5 0 6 0 7 0 8 0", "1 6 2 0 3 0 4 1 9 0 6 0 7 0 8 0",
-     "1: 1(+2 4(5*) +3), 2: 1(+2 4(9*) +3)"},
-    {"paths parting at a record of many members: the ones between counted",
+     "1: 1(4(5*) +5), 2: 1(4(9*) +5)"},
+    {"paths parting at a record of six members: the four not drawn counted",
      "1 6 2 0 3 1 4 0 5 0 6 0 7 1 8 0 9 0", "1 6 2 0 3 1 40 0 5 0 6 0 7 1 80 0 9 0",
-     "1: 1(+1 3(4*) +2 7(8~) +1), 2: 1(+1 3(40*) +2 7(80~) +1)"},
+     "1: 1(3(4*) 7(8~) +4), 2: 1(3(40*) 7(80~) +4)"},
 
     {"odd count: no picture", "5 0 7", "5 0", ""},
     {"empty text: no picture", "", "5 0", ""},
@@ -164,6 +166,30 @@ TEST(Excerpt, StaysSmallAroundThreePlacesFarApart)
         ASSERT_TRUE(excerpt->has_value());
         EXPECT_LE((*excerpt)->boxes.size(), 64U);
     }
+}
+
+// Balanced trees up to 11 levels deep and 6 children wide against up to three edits of them:
+// however many places an answer names, and however many folds its paths count, each tree's
+// excerpt stays within 64 boxes.
+TEST(Excerpt, StaysWithin64BoxesAroundRandomEdits)
+{
+    const Choose choose = SeededChoose(20270104);
+    std::size_t most = 0;
+    for (int k = 0; k < 1000; ++k) {
+        const SmallTree first = RandomBalancedTree(choose, 5 + static_cast<int>(choose(7)),
+                                                   2 + static_cast<int>(choose(5)));
+        SmallTree second = first;
+        for (std::uint32_t edits = 1 + choose(3); edits > 0; --edits) {
+            EditTree(second, choose);
+        }
+        const Answer answer = RunComparisonWithPlaces(SmallTreeText(first), SmallTreeText(second));
+        for (const auto* excerpt : {&answer.places.excerpt.first, &answer.places.excerpt.second}) {
+            if (excerpt->has_value()) {
+                most = std::max(most, (*excerpt)->boxes.size());
+            }
+        }
+    }
+    EXPECT_LE(most, 64U);
 }
 
 // The preorder numbers of an excerpt's Node boxes.

@@ -511,7 +511,10 @@ void PictureTest::partnersStandOnOneRow_data()
             << QStringList{"+6", "7", "8", "9", "11", "12", "13", "+8"} << "" << scale;
         QTest::newRow(qPrintable("a record drawn with one of its members" + at))
             << "1 6 2 0 3 0 4 1 5 0 6 0 7 0 8 0"
-            << "1 6 2 0 3 0 4 1 9 0 6 0 7 0 8 0" << QStringList{"1", "+2", "4", "+3"} << ""
+            << "1 6 2 0 3 0 4 1 9 0 6 0 7 0 8 0" << QStringList{"1", "4", "+5"} << "" << scale;
+        QTest::newRow(qPrintable("a record drawn with two of its six members" + at))
+            << "1 6 2 0 3 1 4 0 5 0 6 0 7 1 8 0 9 0"
+            << "1 6 2 0 3 1 40 0 5 0 6 0 7 1 80 0 9 0" << QStringList{"1", "3", "7", "+4"} << ""
             << scale;
     }
 }

@@ -521,15 +521,10 @@ private:
         const std::size_t box = NodeBox(node, parent);
         const auto fold = foldAfter_.find(&node);
         if (fold != foldAfter_.end()) {
-            std::size_t taken = 0;
-            while (!InUnion(node.children[taken].get())) {
-                ++taken;
-            }
-            FoldChildren(box, taken);
             const std::size_t folded = Box(ExcerptBoxKind::FoldedPath, box);
             excerpt.boxes[folded].folded = fold->second.first;
             Write(*fold->second.second, folded);
-            FoldChildren(box, node.children.size() - taken - 1);
+            FoldChildren(box, node.children.size() - 1);
             return;
         }
         const Focus* focus = FocusOf(&node);
@@ -539,18 +534,17 @@ private:
         }
         const bool around = nextToPlace || (focus != nullptr && (focus->children || focus->run));
         if (!around) {
-            // The children on the paths, with folds for those between.
-            std::size_t gapFrom = 0;
-            for (std::size_t k = 0; k < node.children.size(); ++k) {
-                if (InUnion(node.children[k].get())) {
-                    FoldChildren(box, k - gapFrom);
-                    Write(*node.children[k], box);
-                    gapFrom = k + 1;
+            // The children on the paths, and one fold after them for the others.
+            std::size_t drawn = 0;
+            for (const auto& child : node.children) {
+                if (InUnion(child.get())) {
+                    Write(*child, box);
+                    ++drawn;
                 }
             }
             // A node with none of them drawn carries a fold marker instead.
-            if (gapFrom > 0) {
-                FoldChildren(box, node.children.size() - gapFrom);
+            if (drawn > 0) {
+                FoldChildren(box, node.children.size() - drawn);
             }
             return;
         }
