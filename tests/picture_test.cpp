@@ -410,18 +410,20 @@ void PictureTest::foldsAndMarkersSayWhatTheyHold_data()
     QTest::addColumn<PictureContent>("content");
     QTest::addColumn<QStringList>("texts"); // of boxes and texts, in the layout's order
     const PictureContent path{FoldedPath(9996), std::nullopt};
-    QTest::newRow("a path of three folded, in Czech")
-        << "cs_CZ" << PictureContent{std::nullopt, FoldedPath(3)}
-        << QStringList{"1", "7", "⋯ 3 uzly", "41", "33", "12", "8", "2. strom"};
-    QTest::newRow("a path of two folded, in Czech")
-        << "cs_CZ" << PictureContent{std::nullopt, FoldedPath(2)}
-        << QStringList{"1", "7", "⋯ 2 uzly", "41", "33", "12", "8", "2. strom"};
-    QTest::newRow("a path of four folded, in Czech")
-        << "cs_CZ" << PictureContent{std::nullopt, FoldedPath(4)}
-        << QStringList{"1", "7", "⋯ 4 uzly", "41", "33", "12", "8", "2. strom"};
-    QTest::newRow("a path of five folded, in Czech")
-        << "cs_CZ" << PictureContent{std::nullopt, FoldedPath(5)}
-        << QStringList{"1", "7", "⋯ 5 uzlů", "41", "33", "12", "8", "2. strom"};
+    // Czech counts 2 to 4 nodes as "uzly", more as "uzlů".
+    const struct {
+        std::size_t folded;
+        const char* name;
+        const char* shown;
+    } shortFolds[] = {{2, "two", "⋯ 2 uzly"},
+                      {3, "three", "⋯ 3 uzly"},
+                      {4, "four", "⋯ 4 uzly"},
+                      {5, "five", "⋯ 5 uzlů"}};
+    for (const auto& fold : shortFolds) {
+        QTest::newRow(qPrintable(QString("a path of %1 folded, in Czech").arg(fold.name)))
+            << "cs_CZ" << PictureContent{std::nullopt, FoldedPath(fold.folded)}
+            << QStringList{"1", "7", fold.shown, "41", "33", "12", "8", "2. strom"};
+    }
     QTest::newRow("a folded path, in Czech")
         << "cs_CZ" << path
         << QStringList{"1", "7", "⋯ 9\u00a0996 uzlů", "41", "33", "12", "8", "1. strom"};
