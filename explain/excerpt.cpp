@@ -7,8 +7,10 @@
 // steps down while its focuses go the same way and none of them is the node it stands on.
 // Where they part, or one of them ends, the node is kept and the cursor splits into one per
 // child taken; cursors wait on an explicit stack, at most one per focus. Along a run between
-// two kept nodes only the first 3 and the last 3 nodes are remembered, with the run's length,
-// which is all a fold needs, so a chain of any depth costs no memory.
+// two kept nodes only the first 4 and the last 6 nodes are remembered, with the run's length,
+// which is all a fold needs, so a chain of any depth costs no memory. Two trees' walks done,
+// the runs that pair up have their folds narrowed to the depths both leave out: the boxes of
+// the nodes remembered beyond a fold are added then, the fold's box moved below them.
 //
 // Boxes are made in the order the walk meets them, each with a key that orders it among its
 // siblings by child index (a missing slot before child k, then a fold from k on, then child k);

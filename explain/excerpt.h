@@ -100,7 +100,8 @@ struct GatheredExcerpt {
 // Throws std::invalid_argument for no focus, a focus outside `tree` or a run past its node's
 // children, and std::bad_alloc.
 // O(depth of the deepest focus * (focuses + log of the siblings along the way) + boxes), with
-// no recursion and O(focuses + boxes) memory; at most about 20 boxes per focus.
+// no recursion and O(focuses + boxes) memory; at most about 30 boxes per focus (a path of 6
+// nodes each with its fold, 7 siblings and 7 children with theirs).
 GatheredExcerpt GatherExcerpt(const tStrom& tree, std::span<const ExcerptFocus> focuses);
 
 // GatherExcerpt for two trees, the chains from their roots walked side by side: the same
@@ -108,7 +109,7 @@ GatheredExcerpt GatherExcerpt(const tStrom& tree, std::span<const ExcerptFocus> 
 // the folds of paths that pair up. A run of a path in one tree and a run in the other, each the
 // first of the other tree's at its depths, fold only the depths that both fold alone (neither
 // folds where one draws its run whole), so that partners stand at the same depths; a run keeps
-// its own fold where that would have it draw more than its first 4 or last 6 nodes beside a fold
+// its own fold where that would have it draw more than its first 3 or last 6 nodes beside a fold
 // (or more than 10 whole).
 std::array<GatheredExcerpt, 2> GatherExcerpts(const tStrom& first,
                                               std::span<const ExcerptFocus> firstFocuses,
