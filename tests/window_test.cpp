@@ -3,13 +3,13 @@
 // inspected and dismissed from a timer that fires inside that loop.
 
 #include "editor/line_editor.h"
+#include "explain/where.h"
 #include "forms/hint_picture.h"
 #include "forms/translations.h"
 #include "picture/tree_picture.h"
 #include "support/report_probe.h"
 #include "support/tree_text.h"
 #include "tree/blocks.h"
-#include "explain/where.h"
 #include "window/form1.h"
 
 #include <algorithm>
@@ -118,6 +118,7 @@ private slots:
     void hintShowsTheAnswersPicture();
     void escDismissesTheHint_data();
     void escDismissesTheHint();
+    void hintGoesBesideTheFieldWhereTheWindowFillsTheScreen();
     void hintStaysWhileThePointerOrTheFocusIsOnIt_data();
     void hintStaysWhileThePointerOrTheFocusIsOnIt();
     void editOfAFieldClearsThePictureWithTheMarks_data();
@@ -616,25 +617,27 @@ void WindowTest::placeNearTheEndOfALongTextIsInView()
         const QRect place = field->characterRect(field->marks().front().begin);
         QVERIFY2(!place.isEmpty() && field->rect().contains(place), name);
     }
-    // Numbers grouped as Czech groups them, the path folded in its middle.
+    // Numbers grouped as Czech groups them, the path folded in its middle where the first tree's
+    // path is folded, so that its nodes stand beside their partners.
     const QLocale czech("cs_CZ");
     QCOMPARE(Field("Edit3")->toolTip(),
              AnswerHint(Field("Edit3")->accessibleDescription(), true, true));
     QCOMPARE(Field("Edit3")->accessibleDescription(),
              QString("2. strom má navíc list %1: uzel č. %2, znak %3. Cesta od kořene: 1 › 2 › ⋯ "
-                     "%4 uzlů ⋯ › %5 › %6 › %7 › %1. Stromy se liší na 1 místě: podstrom %1 jen "
+                     "%4 uzlů ⋯ › %10 › %5 › %6 › %7 › %1. Stromy se liší na 1 místě: podstrom %1 jen "
                      "ve 2. stromu (1 uzel). Rozdíl 1 z 1: 2. strom má navíc podstrom %1 (1 "
                      "uzel): uzel č. %2 (znak %3), potomek uzlu č. %8; v 1. stromu by stál jako "
                      "1. potomek uzlu č. %8 (znak %9).")
                  .arg(kNodes + 1)
                  .arg(czech.toString(static_cast<qulonglong>(kNodes + 1)))
                  .arg(czech.toString(static_cast<qulonglong>(leaf + 1)))
-                 .arg(czech.toString(static_cast<qulonglong>(kNodes - 5)))
+                 .arg(czech.toString(static_cast<qulonglong>(kNodes - 6)))
                  .arg(kNodes - 2)
                  .arg(kNodes - 1)
                  .arg(kNodes)
                  .arg(czech.toString(static_cast<qulonglong>(kNodes)))
-                 .arg(czech.toString(static_cast<qulonglong>(lacking + 1))));
+                 .arg(czech.toString(static_cast<qulonglong>(lacking + 1)))
+                 .arg(kNodes - 3));
 }
 
 // The marks move the cursors of the fields, never the focus.
@@ -1013,6 +1016,10 @@ void WindowTest::hintShowsTheAnswersPicture_data()
     QTest::newRow("more than one change") << "1 2 2 0 2 0"
                                           << "1 2 3 0 3 0"
                                           << "pointer" << true;
+    QTest::newRow("three changes far apart, a wide picture")
+        << "0 3 1 3 2 0 3 0 4 0 5 3 6 0 7 0 8 0 9 3 10 0 11 0 12 0"
+        << "0 3 1 3 2 0 30 0 4 0 5 3 6 0 70 0 8 0 9 3 10 0 110 0 12 0"
+        << "pointer" << true;
     QTest::newRow("odd count: the sentence only") << "5 0 7"
                                                   << "5 0"
                                                   << "pointer" << false;
@@ -1024,8 +1031,9 @@ void WindowTest::hintShowsTheAnswersPicture_data()
                                                    << "pointer" << false;
 }
 
-// The sentence above the picture, the picture drawn at the screen's scale, the whole hint on
-// the screen and off the field.
+// The sentence above the picture, the picture drawn at the screen's scale where the room beside
+// the window holds it, the whole hint on the screen and off the window: none of its fields, the
+// button or their marks covered.
 void WindowTest::hintShowsTheAnswersPicture()
 {
     QFETCH(QString, first);
@@ -1044,16 +1052,19 @@ void WindowTest::hintShowsTheAnswersPicture()
     const QRect hint = Hint()->geometry();
     const QRect field(Field("Edit3")->mapToGlobal(QPoint(0, 0)), Field("Edit3")->size());
     QVERIFY(!hint.intersects(field));
+    QVERIFY(!hint.intersects(form_->Handle()->frameGeometry()));
     const QScreen* screen = Field("Edit3")->screen();
-    QVERIFY(screen->availableGeometry().contains(hint));
+    const QRect available = screen->availableGeometry();
+    QVERIFY(available.contains(hint));
     if (picture) {
         const auto* view = Hint()->findChild<QWidget*>("HintPicture");
         const QString text = HintText();
         QVERIFY(view->geometry().top() >
                 Hint()->findChild<QLabel*>("HintText")->geometry().bottom());
-        // Not stretched: the picture laid out at the screen's ratio, pixel for pixel; where the
-        // answer lists its differences, that of the first. On a screen that leaves the hint
-        // less room than its sentence and picture want, the picture is shrunk, in proportion.
+        // Not stretched: the picture laid out at the screen's ratio, pixel for pixel, or where
+        // the room between the window and the screen's edge is too small for it, shrunk to no
+        // less than 60 %, and cut to the room where that is still too tall.
+        // Where the answer lists its differences, the picture is that of the first.
         const auto drawn = AnswerPicture(answer.differences.excerpts.empty()
                                              ? answer.places.excerpt
                                              : answer.differences.excerpts.front(),
@@ -1063,11 +1074,17 @@ void WindowTest::hintShowsTheAnswersPicture()
         const QSize natural(static_cast<int>(std::ceil(size.width() / ratio)),
                             static_cast<int>(std::ceil(size.height() / ratio)));
         if (view->size() != natural) {
-            QVERIFY(view->height() < natural.height() && view->width() <= natural.width());
-            QVERIFY(view->height() >= natural.height() * kSmallestHintShrink - 1);
-            QVERIFY(std::abs(view->width() * natural.height() - view->height() * natural.width()) <=
-                    natural.width() + natural.height());
+            const QRect frame = form_->Handle()->frameGeometry();
+            const int room = hint.top() > frame.bottom() ? available.bottom() - frame.bottom()
+                                                         : frame.top() - available.top();
+            QVERIFY(hint.height() - view->height() + natural.height() > room);
+            const QSize smallest = drawn->SizeAt(ratio * kSmallestHintShrink, QToolTip::font());
+            QVERIFY(view->width() >= std::floor(smallest.width() / ratio));
+            // Cut, where even 60 % is too tall: the hint fills the room.
+            QVERIFY(view->height() >= std::floor(smallest.height() / ratio) ||
+                    hint.height() >= room);
         }
+        QVERIFY(view->width() <= natural.width() && view->height() <= natural.height());
     }
 }
 
@@ -1098,6 +1115,21 @@ void WindowTest::escDismissesTheHint()
     QVERIFY(PictureShown());
 }
 
+// With no room beside the window, the hint lies below or above Edit3 alone, off the field.
+void WindowTest::hintGoesBesideTheFieldWhereTheWindowFillsTheScreen()
+{
+    const QRect available = form_->Handle()->screen()->availableGeometry();
+    form_->Handle()->setGeometry(available);
+    QTRY_VERIFY(form_->Handle()->frameGeometry().height() >= available.height());
+    Compare("1 2 2 0 3 0", "1 2 3 0 2 0");
+    ShowHint("focus");
+    QVERIFY(PictureShown());
+    const QRect hint = Hint()->geometry();
+    const QRect field(Field("Edit3")->mapToGlobal(QPoint(0, 0)), Field("Edit3")->size());
+    QVERIFY(!hint.intersects(field));
+    QVERIFY(available.contains(hint));
+}
+
 void WindowTest::hintStaysWhileThePointerOrTheFocusIsOnIt_data()
 {
     QTest::addColumn<QString>("how");
@@ -1113,8 +1145,12 @@ void WindowTest::hintStaysWhileThePointerOrTheFocusIsOnIt()
     Compare("1 2 2 0 3 0", "1 2 3 0 2 0");
     QTest::mouseMove(Field("Edit3"), QPoint(20, 10));
     ShowHint(how);
-    // Down from the field onto the hint, which touches it.
+    // Down from the field onto the hint, over the strip of the window between them.
     QTest::mouseMove(Field("Edit3"), QPoint(20, Field("Edit3")->height() - 1));
+    QTest::mouseMove(form_->Handle(),
+                     QPoint(Field("Edit3")->x() + 20, form_->Handle()->height() - 1));
+    QTest::qWait(300);
+    QVERIFY(HintShown());
     QTest::mouseMove(Hint(), QPoint(20, 2));
     QTest::qWait(300);
     QVERIFY(HintShown());
