@@ -1052,10 +1052,16 @@ void WindowTest::hintShowsTheAnswersPicture()
     const QRect hint = Hint()->geometry();
     const QRect field(Field("Edit3")->mapToGlobal(QPoint(0, 0)), Field("Edit3")->size());
     QVERIFY(!hint.intersects(field));
-    QVERIFY(!hint.intersects(form_->Handle()->frameGeometry()));
     const QScreen* screen = Field("Edit3")->screen();
     const QRect available = screen->availableGeometry();
     QVERIFY(available.contains(hint));
+    // Off the window, unless the window leaves the screen no room for the hint on either side
+    // (a screen of 400 x 300 at scale 2, a long list's sentence): then beside Edit3 alone.
+    const QRect frame = form_->Handle()->frameGeometry();
+    if (hint.intersects(frame)) {
+        QVERIFY(available.bottom() - frame.bottom() < hint.height() &&
+                frame.top() - available.top() < hint.height());
+    }
     if (picture) {
         const auto* view = Hint()->findChild<QWidget*>("HintPicture");
         const QString text = HintText();
@@ -1074,7 +1080,6 @@ void WindowTest::hintShowsTheAnswersPicture()
         const QSize natural(static_cast<int>(std::ceil(size.width() / ratio)),
                             static_cast<int>(std::ceil(size.height() / ratio)));
         if (view->size() != natural) {
-            const QRect frame = form_->Handle()->frameGeometry();
             const int room = hint.top() > frame.bottom() ? available.bottom() - frame.bottom()
                                                          : frame.top() - available.top();
             QVERIFY(hint.height() - view->height() + natural.height() > room);
