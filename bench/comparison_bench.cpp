@@ -226,7 +226,8 @@ constexpr std::array<std::string_view, 7> kStepHeads = {
 // Seconds of each step of kStepNames for one request on `texts`, made with the public steps in
 // RunComparison's order, each run only when the one before passed (a step not run takes 0),
 // and each sequence dropped once its tree is built. As in RunComparison, each text is checked
-// as it is read: "check" only takes the outcomes of that. "free" is the end of the request, when both
+// as it is read: "check" only takes the outcomes of that; and the first tree's balance is taken
+// while it is built: "balance" is in "build both". "free" is the end of the request, when both
 // trees go. Throws std::runtime_error when the line differs from the expected one.
 std::array<double, kStepNames.size()> TimeSteps(const ShapeTexts& texts)
 {
@@ -246,12 +247,12 @@ std::array<double, kStepNames.size()> TimeSteps(const ShapeTexts& texts)
         const bool encoded = first.shape.encodesTree && second.shape.encodesTree;
         lap(1);
         if (encoded) {
-            const auto firstTree = BuildTree(first.sequence, first.shape);
+            bool balanced = false;
+            const auto firstTree = BuildTree(first.sequence, first.shape, balanced);
             tPole().swap(first.sequence);
             const auto secondTree = BuildTree(second.sequence, second.shape);
             tPole().swap(second.sequence);
             lap(2);
-            const bool balanced = IsBalanced(Root(firstTree));
             lap(3);
             line =
                 balanced ? ResultLine(ClassifyDifference(Root(firstTree), Root(secondTree))) : "0";
