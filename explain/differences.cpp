@@ -67,14 +67,14 @@ Hash Fold(Hash hash, Hash next)
 
 // Whether two subtrees, one of each tree, are the same. At first by comparing them node for
 // node over their runs of slots (see tStrom), each slot read counted; once the count passes
-// twice the nodes of both trees, as a walk that compares the same subtrees again at many levels
+// four times the nodes of both trees, as a walk that compares the same subtrees again at many levels
 // would, a hash of every subtree is computed in one pass over each tree, and from then on two
 // subtrees are taken as the same when their hashes agree and a comparison node for node agrees.
 // A walk that parts from the roots along few paths never needs the hashes.
 class Identity {
 public:
     Identity(const tStrom& first, const tStrom& second)
-        : trees_{&first, &second}, budget_(2 * (first.nodes.size() + second.nodes.size()) + 64)
+        : trees_{&first, &second}, budget_(4 * (first.nodes.size() + second.nodes.size()) + 64)
     {
     }
 
@@ -84,6 +84,9 @@ public:
     // Whether the subtrees under `a` (tree 1) and `b` (tree 2) are the same, node for node.
     bool Same(const tUzel& a, const tUzel& b)
     {
+        if (a.children.empty() || b.children.empty()) {
+            return SamePair(a, b);
+        }
         return hashed_ ? HashOf(0, a) == HashOf(1, b) && SameSubtrees(a, b) : Compare(a, b);
     }
 
@@ -115,25 +118,7 @@ public:
         return hashed_ ? HashOf(side, node) : RunKey(node, read);
     }
 
-    // The hashes of `node`'s children side by side, as the children are (for a leaf, where
-    // its children's would start); null before there are hashes.
-    const Hash* ChildHashes(std::size_t side, const tUzel& node) const
-    {
-        return hashed_ ? hashes_[side].data() + (node.children.begin() - trees_[side]->nodes.data())
-                       : nullptr;
-    }
-
-    // Tells of an alignment of `children` children in all: past kComparedGap, the hashes are
-    // computed first, for such an alignment compares each child with many.
-    void Aligning(std::size_t children)
-    {
-        if (!hashed_ && children > kComparedGap) {
-            HashEverySubtree();
-        }
-    }
-
 private:
-    static constexpr std::size_t kComparedGap = 64;
 
     Hash HashOf(std::size_t side, const tUzel& node) const
     {
@@ -278,9 +263,10 @@ public:
     // elements would be left unpaired.
     template <class SameAt>
     Alignment Align(std::size_t n, std::size_t m, const SameAt& same, std::size_t limit,
-                    std::vector<Link>& links)
+                    BlockVector<Link>& links)
     {
         links.clear();
+        links.reserve(std::min(n, m));
         boxes_.clear();
         boxes_.push_back({0, static_cast<std::ptrdiff_t>(n), 0, static_cast<std::ptrdiff_t>(m)});
         bool top = true;
@@ -425,6 +411,9 @@ private:
     bool cutShort_ = false;
 };
 
+// The most children of a gap, on both sides together, aligned by comparing them as they are.
+constexpr std::size_t kComparedGap = 64;
+
 // How far the children of two nodes agree: the identical children from each end, at most
 // kAgreementReach each way, and one more for child counts that agree.
 constexpr std::size_t kAgreementReach = 64;
@@ -502,12 +491,29 @@ private:
             }
             return;
         }
-        identity_.Aligning(aEnd - begin + bEnd - begin);
-        const Hash* const aHashes = identity_.ChildHashes(0, *first.node);
-        const Hash* const bHashes = identity_.ChildHashes(1, *second.node);
+        // A long gap compares each child with many: aligned by keys made once for each child.
+        const bool keyed = identity_.Hashed() || (aEnd - begin) + (bEnd - begin) > kComparedGap;
+        if (keyed) {
+            firstKeys_.reserve(aEnd - begin);
+            secondKeys_.reserve(bEnd - begin);
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                const bool hashed = identity_.Hashed();
+                firstKeys_.clear();
+                secondKeys_.clear();
+                for (std::size_t c = begin; c < aEnd; ++c) {
+                    firstKeys_.push_back(identity_.Key(0, a[c]));
+                }
+                for (std::size_t c = begin; c < bEnd; ++c) {
+                    secondKeys_.push_back(identity_.Key(1, b[c]));
+                }
+                if (identity_.Hashed() == hashed) {
+                    break;
+                }
+            }
+        }
         const auto sameHash = [&](std::size_t i, std::size_t j) {
-            return aHashes != nullptr ? aHashes[begin + i] == bHashes[begin + j]
-                                      : identity_.Likely(a[begin + i], b[begin + j]);
+            return keyed ? firstKeys_[i] == secondKeys_[j]
+                         : identity_.Likely(a[begin + i], b[begin + j]);
         };
         if (aligner_.Align(aEnd - begin, bEnd - begin, sameHash, kAlignedGap, identical_) ==
             Alignment::TooLong) {
@@ -530,8 +536,9 @@ private:
             if (last) {
                 break;
             }
-            // A hash that agrees for subtrees that are not the same is looked into as a pair.
-            if (identity_.Hashed() && !SameSubtrees(a[iEnd], b[jEnd])) {
+            // Keys that agree for subtrees that are not the same: the two are looked into as a
+            // pair.
+            if ((keyed || identity_.Hashed()) && !SameSubtrees(a[iEnd], b[jEnd])) {
                 steps_.push_back({StepKind::Pair, ChildPlace(first, iEnd), ChildPlace(second, jEnd)});
             }
             i = iEnd + 1;
@@ -571,8 +578,8 @@ private:
                 break;
             }
         }
-        firstKeys_ = firstLeft_;
-        secondKeys_ = secondLeft_;
+        firstLeftKeys_ = firstLeft_;
+        secondLeftKeys_ = secondLeft_;
         std::sort(firstLeft_.begin(), firstLeft_.end());
         std::sort(secondLeft_.begin(), secondLeft_.end());
         const auto mark = [&](std::size_t end, const std::vector<std::size_t>& left,
@@ -586,8 +593,8 @@ private:
                 held[left[k] - begin] = std::binary_search(others.begin(), others.end(), keys[k]);
             }
         };
-        mark(aEnd, firstLeftovers_, firstKeys_, secondLeft_, firstHeld_);
-        mark(bEnd, secondLeftovers_, secondKeys_, firstLeft_, secondHeld_);
+        mark(aEnd, firstLeftovers_, firstLeftKeys_, secondLeft_, firstHeld_);
+        mark(bEnd, secondLeftovers_, secondLeftKeys_, firstLeft_, secondHeld_);
         heldBegin_ = begin;
     }
 
@@ -732,15 +739,18 @@ private:
     Aligner aligner_;
     std::vector<Step> stack_;
     std::vector<Step> steps_;
-    std::vector<Link> identical_;
-    std::vector<Link> labelled_;
+    BlockVector<Link> identical_;
+    BlockVector<Link> labelled_;
     std::vector<Link> links_;
     std::vector<std::size_t> firstLeftovers_;
     std::vector<std::size_t> secondLeftovers_;
     std::vector<Hash> firstLeft_; // the leftovers' keys, sorted
     std::vector<Hash> secondLeft_;
-    std::vector<Hash> firstKeys_; // and in child order
-    std::vector<Hash> secondKeys_;
+    std::vector<Hash> firstLeftKeys_; // and in child order
+    std::vector<Hash> secondLeftKeys_;
+    // The keys of a long gap's children, for its alignment.
+    BlockVector<Hash> firstKeys_;
+    BlockVector<Hash> secondKeys_;
     std::vector<bool> firstHeld_;
     std::vector<bool> secondHeld_;
     std::size_t heldBegin_ = 0;
