@@ -1,22 +1,26 @@
 // Every place where two built trees differ.
 //
-// Identity: a hash of every subtree, computed once from the last slot of the node array to the
-// first (every child stands after its parent, so its hash is ready before its parent's) from
-// the node's label, its child count and its children's hashes in order. Two subtrees are taken
-// as the same only when their hashes agree and SameSubtrees then finds them so, node for node;
-// a pair found the same is never walked into, so no node is compared twice as such.
+// Identity: the descendants of a node are one run of slots, fixed by the subtree's shape and
+// labels (see tStrom), so two subtrees are compared node for node as two runs, with no
+// recursion. A walk that parts from the roots along few paths compares little more than the
+// nodes once; one that compares the same subtrees again at many levels is cut short by a count
+// of the slots read, past which a hash of every subtree is made, once, from the last slot of
+// each node array to the first (every child stands after its parent, so its hash is ready
+// before its parent's). A long gap is aligned by keys, one per child, made from its run or its
+// hash. Keys and hashes that agree are checked node for node before two subtrees are taken as
+// the same; a pair found the same is never walked into.
 //
 // The walk: a stack of steps instead of recursion, each a pair of nodes to look into or an
 // entry to report, pushed so that they come off in the preorder of their place in tree 1. At a
-// pair, the identical children at both ends are skipped, the rest aligned by their hashes (a
+// pair, the identical children at both ends are skipped, the rest aligned by identity (a
 // longest common subsequence, Myers' O(k * D) bisection with no recursion); the leftovers of
 // each gap that have an identical twin among the other tree's leftovers at this pair are held
 // out for a move; the others are aligned by label, each pair then moved to a partner of the same
 // label nearby whose children agree more, and what is still left in each smaller gap is paired
 // by position.
 //
-// Moves: the walk notes every removed and added subtree with its hash, and the first
-// kKeptChanges of the other entries; removed and added subtrees with the same hash are matched
+// Moves: the walk notes every removed and added subtree, and the first kKeptChanges of the
+// other entries; once it is over, removed and added subtrees with the same key are matched
 // in the order met and checked node for node; the two lists are then merged in the order met,
 // a matched removed subtree as one Moved and its added twin left out.
 

@@ -170,6 +170,28 @@ INSTANTIATE_TEST_SUITE_P(Rows, DifferencesTable, testing::ValuesIn(Rows()),
                              return name;
                          });
 
+// 200 folders of 60 files each, every file renamed in the second: 12,000 changed labels.
+TEST(Differences, CountsEveryEntryAndKeepsTheFirst)
+{
+    const auto folders = [](int offset) {
+        std::string text = "1 200";
+        for (int folder = 0; folder < 200; ++folder) {
+            text += " 2 60";
+            for (int file = 0; file < 60; ++file) {
+                text += " " + std::to_string(offset + file) + " 0";
+            }
+        }
+        return text;
+    };
+    const std::string first = folders(100);
+    const std::string second = folders(1000);
+    const Differences differences = RunComparisonWithPlaces(first, second).differences;
+    EXPECT_EQ(differences.total, 12'000U);
+    EXPECT_EQ(differences.changes.size(), kKeptChanges);
+    EXPECT_EQ(differences.excerpts.size(), kPicturedChanges);
+    EXPECT_EQ(DifferencesProblem(first, second, differences), "");
+}
+
 TEST(Differences, NoneWhenATextEncodesNoTree)
 {
     EXPECT_EQ(RunComparisonWithPlaces("1 1 2 0", "1 1").differences, Differences{});
