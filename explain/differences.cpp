@@ -321,6 +321,60 @@ public:
         return Alignment::Aligned;
     }
 
+    // Align for long sequences whose differences lie apart: from the first pair that differs, a
+    // window of kWindow elements of each is aligned and its links in the window's first half
+    // kept, and the next window starts after the last of them. O((n + m) * d) for d unpaired
+    // elements in a window, where Align's bisection would cost D * D for all D of them; not
+    // always the longest common subsequence, for a link may lie beyond a window. A window with
+    // no link hands the rest to Align.
+    template <class SameAt>
+    Alignment AlignInWindows(std::size_t n, std::size_t m, const SameAt& same, std::size_t limit,
+                             BlockVector<Link>& links)
+    {
+        links.clear();
+        std::size_t i = 0;
+        std::size_t j = 0;
+        while (i < n && j < m) {
+            if (same(i, j)) {
+                links.push_back({i++, j++});
+                continue;
+            }
+            if (i + j - 2 * links.size() > limit) {
+                return Alignment::TooLong;
+            }
+            const std::size_t w1 = std::min(kWindow, n - i);
+            const std::size_t w2 = std::min(kWindow, m - j);
+            const std::size_t x0 = i;
+            const std::size_t y0 = j;
+            const auto inWindow = [&](std::size_t x, std::size_t y) { return same(x0 + x, y0 + y); };
+            const bool whole = x0 + w1 == n && y0 + w2 == m;
+            if (Align(w1, w2, inWindow, w1 + w2, window_) == Alignment::TooLong ||
+                window_.empty()) {
+                const std::size_t unpaired = i + j - 2 * links.size();
+                if (Align(n - x0, m - y0, inWindow, limit - unpaired, window_) ==
+                    Alignment::TooLong) {
+                    return Alignment::TooLong;
+                }
+                for (const Link& link : window_) {
+                    links.push_back({x0 + link.first, y0 + link.second});
+                }
+                i = n;
+                j = m;
+                break;
+            }
+            for (std::size_t k = 0; k < window_.size(); ++k) {
+                const Link& link = window_[k];
+                if (k > 0 && !whole && (link.first >= w1 / 2 || link.second >= w2 / 2)) {
+                    break;
+                }
+                links.push_back({x0 + link.first, y0 + link.second});
+                i = x0 + link.first + 1;
+                j = y0 + link.second + 1;
+            }
+        }
+        return (n + m) - 2 * links.size() > limit ? Alignment::TooLong : Alignment::Aligned;
+    }
+
 private:
     // A part of the two sequences still to align, or with `suffix` a common run to link.
     struct Box {
@@ -409,7 +463,10 @@ private:
         return std::nullopt;
     }
 
+    static constexpr std::size_t kWindow = 512;
+
     std::vector<Box> boxes_;
+    BlockVector<Link> window_;
     std::vector<std::ptrdiff_t> forward_;
     std::vector<std::ptrdiff_t> backward_;
     bool cutShort_ = false;
@@ -417,6 +474,9 @@ private:
 
 // The most children of a gap, on both sides together, aligned by comparing them as they are.
 constexpr std::size_t kComparedGap = 64;
+
+// The fewest children on each side of a gap aligned window by window.
+constexpr std::size_t kWindowedGap = 4096;
 
 // How far the children of two nodes agree: the identical children from each end, at most
 // kAgreementReach each way, and one more for child counts that agree.
@@ -519,8 +579,11 @@ private:
             return keyed ? firstKeys_[i] == secondKeys_[j]
                          : identity_.Likely(a[begin + i], b[begin + j]);
         };
-        if (aligner_.Align(aEnd - begin, bEnd - begin, sameHash, kAlignedGap, identical_) ==
-            Alignment::TooLong) {
+        const bool windowed = std::min(aEnd, bEnd) - begin > kWindowedGap;
+        if ((windowed ? aligner_.AlignInWindows(aEnd - begin, bEnd - begin, sameHash, kAlignedGap,
+                                                identical_)
+                      : aligner_.Align(aEnd - begin, bEnd - begin, sameHash, kAlignedGap,
+                                       identical_)) == Alignment::TooLong) {
             steps_.push_back({StepKind::ReplacedRun, SlotPlace(first, begin, aEnd),
                               SlotPlace(second, begin, bEnd)});
             return;

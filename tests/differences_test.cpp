@@ -192,6 +192,44 @@ TEST(Differences, CountsEveryEntryAndKeepsTheFirst)
     EXPECT_EQ(DifferencesProblem(first, second, differences), "");
 }
 
+// An array of 6,000 records, every hundredth changed in the second, in turn a value changed, a
+// record removed, one added and one moved ten records on: a gap long enough to be aligned
+// window by window, each change one entry still.
+TEST(Differences, AlignsALongArrayWindowByWindow)
+{
+    std::vector<int> values(6000);
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        values[k] = static_cast<int>(k);
+    }
+    const auto text = [](const std::vector<int>& records) {
+        std::string written = "1 " + std::to_string(records.size());
+        for (const int value : records) {
+            written += " 7 1 " + std::to_string(value) + " 0";
+        }
+        return written;
+    };
+    const std::string first = text(values);
+    for (std::size_t k = 60; k-- > 0;) {
+        const std::size_t at = 100 * k + 50;
+        const auto where = values.begin() + static_cast<std::ptrdiff_t>(at);
+        if (k % 4 == 0) {
+            values[at] = -1;
+        } else if (k % 4 == 1) {
+            values.erase(where);
+        } else if (k % 4 == 2) {
+            values.insert(where, 100'000 + static_cast<int>(k));
+        } else {
+            const int moved = *where;
+            values.erase(where);
+            values.insert(values.begin() + static_cast<std::ptrdiff_t>(at + 10), moved);
+        }
+    }
+    const std::string second = text(values);
+    const Differences differences = RunComparisonWithPlaces(first, second).differences;
+    EXPECT_EQ(differences.total, 60U);
+    EXPECT_EQ(DifferencesProblem(first, second, differences), "");
+}
+
 TEST(Differences, NoneWhenATextEncodesNoTree)
 {
     EXPECT_EQ(RunComparisonWithPlaces("1 1 2 0", "1 1").differences, Differences{});
