@@ -332,6 +332,7 @@ public:
                              BlockVector<Link>& links)
     {
         links.clear();
+        links.reserve(std::min(n, m));
         std::size_t i = 0;
         std::size_t j = 0;
         while (i < n && j < m) {
