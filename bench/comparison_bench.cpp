@@ -639,6 +639,16 @@ void PrintStepTable(bool fresh)
     }
 }
 
+void RegisterWithPlaces(std::string_view shape, std::int64_t nodes)
+{
+    benchmark::RegisterBenchmark(("WithPlaces/" + std::string(shape)).c_str(), WithPlacesBench,
+                                 shape)
+        ->Arg(nodes)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->MinTime(2.0);
+}
+
 const bool kRegistered = [] {
     for (std::string_view shape : kShapes) {
         for (const std::size_t nodes : kSizes) {
@@ -652,12 +662,7 @@ const bool kRegistered = [] {
                 ->Arg(size)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
-            benchmark::RegisterBenchmark(("WithPlaces/" + std::string(shape)).c_str(),
-                                         WithPlacesBench, shape)
-                ->Arg(size)
-                ->Unit(benchmark::kMillisecond)
-                ->UseManualTime()
-                ->MinTime(2.0);
+            RegisterWithPlaces(shape, size);
             benchmark::RegisterBenchmark(("FirstCall/" + std::string(shape)).c_str(),
                                          FirstCallBench, shape)
                 ->Arg(size)
@@ -681,12 +686,7 @@ const bool kRegistered = [] {
     for (const std::string_view shape : kDifferingShapes) {
         for (const std::size_t nodes : kDifferingSizes) {
             const auto size = static_cast<std::int64_t>(nodes);
-            benchmark::RegisterBenchmark(("WithPlaces/" + std::string(shape)).c_str(),
-                                         WithPlacesBench, shape)
-                ->Arg(size)
-                ->Unit(benchmark::kMillisecond)
-                ->UseManualTime()
-                ->MinTime(2.0);
+            RegisterWithPlaces(shape, size);
         }
     }
     return true;

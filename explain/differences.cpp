@@ -1,22 +1,26 @@
 // Every place where two built trees differ.
 //
-// Identity: a hash of every subtree, computed once from the last slot of the node array to the
-// first (every child stands after its parent, so its hash is ready before its parent's) from
-// the node's label, its child count and its children's hashes in order. Two subtrees are taken
-// as the same only when their hashes agree and SameSubtrees then finds them so, node for node;
-// a pair found the same is never walked into, so no node is compared twice as such.
+// Identity: the descendants of a node are one run of slots, fixed by the subtree's shape and
+// labels (see tStrom), so two subtrees are compared node for node as two runs, with no
+// recursion. A walk that parts from the roots along few paths compares little more than the
+// nodes once; one that compares the same subtrees again at many levels is cut short by a count
+// of the slots read, past which a hash of every subtree is made, once, from the last slot of
+// each node array to the first (every child stands after its parent, so its hash is ready
+// before its parent's). A long gap is aligned by keys, one per child, made from its run or its
+// hash. Keys and hashes that agree are checked node for node before two subtrees are taken as
+// the same; a pair found the same is never walked into.
 //
 // The walk: a stack of steps instead of recursion, each a pair of nodes to look into or an
 // entry to report, pushed so that they come off in the preorder of their place in tree 1. At a
-// pair, the identical children at both ends are skipped, the rest aligned by their hashes (a
+// pair, the identical children at both ends are skipped, the rest aligned by identity (a
 // longest common subsequence, Myers' O(k * D) bisection with no recursion); the leftovers of
 // each gap that have an identical twin among the other tree's leftovers at this pair are held
 // out for a move; the others are aligned by label, each pair then moved to a partner of the same
 // label nearby whose children agree more, and what is still left in each smaller gap is paired
 // by position.
 //
-// Moves: the walk notes every removed and added subtree with its hash, and the first
-// kKeptChanges of the other entries; removed and added subtrees with the same hash are matched
+// Moves: the walk notes every removed and added subtree, and the first kKeptChanges of the
+// other entries; once it is over, removed and added subtrees with the same key are matched
 // in the order met and checked node for node; the two lists are then merged in the order met,
 // a matched removed subtree as one Moved and its added twin left out.
 
@@ -67,14 +71,14 @@ Hash Fold(Hash hash, Hash next)
 
 // Whether two subtrees, one of each tree, are the same. At first by comparing them node for
 // node over their runs of slots (see tStrom), each slot read counted; once the count passes
-// twice the nodes of both trees, as a walk that compares the same subtrees again at many levels
+// four times the nodes of both trees, as a walk that compares the same subtrees again at many levels
 // would, a hash of every subtree is computed in one pass over each tree, and from then on two
 // subtrees are taken as the same when their hashes agree and a comparison node for node agrees.
 // A walk that parts from the roots along few paths never needs the hashes.
 class Identity {
 public:
     Identity(const tStrom& first, const tStrom& second)
-        : trees_{&first, &second}, budget_(2 * (first.nodes.size() + second.nodes.size()) + 64)
+        : trees_{&first, &second}, budget_(4 * (first.nodes.size() + second.nodes.size()) + 64)
     {
     }
 
@@ -84,6 +88,9 @@ public:
     // Whether the subtrees under `a` (tree 1) and `b` (tree 2) are the same, node for node.
     bool Same(const tUzel& a, const tUzel& b)
     {
+        if (a.children.empty() || b.children.empty()) {
+            return SamePair(a, b);
+        }
         return hashed_ ? HashOf(0, a) == HashOf(1, b) && SameSubtrees(a, b) : Compare(a, b);
     }
 
@@ -115,25 +122,7 @@ public:
         return hashed_ ? HashOf(side, node) : RunKey(node, read);
     }
 
-    // The hashes of `node`'s children side by side, as the children are (for a leaf, where
-    // its children's would start); null before there are hashes.
-    const Hash* ChildHashes(std::size_t side, const tUzel& node) const
-    {
-        return hashed_ ? hashes_[side].data() + (node.children.begin() - trees_[side]->nodes.data())
-                       : nullptr;
-    }
-
-    // Tells of an alignment of `children` children in all: past kComparedGap, the hashes are
-    // computed first, for such an alignment compares each child with many.
-    void Aligning(std::size_t children)
-    {
-        if (!hashed_ && children > kComparedGap) {
-            HashEverySubtree();
-        }
-    }
-
 private:
-    static constexpr std::size_t kComparedGap = 64;
 
     Hash HashOf(std::size_t side, const tUzel& node) const
     {
@@ -278,9 +267,10 @@ public:
     // elements would be left unpaired.
     template <class SameAt>
     Alignment Align(std::size_t n, std::size_t m, const SameAt& same, std::size_t limit,
-                    std::vector<Link>& links)
+                    BlockVector<Link>& links)
     {
         links.clear();
+        links.reserve(std::min(n, m));
         boxes_.clear();
         boxes_.push_back({0, static_cast<std::ptrdiff_t>(n), 0, static_cast<std::ptrdiff_t>(m)});
         bool top = true;
@@ -329,6 +319,61 @@ public:
             boxes_.push_back({box.x0, x, box.y0, y, false});
         }
         return Alignment::Aligned;
+    }
+
+    // Align for long sequences whose differences lie apart: from the first pair that differs, a
+    // window of kWindow elements of each is aligned and its links in the window's first half
+    // kept, and the next window starts after the last of them. O((n + m) * d) for d unpaired
+    // elements in a window, where Align's bisection would cost D * D for all D of them; not
+    // always the longest common subsequence, for a link may lie beyond a window. A window with
+    // no link hands the rest to Align.
+    template <class SameAt>
+    Alignment AlignInWindows(std::size_t n, std::size_t m, const SameAt& same, std::size_t limit,
+                             BlockVector<Link>& links)
+    {
+        links.clear();
+        links.reserve(std::min(n, m));
+        std::size_t i = 0;
+        std::size_t j = 0;
+        while (i < n && j < m) {
+            if (same(i, j)) {
+                links.push_back({i++, j++});
+                continue;
+            }
+            if (i + j - 2 * links.size() > limit) {
+                return Alignment::TooLong;
+            }
+            const std::size_t w1 = std::min(kWindow, n - i);
+            const std::size_t w2 = std::min(kWindow, m - j);
+            const std::size_t x0 = i;
+            const std::size_t y0 = j;
+            const auto inWindow = [&](std::size_t x, std::size_t y) { return same(x0 + x, y0 + y); };
+            const bool whole = x0 + w1 == n && y0 + w2 == m;
+            if (Align(w1, w2, inWindow, w1 + w2, window_) == Alignment::TooLong ||
+                window_.empty()) {
+                const std::size_t unpaired = i + j - 2 * links.size();
+                if (Align(n - x0, m - y0, inWindow, limit - unpaired, window_) ==
+                    Alignment::TooLong) {
+                    return Alignment::TooLong;
+                }
+                for (const Link& link : window_) {
+                    links.push_back({x0 + link.first, y0 + link.second});
+                }
+                i = n;
+                j = m;
+                break;
+            }
+            for (std::size_t k = 0; k < window_.size(); ++k) {
+                const Link& link = window_[k];
+                if (k > 0 && !whole && (link.first >= w1 / 2 || link.second >= w2 / 2)) {
+                    break;
+                }
+                links.push_back({x0 + link.first, y0 + link.second});
+                i = x0 + link.first + 1;
+                j = y0 + link.second + 1;
+            }
+        }
+        return (n + m) - 2 * links.size() > limit ? Alignment::TooLong : Alignment::Aligned;
     }
 
 private:
@@ -419,11 +464,20 @@ private:
         return std::nullopt;
     }
 
+    static constexpr std::size_t kWindow = 512;
+
     std::vector<Box> boxes_;
+    BlockVector<Link> window_;
     std::vector<std::ptrdiff_t> forward_;
     std::vector<std::ptrdiff_t> backward_;
     bool cutShort_ = false;
 };
+
+// The most children of a gap, on both sides together, aligned by comparing them as they are.
+constexpr std::size_t kComparedGap = 64;
+
+// The fewest children on each side of a gap aligned window by window.
+constexpr std::size_t kWindowedGap = 4096;
 
 // How far the children of two nodes agree: the identical children from each end, at most
 // kAgreementReach each way, and one more for child counts that agree.
@@ -502,15 +556,35 @@ private:
             }
             return;
         }
-        identity_.Aligning(aEnd - begin + bEnd - begin);
-        const Hash* const aHashes = identity_.ChildHashes(0, *first.node);
-        const Hash* const bHashes = identity_.ChildHashes(1, *second.node);
+        // A long gap compares each child with many: aligned by keys made once for each child.
+        const bool keyed = identity_.Hashed() || (aEnd - begin) + (bEnd - begin) > kComparedGap;
+        if (keyed) {
+            firstKeys_.reserve(aEnd - begin);
+            secondKeys_.reserve(bEnd - begin);
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                const bool hashed = identity_.Hashed();
+                firstKeys_.clear();
+                secondKeys_.clear();
+                for (std::size_t c = begin; c < aEnd; ++c) {
+                    firstKeys_.push_back(identity_.Key(0, a[c]));
+                }
+                for (std::size_t c = begin; c < bEnd; ++c) {
+                    secondKeys_.push_back(identity_.Key(1, b[c]));
+                }
+                if (identity_.Hashed() == hashed) {
+                    break;
+                }
+            }
+        }
         const auto sameHash = [&](std::size_t i, std::size_t j) {
-            return aHashes != nullptr ? aHashes[begin + i] == bHashes[begin + j]
-                                      : identity_.Likely(a[begin + i], b[begin + j]);
+            return keyed ? firstKeys_[i] == secondKeys_[j]
+                         : identity_.Likely(a[begin + i], b[begin + j]);
         };
-        if (aligner_.Align(aEnd - begin, bEnd - begin, sameHash, kAlignedGap, identical_) ==
-            Alignment::TooLong) {
+        const bool windowed = std::min(aEnd, bEnd) - begin > kWindowedGap;
+        if ((windowed ? aligner_.AlignInWindows(aEnd - begin, bEnd - begin, sameHash, kAlignedGap,
+                                                identical_)
+                      : aligner_.Align(aEnd - begin, bEnd - begin, sameHash, kAlignedGap,
+                                       identical_)) == Alignment::TooLong) {
             steps_.push_back({StepKind::ReplacedRun, SlotPlace(first, begin, aEnd),
                               SlotPlace(second, begin, bEnd)});
             return;
@@ -530,8 +604,9 @@ private:
             if (last) {
                 break;
             }
-            // A hash that agrees for subtrees that are not the same is looked into as a pair.
-            if (identity_.Hashed() && !SameSubtrees(a[iEnd], b[jEnd])) {
+            // Keys that agree for subtrees that are not the same: the two are looked into as a
+            // pair.
+            if ((keyed || identity_.Hashed()) && !SameSubtrees(a[iEnd], b[jEnd])) {
                 steps_.push_back({StepKind::Pair, ChildPlace(first, iEnd), ChildPlace(second, jEnd)});
             }
             i = iEnd + 1;
@@ -571,8 +646,8 @@ private:
                 break;
             }
         }
-        firstKeys_ = firstLeft_;
-        secondKeys_ = secondLeft_;
+        firstLeftKeys_ = firstLeft_;
+        secondLeftKeys_ = secondLeft_;
         std::sort(firstLeft_.begin(), firstLeft_.end());
         std::sort(secondLeft_.begin(), secondLeft_.end());
         const auto mark = [&](std::size_t end, const std::vector<std::size_t>& left,
@@ -586,8 +661,8 @@ private:
                 held[left[k] - begin] = std::binary_search(others.begin(), others.end(), keys[k]);
             }
         };
-        mark(aEnd, firstLeftovers_, firstKeys_, secondLeft_, firstHeld_);
-        mark(bEnd, secondLeftovers_, secondKeys_, firstLeft_, secondHeld_);
+        mark(aEnd, firstLeftovers_, firstLeftKeys_, secondLeft_, firstHeld_);
+        mark(bEnd, secondLeftovers_, secondLeftKeys_, firstLeft_, secondHeld_);
         heldBegin_ = begin;
     }
 
@@ -732,15 +807,18 @@ private:
     Aligner aligner_;
     std::vector<Step> stack_;
     std::vector<Step> steps_;
-    std::vector<Link> identical_;
-    std::vector<Link> labelled_;
+    BlockVector<Link> identical_;
+    BlockVector<Link> labelled_;
     std::vector<Link> links_;
     std::vector<std::size_t> firstLeftovers_;
     std::vector<std::size_t> secondLeftovers_;
     std::vector<Hash> firstLeft_; // the leftovers' keys, sorted
     std::vector<Hash> secondLeft_;
-    std::vector<Hash> firstKeys_; // and in child order
-    std::vector<Hash> secondKeys_;
+    std::vector<Hash> firstLeftKeys_; // and in child order
+    std::vector<Hash> secondLeftKeys_;
+    // The keys of a long gap's children, for its alignment.
+    BlockVector<Hash> firstKeys_;
+    BlockVector<Hash> secondKeys_;
     std::vector<bool> firstHeld_;
     std::vector<bool> secondHeld_;
     std::size_t heldBegin_ = 0;

@@ -97,12 +97,14 @@ struct TreeAndText {
 // Every difference between tree 1 (`first`) and tree 2 (`second`), as the header describes;
 // spans located in the texts, excerpts gathered for the first entries. Throws std::bad_alloc
 // when memory runs out; nothing else for trees that their texts built.
-// Cost, with no recursion: one pass over each tree's nodes from the last slot to the first for
-// a hash of every subtree (8 bytes a node, freed on return); then a walk over the pairs whose
-// subtrees differ, skipping the identical children at both ends of each pair's children
-// and aligning the rest in O(k * D) for k children and D unpaired ones (the labels of a gap's
-// leftovers likewise), each pair found identical checked node for node once; a note of every
-// removed and added subtree, matched as moves by a sort; the kept entries' subtree sizes by a
-// descent each, their tokens in one pass over each text from each end, and
-// for each pictured entry an excerpt (GatherExcerpts).
+// Cost, with no recursion: a walk over the pairs whose subtrees differ, skipping the identical
+// children at both ends of each pair's children and aligning the rest in O(k * D) for k
+// children and D unpaired ones (the labels of a gap's leftovers likewise); subtrees compared
+// node for node, a gap of more than 64 children by keys made once from each child's run of
+// slots, and once the comparisons have read four times the nodes of both trees, by a hash of
+// every subtree made in one pass over each tree (8 bytes a node, freed on return), each pair
+// the hashes call the same checked node for node; a note of every removed and added subtree,
+// matched as moves by a sort; the kept entries' subtree sizes by a descent each, their tokens
+// in one pass over each text from each end, and for each pictured entry an excerpt
+// (GatherExcerpts).
 Differences FindDifferences(const TreeAndText& first, const TreeAndText& second);

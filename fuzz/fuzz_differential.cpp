@@ -40,13 +40,11 @@ private:
     std::size_t next_ = 0;
 };
 
-// Aborts unless both lists of the differences of `first` and `second` are true and complete.
+// Aborts unless both lists of the differences of `first` and `second`, two texts whose trees
+// are built, are true and complete.
 void CheckDifferences(const std::string& first, const std::string& second)
 {
     const Answer answer = RunComparisonWithPlaces(first, second);
-    if (answer.line == "-1") {
-        return;
-    }
     for (const auto& [who, differences] :
          {std::pair{"library", answer.differences},
           std::pair{"reference", reference::RunComparisonWithPlaces(first, second).differences}}) {
@@ -83,7 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      difference.c_str());
         std::abort();
     }
-    CheckDifferences(first, second);
+    if (actual == "0" || actual.starts_with("1")) {
+        CheckDifferences(first, second);
+    }
     SmallTree edited = base;
     for (std::uint32_t edits = 1 + choose(3); edits-- > 0;) {
         EditSubtree(edited, choose, 2 + choose(6));

@@ -170,6 +170,66 @@ INSTANTIATE_TEST_SUITE_P(Rows, DifferencesTable, testing::ValuesIn(Rows()),
                              return name;
                          });
 
+// 200 folders of 60 files each, every file renamed in the second: 12,000 changed labels.
+TEST(Differences, CountsEveryEntryAndKeepsTheFirst)
+{
+    const auto folders = [](int offset) {
+        std::string text = "1 200";
+        for (int folder = 0; folder < 200; ++folder) {
+            text += " 2 60";
+            for (int file = 0; file < 60; ++file) {
+                text += " " + std::to_string(offset + file) + " 0";
+            }
+        }
+        return text;
+    };
+    const std::string first = folders(100);
+    const std::string second = folders(1000);
+    const Differences differences = RunComparisonWithPlaces(first, second).differences;
+    EXPECT_EQ(differences.total, 12'000U);
+    EXPECT_EQ(differences.changes.size(), kKeptChanges);
+    EXPECT_EQ(differences.excerpts.size(), kPicturedChanges);
+    EXPECT_EQ(DifferencesProblem(first, second, differences), "");
+}
+
+// An array of 6,000 records, every hundredth changed in the second, in turn a value changed, a
+// record removed, one added and one moved ten records on: a gap long enough to be aligned
+// window by window, each change one entry still.
+TEST(Differences, AlignsALongArrayWindowByWindow)
+{
+    std::vector<int> values(6000);
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        values[k] = static_cast<int>(k);
+    }
+    const auto text = [](const std::vector<int>& records) {
+        std::string written = "1 " + std::to_string(records.size());
+        for (const int value : records) {
+            written += " 7 1 " + std::to_string(value) + " 0";
+        }
+        return written;
+    };
+    const std::string first = text(values);
+    for (std::size_t k = 60; k-- > 0;) {
+        const std::size_t at = 100 * k + 50;
+        const auto where = values.begin() + static_cast<std::ptrdiff_t>(at);
+        if (k % 4 == 0) {
+            values[at] = -1;
+        } else if (k % 4 == 1) {
+            values.erase(where);
+        } else if (k % 4 == 2) {
+            values.insert(where, 100'000 + static_cast<int>(k));
+        } else {
+            const int moved = *where;
+            values.erase(where);
+            values.insert(values.begin() + static_cast<std::ptrdiff_t>(at + 10), moved);
+        }
+    }
+    const std::string second = text(values);
+    const Differences differences = RunComparisonWithPlaces(first, second).differences;
+    EXPECT_EQ(differences.total, 60U);
+    EXPECT_EQ(DifferencesProblem(first, second, differences), "");
+}
+
 TEST(Differences, NoneWhenATextEncodesNoTree)
 {
     EXPECT_EQ(RunComparisonWithPlaces("1 1 2 0", "1 1").differences, Differences{});

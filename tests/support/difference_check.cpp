@@ -3,6 +3,7 @@
 
 #include "support/difference_check.h"
 
+#include "support/tree_text.h"
 #include "tree/tree.h"
 
 #include <cstddef>
@@ -31,18 +32,7 @@ struct CheckedTree {
 
 CheckedTree ReadTree(std::string_view text)
 {
-    std::vector<TextSpan> spans;
-    for (std::size_t at = 0; at < text.size();) {
-        if (text[at] == ' ') {
-            ++at;
-            continue;
-        }
-        const std::size_t begin = at;
-        while (at < text.size() && text[at] != ' ') {
-            ++at;
-        }
-        spans.push_back({begin, at});
-    }
+    const std::vector<TextSpan> spans = SplitTokens(text);
     const tPole numbers = ParseSequence(text);
     CheckedTree tree;
     // The nodes still waiting for children: their numbers and how many they still wait for.
