@@ -49,6 +49,8 @@
 namespace {
 
 constexpr std::size_t kSizes[] = {10'000, 100'000, 1'000'000, 10'000'000};
+// Nodes of the record shapes for texts of about 1, 10 and 100 MB.
+constexpr std::size_t kDifferingSizes[] = {170'000, 1'700'000, 17'000'000};
 constexpr std::size_t kStepSizes[] = {1'000'000, 10'000'000};
 constexpr int kRuns = 5;       // runs per step figure
 constexpr int kFreshCalls = 6; // fresh processes per first-call figure
@@ -81,16 +83,24 @@ const ShapeTexts& Texts(std::string_view shape, std::size_t nodes)
     return held;
 }
 
-// How far one call raises the peak resident size, or -1 where that cannot be read.
-double PeakGrowth(const ShapeTexts& texts)
+// How far one call of `request` raises the peak resident size, or -1 where that cannot be read.
+template <class Request>
+double PeakGrowth(const ShapeTexts& texts, const Request& request)
 {
     if (!ResetPeakResident()) {
         return -1.0;
     }
     const double before = ResidentBytes();
-    benchmark::DoNotOptimize(RunComparison(texts.first, texts.second));
+    benchmark::DoNotOptimize(request(texts.first, texts.second));
     const double peak = PeakResidentBytes();
     return before < 0 || peak < 0 ? -1.0 : peak - before;
+}
+
+double PeakGrowth(const ShapeTexts& texts)
+{
+    return PeakGrowth(texts, [](std::string_view first, std::string_view second) {
+        return RunComparison(first, second);
+    });
 }
 
 void SetRates(benchmark::State& state, const ShapeTexts& texts, std::size_t nodes)
@@ -159,7 +169,8 @@ void FloorBench(benchmark::State& state, std::string_view shape)
 
 // RunComparisonWithPlaces, each call followed by one of RunComparison on the same texts, so
 // that both meet the same load: `request_ms` is RunComparison's mean, `ratio` the twin's time
-// over it. Two seconds of pairs at least, so that even the largest texts give a few.
+// over it; `differences` the answer's entries; on Linux, the peak each raises per node of both
+// trees, the twin's (peak_bytes_per_node) and RunComparison's (request_peak_bytes_per_node). Two seconds of pairs at least, so that even the largest texts give a few.
 void WithPlacesBench(benchmark::State& state, std::string_view shape)
 {
     const auto nodes = static_cast<std::size_t>(state.range(0));
@@ -169,6 +180,14 @@ void WithPlacesBench(benchmark::State& state, std::string_view shape)
         state.SkipWithError(("wrong answer " + answer.line + ", expected " + texts.line).c_str());
         return;
     }
+    // The peak of each, the twin's first, each from an empty cache of blocks.
+    ReleaseCachedBlocks();
+    const double twinGrowth =
+        PeakGrowth(texts, [](std::string_view first, std::string_view second) {
+            return RunComparisonWithPlaces(first, second);
+        });
+    ReleaseCachedBlocks();
+    const double requestGrowth = PeakGrowth(texts);
     double twin = 0;
     double request = 0;
     for (auto _ : state) {
@@ -184,6 +203,12 @@ void WithPlacesBench(benchmark::State& state, std::string_view shape)
     SetRates(state, texts, nodes);
     state.counters["request_ms"] = 1000.0 * request / static_cast<double>(state.iterations());
     state.counters["ratio"] = twin / request;
+    state.counters["differences"] = static_cast<double>(answer.differences.total);
+    if (twinGrowth >= 0 && requestGrowth >= 0) {
+        state.counters["peak_bytes_per_node"] = twinGrowth / (2.0 * static_cast<double>(nodes));
+        state.counters["request_peak_bytes_per_node"] =
+            requestGrowth / (2.0 * static_cast<double>(nodes));
+    }
 }
 
 // The root of a built tree, taken as RunComparison takes it.
@@ -201,7 +226,8 @@ constexpr std::array<std::string_view, 7> kStepHeads = {
 // Seconds of each step of kStepNames for one request on `texts`, made with the public steps in
 // RunComparison's order, each run only when the one before passed (a step not run takes 0),
 // and each sequence dropped once its tree is built. As in RunComparison, each text is checked
-// as it is read: "check" only takes the outcomes of that. "free" is the end of the request, when both
+// as it is read: "check" only takes the outcomes of that; and the first tree's balance is taken
+// while it is built: "balance" is in "build both". "free" is the end of the request, when both
 // trees go. Throws std::runtime_error when the line differs from the expected one.
 std::array<double, kStepNames.size()> TimeSteps(const ShapeTexts& texts)
 {
@@ -221,12 +247,12 @@ std::array<double, kStepNames.size()> TimeSteps(const ShapeTexts& texts)
         const bool encoded = first.shape.encodesTree && second.shape.encodesTree;
         lap(1);
         if (encoded) {
-            const auto firstTree = BuildTree(first.sequence, first.shape);
+            bool balanced = false;
+            const auto firstTree = BuildTree(first.sequence, first.shape, balanced);
             tPole().swap(first.sequence);
             const auto secondTree = BuildTree(second.sequence, second.shape);
             tPole().swap(second.sequence);
             lap(2);
-            const bool balanced = IsBalanced(Root(firstTree));
             lap(3);
             line =
                 balanced ? ResultLine(ClassifyDifference(Root(firstTree), Root(secondTree))) : "0";
@@ -613,6 +639,16 @@ void PrintStepTable(bool fresh)
     }
 }
 
+void RegisterWithPlaces(std::string_view shape, std::int64_t nodes)
+{
+    benchmark::RegisterBenchmark(("WithPlaces/" + std::string(shape)).c_str(), WithPlacesBench,
+                                 shape)
+        ->Arg(nodes)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->MinTime(2.0);
+}
+
 const bool kRegistered = [] {
     for (std::string_view shape : kShapes) {
         for (const std::size_t nodes : kSizes) {
@@ -626,12 +662,7 @@ const bool kRegistered = [] {
                 ->Arg(size)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
-            benchmark::RegisterBenchmark(("WithPlaces/" + std::string(shape)).c_str(),
-                                         WithPlacesBench, shape)
-                ->Arg(size)
-                ->Unit(benchmark::kMillisecond)
-                ->UseManualTime()
-                ->MinTime(2.0);
+            RegisterWithPlaces(shape, size);
             benchmark::RegisterBenchmark(("FirstCall/" + std::string(shape)).c_str(),
                                          FirstCallBench, shape)
                 ->Arg(size)
@@ -650,6 +681,13 @@ const bool kRegistered = [] {
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
             ->Iterations(1);
+    }
+    // The list of every difference: about 1, 10 and 100 MB a text.
+    for (const std::string_view shape : kDifferingShapes) {
+        for (const std::size_t nodes : kDifferingSizes) {
+            const auto size = static_cast<std::int64_t>(nodes);
+            RegisterWithPlaces(shape, size);
+        }
     }
     return true;
 }();

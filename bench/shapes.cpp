@@ -8,6 +8,8 @@
 
 #include "shapes.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <random>
@@ -110,10 +112,92 @@ std::string ExchangeLine(std::int32_t a, std::int32_t b)
     return "1 " + std::to_string(std::min(a, b)) + " " + std::to_string(std::max(a, b));
 }
 
+constexpr std::size_t kRecordNodes = 9;
+constexpr std::int32_t kMembers = 4;
+
+void AppendRecord(std::string& text, const std::array<std::int32_t, kMembers>& values)
+{
+    text += "7 4 ";
+    for (std::int32_t member = 0; member < kMembers; ++member) {
+        AppendNumber(text, member + 1);
+        text += "1 ";
+        AppendNumber(text, values[static_cast<std::size_t>(member)]);
+        text += "0 ";
+    }
+}
+
+std::string RecordsText(const std::vector<std::array<std::int32_t, kMembers>>& records)
+{
+    std::string text;
+    text.reserve(records.size() * 60 + 16);
+    text += "0 ";
+    AppendNumber(text, static_cast<std::int64_t>(records.size()));
+    for (const auto& record : records) {
+        AppendRecord(text, record);
+    }
+    text.pop_back();
+    return text;
+}
+
+ShapeTexts MakeRecordTexts(std::size_t changes, std::size_t nodes, std::mt19937_64& random)
+{
+    std::uniform_int_distribution<std::int32_t> anyValue(0, 999'999);
+    const std::size_t count = std::max<std::size_t>((nodes - 1) / kRecordNodes, 2 * changes + 2);
+    std::vector<std::array<std::int32_t, kMembers>> records(count);
+    for (auto& record : records) {
+        for (std::int32_t& value : record) {
+            value = anyValue(random);
+        }
+    }
+    ShapeTexts pair;
+    pair.first = RecordsText(records);
+    if (changes == 1) {
+        auto& value = records[count / 2][1];
+        const std::int32_t old = value;
+        value = old == 999'999 ? 0 : old + 1;
+        pair.line = ExchangeLine(old, value);
+        pair.second = RecordsText(records);
+        return pair;
+    }
+    // From the last change to the first, so that each index still names the record it meant.
+    const std::size_t step = count / changes;
+    for (std::size_t k = changes; k-- > 0;) {
+        const std::size_t at = k * step + step / 2;
+        const auto where = records.begin() + static_cast<std::ptrdiff_t>(at);
+        switch (k % 4) {
+        case 0:
+            records[at][2] = records[at][2] == 999'999 ? 0 : records[at][2] + 1;
+            break;
+        case 1:
+            records.erase(where);
+            break;
+        case 2:
+            records.insert(where, {anyValue(random), anyValue(random), anyValue(random),
+                                   anyValue(random)});
+            break;
+        default: {
+            const auto moved = *where;
+            records.erase(where);
+            records.insert(records.begin() + static_cast<std::ptrdiff_t>(
+                                                 std::min(at + 50, records.size())),
+                           moved);
+            break;
+        }
+        }
+    }
+    pair.second = RecordsText(records);
+    pair.line = "1";
+    return pair;
+}
+
 } // namespace
 
 ShapeTexts MakeShapeTexts(std::string_view name, std::size_t nodes)
 {
+    if (name == "records-1" || name == "records-1000") {
+        std::mt19937_64 random(nodes);
+        return MakeRecordTexts(name == "records-1" ? 1 : 1000, nodes, random);
+    }
     std::mt19937_64 random(nodes);
     const Shape shape = MakeShape(name, nodes, random);
     ShapeTexts pair;

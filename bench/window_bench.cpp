@@ -15,12 +15,15 @@
 //
 // Then the window itself: a click on Button1 until Edit3 shows the line and both fields show
 // their marks, against RunComparison alone on the same texts; the same click on texts of a few
-// characters, for what a click costs besides; and how soon the error report for a long token is up.
+// characters, for what a click costs besides; the click on texts that differ in one place and in
+// 1,000 (converted JSON records), each told in the list of every difference, and F8's step to the next of them; and how
+// soon the error report for a long token is up.
 //
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include "editor/line_editor.h"
 #include "process.h"
+#include "shapes.h"
 #include "support/tree_text.h"
 #include "tree/comparison.h"
 #include "explain/where.h"
@@ -36,6 +39,8 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include <QApplication>
 #include <QClipboard>
@@ -445,6 +450,73 @@ void ClickOnShortTexts(benchmark::State& state)
     ClickAndPaint(state, {"1 2 2 0 3 0", "1 2 3 0 2 0"}, "1 2 3");
 }
 
+// The converted JSON records of about `kilobytes` kB of text (bench/shapes.h, about 6 bytes a
+// node) that differ in `differences` places, 1 or 1,000.
+const ShapeTexts& RecordsOf(std::int64_t kilobytes, std::int64_t differences)
+{
+    static std::map<std::pair<std::int64_t, std::int64_t>, ShapeTexts> made;
+    auto [entry, added] = made.try_emplace({kilobytes, differences});
+    if (added) {
+        entry->second = MakeShapeTexts(differences == 1 ? "records-1" : "records-1000",
+                                       static_cast<std::size_t>(kilobytes) * 1000 / 6);
+    }
+    return entry->second;
+}
+
+// The click on records that differ in one place and in 1,000, the list of every difference
+// found, marked and told: against RunComparison as ClickToResult is.
+void ClickOnDifferences(benchmark::State& state)
+{
+    const ShapeTexts& texts = RecordsOf(state.range(0), state.range(1));
+    ClickAndPaint(state, {texts.first, texts.second}, texts.line);
+    state.counters["differences"] = static_cast<double>(state.range(1));
+}
+
+// F8 in Edit3 after such a click: the step to the next entry, until both fields have scrolled
+// to it and painted it and Edit3's hint says it.
+void StepToTheNextDifference(benchmark::State& state)
+{
+    const ShapeTexts& records = RecordsOf(state.range(0), state.range(1));
+    const auto form = OpenWindow({records.first, records.second});
+    auto* button = form->Handle()->findChild<QPushButton*>("Button1");
+    QTest::mouseClick(button, Qt::LeftButton);
+    QApplication::processEvents();
+    QWidget* edit3 = form->Edit3.Handle();
+    auto* edit1 = static_cast<LineEditor*>(form->Edit1.Handle());
+    auto* edit2 = static_cast<LineEditor*>(form->Edit2.Handle());
+    edit3->setFocus();
+    QApplication::processEvents();
+    PaintWatch marked1;
+    PaintWatch marked2;
+    edit1->installEventFilter(&marked1);
+    edit2->installEventFilter(&marked2);
+    bool allPainted = true;
+    for (auto _ : state) {
+        marked1.paints = 0;
+        marked2.paints = 0;
+        const std::size_t before = edit1->cursorPosition();
+        QTest::keyClick(edit3, Qt::Key_F8);
+        QApplication::processEvents();
+        allPainted = allPainted && marked1.paints > 0 && marked2.paints > 0 &&
+                     (state.range(1) == 1 || edit1->cursorPosition() != before);
+    }
+    edit1->removeEventFilter(&marked1);
+    edit2->removeEventFilter(&marked2);
+    if (!allPainted || edit1->marks().size() != static_cast<std::size_t>(state.range(1))) {
+        state.SkipWithError("a step did not move both fields to the next difference");
+    }
+    state.counters["differences"] = static_cast<double>(state.range(1));
+}
+
+void DifferenceSizes(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgNames({"kB", "differences"});
+    for (const std::int64_t kilobytes : {1'000, 10'000, 100'000}) {
+        benchmark->Args({kilobytes, 1})->Args({kilobytes, 1'000});
+    }
+    benchmark->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
 void RunComparisonAlone(benchmark::State& state)
 {
     const LargeTexts& texts = TextsOf(state.range(0));
@@ -517,6 +589,8 @@ BENCHMARK_TEMPLATE(IdleWithFocus, LineEditor)->Apply(EditorSizesOnce);
 
 BENCHMARK(ClickToResult)->Apply(EditorSizes);
 BENCHMARK(ClickOnUnnamedDifference)->Apply(EditorSizes);
+BENCHMARK(ClickOnDifferences)->Apply(DifferenceSizes);
+BENCHMARK(StepToTheNextDifference)->Apply(DifferenceSizes);
 BENCHMARK(RunComparisonAlone)->Apply(EditorSizes);
 BENCHMARK(ClickOnShortTexts)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ErrorReportAppears)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -7,8 +7,10 @@
 // steps down while its focuses go the same way and none of them is the node it stands on.
 // Where they part, or one of them ends, the node is kept and the cursor splits into one per
 // child taken; cursors wait on an explicit stack, at most one per focus. Along a run between
-// two kept nodes only the first 3 and the last 3 nodes are remembered, with the run's length,
-// which is all a fold needs, so a chain of any depth costs no memory.
+// two kept nodes only the first 4 and the last 6 nodes are remembered, with the run's length,
+// which is all a fold needs, so a chain of any depth costs no memory. Two trees' walks done,
+// the runs that pair up have their folds narrowed to the depths both leave out: the boxes of
+// the nodes remembered beyond a fold are added then, the fold's box moved below them.
 //
 // Boxes are made in the order the walk meets them, each with a key that orders it among its
 // siblings by child index (a missing slot before child k, then a fold from k on, then child k);
@@ -43,6 +45,10 @@ constexpr std::size_t kChildBoxes = 7;   // of a node whose children are asked f
 constexpr std::size_t kLongRun = 6;      // nodes between two kept ones that are all drawn
 constexpr std::size_t kRunHead = 2;      // kept at the top of a longer run
 constexpr std::size_t kRunTail = 3;      // and at its bottom
+// Remembered of a run, so that a fold can leave out less to meet the other tree's: the top 4
+// (the last of them to know the child a shorter head goes on into) and the bottom 6.
+constexpr std::size_t kRunHeadRemembered = 4;
+constexpr std::size_t kRunTailRemembered = 6;
 
 // A tint over another: Place over Context over none.
 std::optional<MarkRole> Stronger(std::optional<MarkRole> a, std::optional<MarkRole> b)
@@ -58,6 +64,7 @@ struct Step {
     const tUzel* node;
     std::size_t number;
     std::size_t index; // among its parent's children
+    std::size_t depth; // the root's is 0
 };
 
 // Keys that order the boxes under one parent: a missing slot before child k, then a fold that
@@ -85,6 +92,18 @@ struct BoxNote {
 
 class ExcerptBuilder {
 public:
+    // Takes box `k`, a fold of a path, out: its child hangs from its parent instead.
+    void RemovePathFold(std::size_t k)
+    {
+        for (ExcerptBox& box : boxes_) {
+            if (box.parent == k) {
+                box.parent = boxes_[k].parent;
+            }
+        }
+        removed_.resize(boxes_.size(), false);
+        removed_[k] = true;
+    }
+
     std::size_t AddNode(const Step& step, std::size_t parent)
     {
         ExcerptBox box;
@@ -118,8 +137,11 @@ public:
     GatheredExcerpt Finish()
     {
         std::vector<std::vector<std::size_t>> children(boxes_.size());
+        removed_.resize(boxes_.size(), false);
         for (std::size_t k = 1; k < boxes_.size(); ++k) {
-            children[boxes_[k].parent].push_back(k);
+            if (!removed_[k]) {
+                children[boxes_[k].parent].push_back(k);
+            }
         }
         for (std::vector<std::size_t>& run : children) {
             // Boxes of one key keep the order they were added in, their indices' order: unlike a
@@ -156,6 +178,7 @@ private:
 
     std::vector<ExcerptBox> boxes_;
     std::vector<BoxNote> notes_;
+    std::vector<bool> removed_;
 };
 
 // The focuses, a node named more than once merged into one: its strongest tint, its children
@@ -201,7 +224,31 @@ struct Cursor {
     std::vector<std::size_t> targets;
 };
 
-// Remembers a run of nodes between two kept ones: its first and last three, and its length.
+// The fold of the children of box `box`, a node with `count` children of which the paths draw
+// `drawn`: one box after those, for all the others, where there are any.
+void FoldOthers(ExcerptBuilder& builder, std::size_t box, std::size_t count, std::size_t drawn)
+{
+    if (drawn < count) {
+        builder.AddFold(ExcerptBoxKind::FoldedSiblings, count - drawn, box, FoldKey(count),
+                        std::nullopt);
+    }
+}
+
+// A run of a path between two kept nodes: the depths of its nodes [start, end), and of those it
+// folds [foldBegin, foldEnd), none where it is drawn whole.
+struct PathRun {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    std::size_t foldBegin = 0;
+    std::size_t foldEnd = 0;
+
+    bool Folds() const { return foldBegin < foldEnd; }
+    bool Meets(const PathRun& other) const { return start < other.end && other.start < end; }
+
+    friend bool operator==(const PathRun&, const PathRun&) = default;
+};
+
+// Remembers a run of nodes between two kept ones: its first 4 and last 6, and its length.
 class RunMemory {
 public:
     void Add(const Step& step)
@@ -213,24 +260,67 @@ public:
         ++length_;
     }
 
-    // Adds the run's boxes under `parent`; returns the box the run's end hangs from.
-    std::size_t AddBoxes(ExcerptBuilder& builder, std::size_t parent) const
+    // Adds the run's boxes under `parent`, each node with the fold of its children off the path
+    // but the last where `besideSiblings` (its children are drawn around the node the run
+    // leads to); returns the box the run's end hangs from.
+    std::size_t AddBoxes(ExcerptBuilder& builder, std::size_t parent, bool besideSiblings)
     {
-        if (length_ <= kLongRun) {
-            for (std::size_t k = 0; k < length_; ++k) {
-                parent = builder.AddNode(At(k), parent);
-            }
+        if (length_ == 0) {
             return parent;
         }
-        for (std::size_t k = 0; k < kRunHead; ++k) {
-            parent = builder.AddNode(At(k), parent);
+        const std::size_t start = At(0).depth;
+        run_ = {start, start + length_, start, start};
+        if (length_ <= kLongRun) {
+            return AddNodes(builder, 0, length_, parent, besideSiblings);
         }
-        parent = builder.AddFold(ExcerptBoxKind::FoldedPath, length_ - kRunHead - kRunTail, parent,
-                                 0, std::nullopt);
-        for (std::size_t k = length_ - kRunTail; k < length_; ++k) {
-            parent = builder.AddNode(At(k), parent);
+        run_.foldBegin = start + kRunHead;
+        run_.foldEnd = start + length_ - kRunTail;
+        lastHead_ = AddNodes(builder, 0, kRunHead, parent, false);
+        fold_ = builder.AddFold(ExcerptBoxKind::FoldedPath, length_ - kRunHead - kRunTail,
+                                lastHead_, ChildKey(At(kRunHead).index), std::nullopt);
+        firstTailNumber_ = length_ - kRunTail;
+        const std::size_t last =
+            AddNodes(builder, firstTailNumber_, length_, fold_, besideSiblings);
+        firstTail_ = fold_ + 1;
+        return last;
+    }
+
+    // Folds no more than `fold` (within the run's own fold) of the run whose boxes were added:
+    // the nodes it leaves out are drawn, the fold box goes where nothing is left to fold.
+    // Nothing where the run does not remember those nodes (CanFold).
+    void Unfold(ExcerptBuilder& builder, const PathRun& fold)
+    {
+        if (fold == run_ || !CanFold(fold) || !run_.Folds()) {
+            return;
         }
-        return parent;
+        const bool whole = !fold.Folds();
+        const std::size_t head = whole ? firstTailNumber_ : fold.foldBegin - run_.start;
+        const std::size_t tail = whole ? firstTailNumber_ : fold.foldEnd - run_.start;
+        const std::size_t below = AddNodes(builder, kRunHead, head, lastHead_, false);
+        std::size_t above = fold_;
+        if (whole) {
+            builder.RemovePathFold(fold_);
+            above = below;
+        } else {
+            builder.Boxes()[fold_].parent = below;
+            builder.Boxes()[fold_].folded = tail - head;
+            builder.Notes()[fold_].key = ChildKey(At(head).index);
+        }
+        const std::size_t last = AddNodes(builder, tail, firstTailNumber_, above, false);
+        builder.Boxes()[firstTail_].parent = last;
+        builder.Boxes()[last].childrenDrawn = true;
+        run_ = fold;
+    }
+
+    // Whether the run can be drawn folding `fold` (within its own fold, or none) instead.
+    bool CanFold(const PathRun& fold) const
+    {
+        if (!fold.Folds()) {
+            return length_ <= kRunHeadRemembered + kRunTailRemembered;
+        }
+        return fold.foldBegin >= run_.foldBegin && fold.foldEnd <= run_.foldEnd &&
+               fold.foldBegin - run_.start < kRunHeadRemembered &&
+               run_.end - fold.foldEnd <= kRunTailRemembered;
     }
 
     // Adds `length` nodes of a chain whose nodes are consecutive slots from `first` on, each
@@ -238,7 +328,8 @@ public:
     void AddChain(const Step& first, std::size_t length)
     {
         const auto step = [&first](std::size_t k) {
-            return Step{first.node + k, first.number + k, k == 0 ? first.index : 0};
+            return Step{first.node + k, first.number + k, k == 0 ? first.index : 0,
+                        first.depth + k};
         };
         for (std::size_t k = 0; k < length && length_ + k < head_.size(); ++k) {
             head_[length_ + k] = step(k);
@@ -251,6 +342,8 @@ public:
 
     bool Empty() const { return length_ == 0; }
     const Step& Last() const { return At(length_ - 1); }
+    // The run as its boxes draw it.
+    const PathRun& Drawn() const { return run_; }
 
 private:
     // Step `k` of the run, one of those remembered.
@@ -259,9 +352,29 @@ private:
         return k < head_.size() ? head_[k] : tail_[k % tail_.size()];
     }
 
-    std::array<Step, 3> head_{};
-    std::array<Step, 3> tail_{};
+    // Adds nodes [from, to) of the run, each under the one before, the first under `parent`,
+    // each with the fold of its other children, but the run's last where `lastBesideSiblings`.
+    // Returns the last one's box, or `parent` for none.
+    std::size_t AddNodes(ExcerptBuilder& builder, std::size_t from, std::size_t to,
+                         std::size_t parent, bool lastBesideSiblings) const
+    {
+        for (std::size_t k = from; k < to; ++k) {
+            parent = builder.AddNode(At(k), parent);
+            if (!(k + 1 == length_ && lastBesideSiblings)) {
+                FoldOthers(builder, parent, At(k).node->children.size(), 1);
+            }
+        }
+        return parent;
+    }
+
+    std::array<Step, kRunHeadRemembered> head_{};
+    std::array<Step, kRunTailRemembered> tail_{};
     std::size_t length_ = 0;
+    PathRun run_;
+    std::size_t lastHead_ = kNoParent;  // the box of the last node above the fold
+    std::size_t fold_ = kNoParent;      // the fold's box
+    std::size_t firstTail_ = kNoParent; // the box of the first node below it
+    std::size_t firstTailNumber_ = 0;   // that node's place in the run
 };
 
 // Children that must be drawn, of a node whose children are drawn around them: a child on the
@@ -289,7 +402,12 @@ std::vector<std::size_t> ChosenChildren(std::size_t count, const std::vector<Anc
         std::size_t hi; // next free to the right is hi
     };
     std::vector<Reach> reaches;
+    // A slot takes a place of the budget as the child the other tree has there would, so that
+    // both trees draw the same children around it.
+    std::size_t slots = 0;
+    const auto room = [&] { return chosen.size() + slots < budget; };
     for (const Anchor& anchor : anchors) {
+        slots += anchor.slot ? 1 : 0;
         if (anchor.hi - anchor.lo <= kSiblingBoxes) {
             for (std::size_t k = anchor.lo; k < anchor.hi; ++k) {
                 take(k);
@@ -308,14 +426,14 @@ std::vector<std::size_t> ChosenChildren(std::size_t count, const std::vector<Anc
         }
     }
     bool grew = true;
-    while (chosen.size() < budget && grew) {
+    while (room() && grew) {
         grew = false;
         for (Reach& reach : reaches) {
-            if (chosen.size() < budget && reach.lo > 0) {
+            if (room() && reach.lo > 0) {
                 take(--reach.lo);
                 grew = true;
             }
-            if (chosen.size() < budget && reach.hi < count) {
+            if (room() && reach.hi < count) {
                 take(reach.hi++);
                 grew = true;
             }
@@ -366,7 +484,8 @@ void AddChildren(ExcerptBuilder& builder, std::size_t parent, const Step& step,
         fold(k);
         std::size_t box = boxOf(k);
         if (box == kNoParent) {
-            box = builder.AddNode({&children[k], ChildNumber(step.number, children, k), k}, parent);
+            box = builder.AddNode(
+                {&children[k], ChildNumber(step.number, children, k), k, step.depth + 1}, parent);
         }
         for (const Anchor& anchor : anchors) {
             if (!anchor.slot && anchor.lo <= k && k < anchor.hi) {
@@ -426,12 +545,18 @@ const tUzel* ChainEnd(const tUzel* p, const TargetNodes& targets)
     return p;
 }
 
+// The boxes of an excerpt before they are put in order, and the runs of its paths.
+struct Walked {
+    ExcerptBuilder builder;
+    std::vector<RunMemory> runs;
+};
+
 // The excerpt of `tree` around `targets`, merged; the walk starts `chain` nodes below the root,
 // past the chain from the root that ChainEnd found.
-GatheredExcerpt Gather(const tStrom& tree, const std::vector<ExcerptFocus>& targets,
-                       std::size_t chain)
+Walked Walk(const tStrom& tree, const std::vector<ExcerptFocus>& targets, std::size_t chain)
 {
-    ExcerptBuilder builder;
+    Walked walked;
+    ExcerptBuilder& builder = walked.builder;
     // The boxes of the nodes where a cursor ended, with the targets that end there and the
     // child indices the cursors below them took.
     struct Ending {
@@ -447,7 +572,7 @@ GatheredExcerpt Gather(const tStrom& tree, const std::vector<ExcerptFocus>& targ
     for (std::size_t k = 0; k < all.size(); ++k) {
         all[k] = k;
     }
-    cursors.push_back({{&tree.nodes.front(), 1, 0}, kNoParent, std::move(all)});
+    cursors.push_back({{&tree.nodes.front(), 1, 0, 0}, kNoParent, std::move(all)});
     // For each waiting cursor, the index in `endings` of the ending it started under.
     std::vector<std::size_t> cursorOrigin{kNoParent};
     while (!cursors.empty()) {
@@ -459,7 +584,7 @@ GatheredExcerpt Gather(const tStrom& tree, const std::vector<ExcerptFocus>& targ
         Step at = cursor.at;
         if (origin == kNoParent && chain > 0) {
             run.AddChain(at, chain);
-            at = {at.node + chain, at.number + chain, 0};
+            at = {at.node + chain, at.number + chain, 0, at.depth + chain};
         }
         std::vector<std::size_t> ended;
         std::vector<std::size_t> branches; // per target below: the child it goes into
@@ -475,7 +600,7 @@ GatheredExcerpt Gather(const tStrom& tree, const std::vector<ExcerptFocus>& targ
                 const tUzel* const p = ChainEnd(at.node + 1, named);
                 const auto length = static_cast<std::size_t>(p - at.node);
                 run.AddChain(at, length);
-                at = {p, at.number + length, 0};
+                at = {p, at.number + length, 0, at.depth + length};
                 continue;
             }
             ended.clear();
@@ -496,13 +621,17 @@ GatheredExcerpt Gather(const tStrom& tree, const std::vector<ExcerptFocus>& targ
             run.Add(at);
             const ChildNodes& children = at.node->children;
             const std::size_t k = branches.front();
-            at = {&children[k], ChildNumber(at.number, children, k), k};
+            at = {&children[k], ChildNumber(at.number, children, k), k, at.depth + 1};
         }
-        const std::size_t parent = run.AddBoxes(builder, cursor.parent);
+        const bool besideSiblings = !ended.empty() && !run.Empty();
+        const std::size_t parent = run.AddBoxes(builder, cursor.parent, besideSiblings);
+        if (!run.Empty()) {
+            walked.runs.push_back(run);
+        }
         const std::size_t box = builder.AddNode(at, parent);
         // A place's siblings are drawn around it: its parent is the last of the run, or the
         // node where this cursor started.
-        if (!ended.empty() && !run.Empty()) {
+        if (besideSiblings) {
             endings.push_back({parent, run.Last(), {}, {at.index}, true});
         } else if (!ended.empty() && origin != kNoParent) {
             endings[origin].nextToPlace = true;
@@ -521,8 +650,10 @@ GatheredExcerpt Gather(const tStrom& tree, const std::vector<ExcerptFocus>& targ
         std::vector<Cursor> next;
         for (std::size_t i = 0; i < taken.size();) {
             const std::size_t k = taken[i].first;
-            Cursor child{
-                {&at.node->children[k], ChildNumber(at.number, at.node->children, k), k}, box, {}};
+            Cursor child{{&at.node->children[k], ChildNumber(at.number, at.node->children, k), k,
+                          at.depth + 1},
+                         box,
+                         {}};
             for (; i < taken.size() && taken[i].first == k; ++i) {
                 child.targets.push_back(taken[i].second);
             }
@@ -549,7 +680,13 @@ GatheredExcerpt Gather(const tStrom& tree, const std::vector<ExcerptFocus>& targ
                     {targets[t].runBegin, targets[t].runEnd, targets[t].runTint, slot});
             }
         }
+        // Where the paths only part here, the children they take are drawn with the fold of the
+        // others; a node that ends a path and draws no child carries a fold marker instead.
         if (!children && anchors.empty() && !ending.nextToPlace) {
+            if (!ending.taken.empty()) {
+                FoldOthers(builder, ending.box, ending.at.node->children.size(),
+                           ending.taken.size());
+            }
             continue;
         }
         for (const std::size_t k : ending.taken) {
@@ -558,7 +695,46 @@ GatheredExcerpt Gather(const tStrom& tree, const std::vector<ExcerptFocus>& targ
         const bool around = !anchors.empty();
         AddChildren(builder, ending.box, ending.at, anchors, around ? kSiblingBoxes : kChildBoxes);
     }
-    return builder.Finish();
+    return walked;
+}
+
+// The index of the first of `runs` that meets the depths of `run`, or the runs' count.
+std::size_t RunMeeting(const std::vector<RunMemory>& runs, const PathRun& run)
+{
+    std::size_t k = 0;
+    while (k < runs.size() && !runs[k].Drawn().Meets(run)) {
+        ++k;
+    }
+    return k;
+}
+
+// Folds the runs of two excerpts alike where they pair up (each the first of the other's runs at
+// its depths): both leave out only the depths that both leave out, or draw both whole where one
+// is, so that the nodes below stand at the same depths in both. A pair that cannot draw what
+// the other draws stays as it is.
+void AlignFolds(Walked& first, Walked& second)
+{
+    for (std::size_t k = 0; k < first.runs.size(); ++k) {
+        RunMemory& run = first.runs[k];
+        const std::size_t j = RunMeeting(second.runs, run.Drawn());
+        if (j == second.runs.size() || RunMeeting(first.runs, second.runs[j].Drawn()) != k) {
+            continue;
+        }
+        RunMemory& partner = second.runs[j];
+        const PathRun a = run.Drawn();
+        const PathRun b = partner.Drawn();
+        std::size_t begin = std::max(a.foldBegin, b.foldBegin);
+        std::size_t end = std::min(a.foldEnd, b.foldEnd);
+        if (!a.Folds() || !b.Folds() || begin >= end) {
+            begin = end = 0;
+        }
+        const PathRun mine{a.start, a.end, begin, end};
+        const PathRun theirs{b.start, b.end, begin, end};
+        if (run.CanFold(mine) && partner.CanFold(theirs)) {
+            run.Unfold(first.builder, mine);
+            partner.Unfold(second.builder, theirs);
+        }
+    }
 }
 
 } // namespace
@@ -567,8 +743,9 @@ GatheredExcerpt GatherExcerpt(const tStrom& tree, std::span<const ExcerptFocus> 
 {
     const std::vector<ExcerptFocus> targets = MergedTargets(tree, focuses);
     const tUzel* const root = &tree.nodes.front();
-    return Gather(tree, targets,
-                  static_cast<std::size_t>(ChainEnd(root, TargetNodes(targets)) - root));
+    return Walk(tree, targets,
+                static_cast<std::size_t>(ChainEnd(root, TargetNodes(targets)) - root))
+        .builder.Finish();
 }
 
 std::array<GatheredExcerpt, 2> GatherExcerpts(const tStrom& first,
@@ -594,8 +771,12 @@ std::array<GatheredExcerpt, 2> GatherExcerpts(const tStrom& first,
     }
     p = ChainEnd(p, firstNamed);
     q = ChainEnd(q, secondNamed);
-    return {Gather(first, firstTargets, static_cast<std::size_t>(p - &first.nodes.front())),
-            Gather(second, secondTargets, static_cast<std::size_t>(q - &second.nodes.front()))};
+    Walked firstWalked =
+        Walk(first, firstTargets, static_cast<std::size_t>(p - &first.nodes.front()));
+    Walked secondWalked =
+        Walk(second, secondTargets, static_cast<std::size_t>(q - &second.nodes.front()));
+    AlignFolds(firstWalked, secondWalked);
+    return {firstWalked.builder.Finish(), secondWalked.builder.Finish()};
 }
 
 TreeExcerpt GatherWaitingExcerpt(const tPole& sequence, std::size_t waiting)

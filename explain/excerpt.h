@@ -9,9 +9,11 @@
 //   - the path from the root to each place, one box per node; a run of more than 6 nodes
 //     between two drawn nodes that are kept anyway (the root, a node where paths to two places
 //     part, a place) keeps its first 2 and its last 3 and folds the rest into one FoldedPath
-//     box;
+//     box; a node of a path (or where paths part) whose other children are not drawn has one
+//     FoldedSiblings box for all of them after the children the paths take;
 //   - the siblings of each place in child order, at most 7 boxes around the places under one
-//     parent, the others folded into a FoldedSiblings box on either side;
+//     parent (a missing slot taking one of them, as the child the other tree has there would),
+//     the others folded into a FoldedSiblings box on either side;
 //   - the children of a place whose children are asked for, one level: the first 7 and a
 //     FoldedSiblings box for the rest, or, where some of them are places too, 7 around those;
 //   - missing slots (dashed) where the other tree has a child that this one lacks, or where
@@ -30,7 +32,8 @@
 enum class ExcerptBoxKind : std::uint8_t {
     Node,           // a node of the tree
     FoldedPath,     // "⋯ N": `folded` nodes of a path between two drawn ones
-    FoldedSiblings, // "+N": `folded` siblings (or children) left out, on one side of a run
+    FoldedSiblings, // "+N": `folded` siblings (or children) left out, on one side of a run;
+                    // under a node of a path, after the children drawn, all the others
     MissingSlot,    // a dashed empty slot, or `folded` of them side by side: children the other
                     // tree has here and this one lacks, or that the text lacks
 };
@@ -97,11 +100,17 @@ struct GatheredExcerpt {
 // Throws std::invalid_argument for no focus, a focus outside `tree` or a run past its node's
 // children, and std::bad_alloc.
 // O(depth of the deepest focus * (focuses + log of the siblings along the way) + boxes), with
-// no recursion and O(focuses + boxes) memory; at most about 20 boxes per focus.
+// no recursion and O(focuses + boxes) memory; at most about 30 boxes per focus (a path of 6
+// nodes each with its fold, 7 siblings and 7 children with theirs).
 GatheredExcerpt GatherExcerpt(const tStrom& tree, std::span<const ExcerptFocus> focuses);
 
 // GatherExcerpt for two trees, the chains from their roots walked side by side: the same
-// excerpts, the same errors, the same cost but for the two walks' loads overlapping.
+// excerpts, the same errors, the same cost but for the two walks' loads overlapping, and but for
+// the folds of paths that pair up. A run of a path in one tree and a run in the other, each the
+// first of the other tree's at its depths, fold only the depths that both fold alone (neither
+// folds where one draws its run whole), so that partners stand at the same depths; a run keeps
+// its own fold where that would have it draw more than its first 3 or last 6 nodes beside a fold
+// (or more than 10 whole).
 std::array<GatheredExcerpt, 2> GatherExcerpts(const tStrom& first,
                                               std::span<const ExcerptFocus> firstFocuses,
                                               const tStrom& second,

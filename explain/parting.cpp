@@ -39,17 +39,6 @@ bool SameRuns(const tUzel* first, const tUzel* firstEnd, const tUzel* second,
     return firstEnd - first == secondEnd - second && std::equal(first, firstEnd, second, SamePair);
 }
 
-// One past the last descendant of `node`: where the run of the last node of its subtree in
-// preorder, a leaf, would start. A descent along the last children.
-const tUzel* EndOfDescendants(const tUzel& node)
-{
-    const tUzel* last = &node;
-    while (!last->children.empty()) {
-        last = &last->children.back();
-    }
-    return last->children.begin();
-}
-
 // The children of one node, with where each child's descendants lie.
 class Children {
 public:

@@ -40,3 +40,20 @@ inline bool ChainLink(const tUzel* p)
 {
     return p->children.size() == 1 && p->children.begin() == p + 1;
 }
+
+// One past the last descendant of `node`: where the run of the last node of its subtree in
+// preorder, a leaf, would start. A descent along the last children, O(depth).
+inline const tUzel* EndOfDescendants(const tUzel& node)
+{
+    const tUzel* last = &node;
+    while (!last->children.empty()) {
+        last = &last->children.back();
+    }
+    return last->children.begin();
+}
+
+// The nodes of `node`'s subtree, itself included. O(depth).
+inline std::size_t SubtreeSize(const tUzel& node)
+{
+    return 1 + static_cast<std::size_t>(EndOfDescendants(node) - node.children.begin());
+}

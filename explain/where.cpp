@@ -27,7 +27,9 @@
 
 #include "explain/where.h"
 
+#include "explain/differences.h"
 #include "explain/excerpt.h"
+#include "explain/located_tokens.h"
 #include "explain/parting.h"
 #include "explain/preorder.h"
 #include "tree/request.h"
@@ -44,12 +46,6 @@
 #include <vector>
 
 namespace {
-
-// Node `number`'s label and child count, as token indices.
-std::size_t LabelToken(std::size_t number)
-{
-    return 2 * (number - 1);
-}
 
 // The preorder number, from 1, of `node`, a descendant of `p` or `p` itself, `p` being number
 // `number`.
@@ -84,44 +80,6 @@ TextSpan LastToken(std::string_view text)
         --begin;
     }
     return {begin, end};
-}
-
-// The spans of the tokens `tokens` (indices in any order, repeats allowed) of `text`, which
-// holds `tokenCount` tokens, in the order asked: one pass over the text from each end.
-std::vector<TextSpan> TokenSpans(std::string_view text, std::size_t tokenCount,
-                                 const std::vector<std::size_t>& tokens)
-{
-    std::vector<std::size_t> sorted = tokens;
-    std::sort(sorted.begin(), sorted.end());
-    const std::vector<TextSpan> found = LocateTokens(text, sorted, tokenCount);
-    std::vector<TextSpan> spans;
-    spans.reserve(tokens.size());
-    for (const std::size_t token : tokens) {
-        spans.push_back(found[static_cast<std::size_t>(
-            std::lower_bound(sorted.begin(), sorted.end(), token) - sorted.begin())]);
-    }
-    return spans;
-}
-
-// Appends the label tokens of `excerpt`'s node boxes to `tokens`.
-void AddLabelTokens(const TreeExcerpt& excerpt, std::vector<std::size_t>& tokens)
-{
-    for (const ExcerptBox& box : excerpt.boxes) {
-        if (box.kind == ExcerptBoxKind::Node) {
-            tokens.push_back(LabelToken(box.number));
-        }
-    }
-}
-
-// Gives `excerpt`'s node boxes their labels, found in the order AddLabelTokens asked for them
-// from `found[next]` on.
-void SetLabels(TreeExcerpt& excerpt, const std::vector<TextSpan>& found, std::size_t next)
-{
-    for (ExcerptBox& box : excerpt.boxes) {
-        if (box.kind == ExcerptBoxKind::Node) {
-            box.label = found[next++];
-        }
-    }
 }
 
 TextSpan Join(TextSpan label, TextSpan count)
@@ -341,8 +299,9 @@ public:
         }
     }
 
-    void Unbalanced(const tStrom& firstTree)
+    void Unbalanced(const tStrom& firstTree, const tStrom& secondTree)
     {
+        FindDifferencesOf(firstTree, secondTree);
         // A node with one child is balanced, so the first node in preorder that is not lies
         // below the root's chain of only children; the heights are needed below it only.
         const tUzel* p = &firstTree.nodes.front();
@@ -425,6 +384,7 @@ public:
     void Compared(const tStrom& firstTree, const tStrom& secondTree, const ComparisonState& state,
                   const DifferenceFinding& finding)
     {
+        FindDifferencesOf(firstTree, secondTree);
         roots_ = {&firstTree.nodes.front(), &secondTree.nodes.front()};
         trees_ = {&firstTree, &secondTree};
         GatherAroundPlaces(state, finding);
@@ -489,7 +449,15 @@ public:
         }
     }
 
+    Differences differences;
+
 private:
+    void FindDifferencesOf(const tStrom& firstTree, const tStrom& secondTree)
+    {
+        differences = FindDifferences({firstTree, Text(Side::First), tokenCounts_[0]},
+                                      {secondTree, Text(Side::Second), tokenCounts_[1]});
+    }
+
     // What each tree's excerpt is drawn around, the places first, then what explains them, as
     // the marks are asked for below; and the excerpts, whose descent from the root gives the
     // numbers of the nodes the marks name. Where the trees first part is found here, once.
@@ -728,5 +696,5 @@ Answer RunComparisonWithPlaces(std::string_view first, std::string_view second)
 {
     PlaceFinder finder(first, second);
     std::string line = RunRequest(first, second, finder);
-    return {std::move(line), std::move(finder.places)};
+    return {std::move(line), std::move(finder.places), std::move(finder.differences)};
 }

@@ -7,6 +7,7 @@
 // the text's token 2N - 1 and its child count token 2N (tokens counted from 1). Places are
 // byte offsets into the texts as they were passed.
 
+#include "explain/differences.h"
 #include "explain/excerpt.h"
 #include "explain/mark_role.h"
 #include "explain/parting.h"
@@ -150,6 +151,9 @@ struct AnswerPlaces {
 struct Answer {
     std::string line;
     AnswerPlaces places;
+    // Every place where the trees differ, whenever both are built (the line "1" or "0");
+    // empty for "-1" (FindDifferences, explain/differences.h).
+    Differences differences;
 };
 
 // RunComparison's twin: the same steps in the same order, shared with it, so the same line and
@@ -164,5 +168,5 @@ struct Answer {
 // for EndsInsideTree one more pass over the refused sequence), for MoreThanOneChange and a "1"
 // that names no change the walk to where the trees first part (FirstParting), and for
 // NotBalanced one pass over the nodes of tree 1 below its root's chain of only children, with
-// a scratch of 4 bytes per node.
+// a scratch of 4 bytes per node; and, when both trees are built, FindDifferences.
 Answer RunComparisonWithPlaces(std::string_view first, std::string_view second);

@@ -1,13 +1,14 @@
 // The hint window is a top-level child of its control (a tooltip window, which never takes the
 // focus), so the control deletes it. Its text and picture are placed by hand: the text wraps
 // at a width of its own, and the picture gets what height is left on the chosen side of the
-// control. While it is shown, an event filter on the application catches Esc and follows the
-// pointer.
+// control's window. While it is shown, an event filter on the application catches Esc and
+// follows the pointer.
 //
 // The pointer leaving the control and the hint starts a short wait after which its place
-// decides, so that it may cross from the control onto the hint, which touch. Its moves are
-// followed in every window of the application, and the control's and the hint's enter and leave
-// events besides, since a window system may tell a move onto another window only as one of them.
+// decides, so that it may cross from the control onto the hint; the strip between them, over
+// the control's columns, keeps the hint as they do. Its moves are followed in every window of
+// the application, and the control's and the hint's enter and leave events besides, since a
+// window system may tell a move onto another window only as one of them.
 
 #include "forms/control_hint.h"
 
@@ -37,6 +38,10 @@ namespace {
 constexpr int kLeavingMilliseconds = 150;
 // The widest the text runs before it wraps, in average characters, unless the picture is wider.
 constexpr int kTextColumns = 70;
+// The share of a picture at its smallest that the room beside the control's window must hold
+// for the hint to go there; where neither side of the window has it, the hint goes beside the
+// control alone.
+constexpr double kLeastPictureShare = 0.25;
 
 // The picture at a scale, cut to its view around an offset, all in device pixels.
 class PictureView : public QWidget {
@@ -94,9 +99,11 @@ public:
         text_->setIndent(0);
     }
 
-    // Shows `text` and `picture` beside `field` (global, device-independent pixels) on `screen`.
-    void ShowBeside(const QRect& field, const QScreen& screen, const QString& text,
-                    std::shared_ptr<const HintPicture> picture, const QPalette& palette)
+    // Shows `text` and `picture` beside `field`, below or above `clear` (the field's window,
+    // which holds it), both global in device-independent pixels, on `screen`.
+    void ShowBeside(const QRect& field, const QRect& clear, const QScreen& screen,
+                    const QString& text, std::shared_ptr<const HintPicture> picture,
+                    const QPalette& palette)
     {
         setPalette(palette);
         setFont(QToolTip::font());
@@ -125,13 +132,21 @@ public:
                                      : 2 * margin + textHeight;
         };
 
-        // Below the field where the whole hint fits there, above where it fits there, else on
-        // the roomier side with the picture shrunk or cut.
-        const int below = available.bottom() - field.bottom();
-        const int above = field.top() - available.top();
-        const int naturalHeight = hintHeight(
+        // Below the window where the whole hint fits there, above where it fits there, else on
+        // the roomier side with the picture shrunk or cut; beside the field alone where neither
+        // side of the window has room for a part of the picture at its smallest.
+        const int pictureHeight =
             picture != nullptr ? DeviceToLogical(picture->SizeAt(ratio, font()).height(), ratio)
-                               : 0);
+                               : 0;
+        const int naturalHeight = hintHeight(pictureHeight);
+        const int leastHeight = hintHeight(
+            static_cast<int>(std::ceil(pictureHeight * kSmallestHintShrink * kLeastPictureShare)));
+        const QRect& beside = std::max(available.bottom() - clear.bottom(),
+                                       clear.top() - available.top()) >= leastHeight
+                                  ? clear
+                                  : field;
+        const int below = available.bottom() - beside.bottom();
+        const int above = beside.top() - available.top();
         const bool goesBelow = naturalHeight <= below || (naturalHeight > above && below >= above);
         const int room = goesBelow ? below : above;
 
@@ -162,7 +177,7 @@ public:
         const QSize size(2 * margin + std::max(textWidth, view.width()), hintHeight(view.height()));
         // Nor does it cover the pointer, where the focus showed it and the other side has room.
         const auto placed = [&](bool onBelow) {
-            const int top = onBelow ? field.bottom() + 1 : field.top() - size.height();
+            const int top = onBelow ? beside.bottom() + 1 : beside.top() - size.height();
             return QRect(PlaceWithin(QPoint(field.left(), top), size, available).x(), top,
                          size.width(), size.height());
         };
@@ -288,8 +303,8 @@ void ControlHint::Show()
         window_->installEventFilter(this);
     }
     const QRect field(control_->mapToGlobal(QPoint(0, 0)), control_->size());
-    static_cast<HintWindow*>(window_)->ShowBeside(field, *screen, text_, picture_,
-                                                  control_->palette());
+    static_cast<HintWindow*>(window_)->ShowBeside(field, control_->window()->frameGeometry(),
+                                                  *screen, text_, picture_, control_->palette());
     qApp->installEventFilter(&watch_);
 }
 
@@ -304,11 +319,20 @@ void ControlHint::Hide()
 
 bool ControlHint::PointerKeepsIt() const
 {
-    // The hint touches the control, so the pointer crosses from one straight onto the other.
     const QPoint pointer = QCursor::pos();
     const QRect field(control_->mapToGlobal(QPoint(0, 0)), control_->size());
-    return field.contains(pointer) ||
-           (window_ != nullptr && window_->isVisible() && window_->geometry().contains(pointer));
+    if (field.contains(pointer)) {
+        return true;
+    }
+    if (window_ == nullptr || !window_->isVisible()) {
+        return false;
+    }
+    // The pointer crosses from the control onto the hint over the columns that both span.
+    const QRect hint = window_->geometry();
+    const QRect between(
+        QPoint(std::max(field.left(), hint.left()), std::min(field.top(), hint.top())),
+        QPoint(std::min(field.right(), hint.right()), std::max(field.bottom(), hint.bottom())));
+    return hint.contains(pointer) || between.contains(pointer);
 }
 
 void ControlHint::PointerMoved()

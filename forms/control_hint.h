@@ -9,11 +9,14 @@
 //   the focus it got from the keyboard, so that the pointer can move onto it and read it;
 // - Esc dismisses it, wherever the focus is, and does nothing else; it shows again once the
 //   pointer has left and rests on the control again, or the focus comes back;
-// - it lies wholly below the control, or above it where there is more room, so that it never
-//   covers the control under the pointer (nor the pointer elsewhere, where the other side has
-//   room for it), and it fits the available area of the control's screen: the picture
-//   shrinks to fit (forms/hint_picture.h), and is cut around the part it keeps in view where
-//   even that is too large;
+// - it lies wholly below the control's window, or above it where there is more room, so that it
+//   covers none of the window's controls (nor the pointer on them), and it fits the available
+//   area of the control's screen: the picture shrinks to fit (forms/hint_picture.h), and is cut
+//   around the part it keeps in view where even that is too large; where neither side of the
+//   window has room for a quarter of the picture at its smallest (a window that fills the
+//   screen), it lies below or above the control alone, never covering the control itself nor
+//   the pointer elsewhere where the other side has room;
+// - the pointer crossing from the control onto the hint keeps it, over the columns both span;
 // - it is drawn at the screen's device pixel ratio.
 //
 // The window is named "Hint", its text "HintText" and its picture "HintPicture".

@@ -6,9 +6,47 @@
 #include "editor/line_editor.h"
 #include "forms/error_report.h"
 
+#include <functional>
 #include <utility>
 
+#include <QEvent>
+#include <QKeyEvent>
 #include <QObject>
+
+namespace {
+
+// Takes F8 and Shift+F8 from the field it filters, before the field's own step from mark to
+// mark, and calls `step` with the direction; every other event goes on.
+class StepKeys : public QObject {
+public:
+    StepKeys(QObject* field, std::function<bool(bool forward)> step)
+        : QObject(field), step_(std::move(step))
+    {
+        field->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress) {
+            return false;
+        }
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_F8) {
+            return false;
+        }
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if (modifiers != Qt::NoModifier && modifiers != Qt::ShiftModifier) {
+            return false;
+        }
+        return step_(modifiers == Qt::NoModifier);
+    }
+
+private:
+    std::function<bool(bool forward)> step_;
+};
+
+} // namespace
 
 TEdit::TEdit(TForm& owner, std::string_view name)
     : TControl(owner, new LineEditor, name), edit_(static_cast<LineEditor*>(Handle()))
@@ -18,6 +56,14 @@ TEdit::TEdit(TForm& owner, std::string_view name)
         if (OnChange) {
             RunGuarded([this] { OnChange(*this); });
         }
+    });
+    // The filter is the field's child, so it goes with it.
+    new StepKeys(edit_, [this](bool forward) {
+        if (!OnStep) {
+            return false;
+        }
+        RunGuarded([this, forward] { OnStep(*this, forward); });
+        return true;
     });
 }
 

@@ -43,6 +43,11 @@ public:
     // report and goes no further.
     std::function<void(TControl& sender)> OnChange;
 
+    // Called, when set, on F8 (`forward`) and Shift+F8 in the field instead of the step from
+    // mark to mark, with the edit as sender: for a field whose keys step through something
+    // the form holds. An exception that leaves it is shown by the application's error report.
+    std::function<void(TControl& sender, bool forward)> OnStep;
+
 private:
     LineEditor* edit_;
 };

@@ -1,8 +1,13 @@
 // The library against the reference model on two small trees decoded from the fuzzer's bytes:
 // the first tree is drawn from them, the second is the first after a few edits, and now and
 // then one text is edited so that its encoding may break. The lines and the places of the
-// answers must agree. The first difference aborts, with both texts printed.
+// answers must agree, and where both trees are built both lists of differences, the library's
+// and the model's, must be true and complete; so must they for the first tree against a copy
+// after a few subtrees renamed, removed, added or moved. The first fault aborts, with both
+// texts printed.
 
+#include "explain/where.h"
+#include "support/difference_check.h"
 #include "support/reference.h"
 #include "support/small_trees.h"
 #include "support/twin_answer.h"
@@ -12,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -33,6 +39,23 @@ private:
     std::size_t size_;
     std::size_t next_ = 0;
 };
+
+// Aborts unless both lists of the differences of `first` and `second`, two texts whose trees
+// are built, are true and complete.
+void CheckDifferences(const std::string& first, const std::string& second)
+{
+    const Answer answer = RunComparisonWithPlaces(first, second);
+    for (const auto& [who, differences] :
+         {std::pair{"library", answer.differences},
+          std::pair{"reference", reference::RunComparisonWithPlaces(first, second).differences}}) {
+        const std::string problem = DifferencesProblem(first, second, differences);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "first [%s]\nsecond [%s]\n%s: %s\n", first.c_str(),
+                         second.c_str(), who, problem.c_str());
+            std::abort();
+        }
+    }
+}
 
 } // namespace
 
@@ -58,5 +81,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      difference.c_str());
         std::abort();
     }
+    if (actual == "0" || actual.starts_with("1")) {
+        CheckDifferences(first, second);
+    }
+    SmallTree edited = base;
+    for (std::uint32_t edits = 1 + choose(3); edits-- > 0;) {
+        EditSubtree(edited, choose, 2 + choose(6));
+    }
+    CheckDifferences(SmallTreeText(base), SmallTreeText(edited));
     return 0;
 }

@@ -84,6 +84,16 @@ std::string Outcome(std::string_view text, TokenReader reader)
     if (fromShape != alone) {
         Finding(text, "BuildTree from ReadSequence's shape differs from BuildTree alone");
     }
+    bool balanced = false;
+    bool tested = false;
+    const std::string withBalance = TreeOutcome([&] {
+        tStrom tree = BuildTree(sequence, read.shape, balanced);
+        tested = IsBalanced(tree.nodes.front());
+        return tree;
+    });
+    if (withBalance != alone || balanced != tested) {
+        Finding(text, "BuildTree that takes the balance differs from BuildTree and IsBalanced");
+    }
     return outcome + alone;
 }
 

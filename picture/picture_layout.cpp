@@ -6,8 +6,9 @@
 // places every box from its parent's centre. A subtree's contour holds its reach on each of its
 // levels, at most one entry per level of the excerpt: no recursion, O(boxes * levels). A box with
 // what it carries under it (its height, its fold marker) is a block; a level is as tall as its
-// tallest block, and the lines from a parent to its children run through the gap below its level:
-// down from the parent, across over the children, down into each.
+// tallest block in either tree, so that a row of one tree stands beside the same row of the
+// other, and the lines from a parent to its children run through the gap below its level: down
+// from the parent, across over the children, down into each.
 //
 // Sizes are those of a picture at scale 1, in device-independent pixels, multiplied by the
 // scale and rounded; the font is sized in pixels at the scale, so that texts are measured as
@@ -98,7 +99,6 @@ public:
             }
             blocks_[i] = MakeBlock(i);
         }
-        MeasureLevels();
         // Children before their parents: each subtree is packed from its children's.
         for (std::size_t i = count; i-- > 0;) {
             const int width = blocks_[i].width;
@@ -133,6 +133,33 @@ public:
         }
     }
 
+    // Each level's height, the tallest block on it.
+    std::vector<int> LevelHeights() const
+    {
+        std::vector<int> heights;
+        for (std::size_t i = 0; i < blocks_.size(); ++i) {
+            if (level_[i] >= heights.size()) {
+                heights.resize(level_[i] + 1, 0);
+            }
+            heights[level_[i]] = std::max(heights[level_[i]], blocks_[i].height);
+        }
+        return heights;
+    }
+
+    // Lays the levels out `heights` high (at least as high as LevelHeights), one below another.
+    void SetLevelHeights(const std::vector<int>& heights)
+    {
+        levelHeight_.assign(heights.begin(),
+                            heights.begin() + static_cast<std::ptrdiff_t>(
+                                                  std::min(heights.size(), LevelHeights().size())));
+        levelTop_.assign(levelHeight_.size(), 0);
+        for (std::size_t level = 1; level < levelHeight_.size(); ++level) {
+            levelTop_[level] =
+                levelTop_[level - 1] + levelHeight_[level - 1] + Scaled(kLevelGap, scale_);
+        }
+    }
+
+    // Before SetLevelHeights, none.
     QSize Size() const
     {
         return {width_, levelTop_.empty() ? 0 : levelTop_.back() + levelHeight_.back()};
@@ -261,21 +288,6 @@ private:
         return block;
     }
 
-    void MeasureLevels()
-    {
-        for (std::size_t i = 0; i < blocks_.size(); ++i) {
-            if (level_[i] >= levelHeight_.size()) {
-                levelHeight_.resize(level_[i] + 1, 0);
-            }
-            levelHeight_[level_[i]] = std::max(levelHeight_[level_[i]], blocks_[i].height);
-        }
-        levelTop_.resize(levelHeight_.size(), 0);
-        for (std::size_t level = 1; level < levelHeight_.size(); ++level) {
-            levelTop_[level] =
-                levelTop_[level - 1] + levelHeight_[level - 1] + Scaled(kLevelGap, scale_);
-        }
-    }
-
     void AddLines(QPoint origin, const std::vector<QRect>& placed, PictureLayout& layout) const
     {
         for (std::size_t i = 0; i < blocks_.size(); ++i) {
@@ -402,8 +414,19 @@ PictureLayout LayOutPicture(const PictureContent& content, const QFont& font, do
     int x = margin;
     int bottom = treeTop;
     std::size_t firstTreeBoxes = 0;
+    std::vector<TreeLayout> trees;
+    std::vector<int> levelHeights;
+    for (const Column& column : columns) {
+        trees.emplace_back(*column.tree, metrics, scale);
+        const std::vector<int> heights = trees.back().LevelHeights();
+        levelHeights.resize(std::max(levelHeights.size(), heights.size()), 0);
+        for (std::size_t level = 0; level < heights.size(); ++level) {
+            levelHeights[level] = std::max(levelHeights[level], heights[level]);
+        }
+    }
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        TreeLayout tree(*columns[i].tree, metrics, scale);
+        TreeLayout& tree = trees[i];
+        tree.SetLevelHeights(levelHeights);
         const QSize size = tree.Size();
         const int captionWidth = captionMetrics.horizontalAdvance(columns[i].caption);
         const int width = std::max(size.width(), captionWidth);

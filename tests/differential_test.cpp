@@ -1,5 +1,7 @@
 // The library against the reference model on seeded random small trees and edits of them.
 
+#include "explain/where.h"
+#include "support/difference_check.h"
 #include "support/reference.h"
 #include "support/small_trees.h"
 #include "support/twin_answer.h"
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -299,6 +302,53 @@ TEST(Differential, AgreesWithTheReferenceOnLongTexts)
         const std::string text = RandomText(choose);
         const BothOutcomes outcomes = TokensOfBoth(text);
         ASSERT_EQ(outcomes.library, outcomes.reference) << "text [" << text << "]";
+    }
+}
+
+// Pairs made by one to three edits of a random tree, as a person edits structured data: both
+// lists, the library's and the model's, say only what the texts hold and account for every
+// difference, and few are longer than the edits that made the pair. The model takes the first
+// partner with an equal label; the library, preferring the partner that agrees most and
+// holding back a child whose twin stands elsewhere for a move, is never longer more often.
+TEST(Differential, DifferencesAreTrueCompleteAndShort)
+{
+    constexpr int kPairs = 4000;
+    struct Labels {
+        const char* name;
+        std::uint32_t count;
+    };
+    for (const Labels labels : {Labels{"mostly distinct labels", 1000}, Labels{"three labels", 3}}) {
+        SCOPED_TRACE(labels.name);
+        const Choose choose = SeededChoose(20270104);
+        int libraryLonger = 0;
+        int modelLonger = 0;
+        int different = 0;
+        for (int k = 0; k < kPairs; ++k) {
+            const SmallTree base = RandomLabelledTree(choose, 14, labels.count);
+            SmallTree edited = base;
+            const std::uint32_t edits = 1 + choose(3);
+            for (std::uint32_t e = 0; e < edits; ++e) {
+                EditSubtree(edited, choose, labels.count);
+            }
+            const std::string first = SmallTreeText(base, &choose);
+            const std::string second = SmallTreeText(edited, &choose);
+            const Differences library = RunComparisonWithPlaces(first, second).differences;
+            const Differences model = reference::RunComparisonWithPlaces(first, second).differences;
+            ASSERT_EQ(DifferencesProblem(first, second, library), "")
+                << "library, first [" << first << "] second [" << second << "]";
+            ASSERT_EQ(DifferencesProblem(first, second, model), "")
+                << "model, first [" << first << "] second [" << second << "]";
+            ASSERT_EQ(library.total == 0, model.total == 0)
+                << "first [" << first << "] second [" << second << "]";
+            different += library.total > 0 ? 1 : 0;
+            libraryLonger += library.total > edits ? 1 : 0;
+            modelLonger += model.total > edits ? 1 : 0;
+        }
+        std::cout << labels.name << ": of " << kPairs << " pairs (" << different
+                  << " differing), longer than their edits: library " << libraryLonger
+                  << ", first partner " << modelLonger << "\n";
+        EXPECT_LE(libraryLonger, modelLonger);
+        EXPECT_GE(different, kPairs * 9 / 10);
     }
 }
 

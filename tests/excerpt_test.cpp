@@ -1,13 +1,15 @@
 // The excerpt of an answer: the boxes drawn around its places in each tree, written as
 // ExcerptText writes them ("1(2* 3)": a root 1 with the children 2, in the Place tint, and 3).
 
-#include "support/excerpt_text.h"
-#include "support/tree_text.h"
 #include "explain/excerpt.h"
 #include "explain/where.h"
+#include "support/excerpt_text.h"
+#include "support/small_trees.h"
+#include "support/tree_text.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -72,7 +74,23 @@ const std::vector<ExcerptRow> kExcerptRows = {
     {"a record removed among many siblings: the run of its subtree and a slot",
      "0 12 1 0 2 0 3 0 4 0 5 0 6 2 7 0 8 0 9 0 10 0 11 0 12 0 13 0 14 0",
      "0 11 1 0 2 0 3 0 4 0 5 0 9 0 10 0 11 0 12 0 13 0 14 0",
-     "1: 0~(+2 3 4 5 6*/2 9 10 11 +3), 2: 0*(+1 2 3 4 5 _* 9 10 11 +3)"},
+     "1: 0~(+2 3 4 5 6*/2 9 10 11 +3), 2: 0*(+2 3 4 5 _* 9 10 11 +3)"},
+    {"a leaf more at the bottom of a long chain: both paths fold the same depths", ChainText(3000),
+     ChainText(3000, true),
+     "1: 1(2(...2994(2997(2998(2999(3000*(_*))))))), "
+     "2: 1(2(...2994(2997(2998(2999(3000(3001*)))))))"},
+    {"a leaf more at the bottom of a chain of eight: both paths drawn whole", ChainText(7),
+     ChainText(7, true), "1: 1(2(3(4(5(6(7*(_*))))))), 2: 1(2(3(4(5(6(7(8*)))))))"},
+    {"a leaf more among a parent's many children: the same children on both sides",
+     StarChanged(20, 0), "0 21" + StarChanged(20, 0).substr(4) + " 21 0",
+     "1: 0*(+14 15 16 17 18 19 20 _*), 2: 0(+14 15 16 17 18 19 20 21*)"},
+    {"a record drawn with one of its members: the others counted",
+     "1 6 2 0 3 0 4 1 5 0 6 0 7 0 8 0", "1 6 2 0 3 0 4 1 9 0 6 0 7 0 8 0",
+     "1: 1(4(5*) +5), 2: 1(4(9*) +5)"},
+    {"paths parting at a record of six members: the four not drawn counted",
+     "1 6 2 0 3 1 4 0 5 0 6 0 7 1 8 0 9 0", "1 6 2 0 3 1 40 0 5 0 6 0 7 1 80 0 9 0",
+     "1: 1(3(4*) 7(8~) +4), 2: 1(3(40*) 7(80~) +4)"},
+
     {"odd count: no picture", "5 0 7", "5 0", ""},
     {"empty text: no picture", "", "5 0", ""},
     {"the same trees: no picture", "5 0", "5 0", ""},
@@ -141,7 +159,7 @@ TEST(Excerpt, StaysSmallAroundThreePlacesFarApart)
               "1: 0(100(101(...5(107(108(109(110(+14 1014 1015 1016 1017 1018 1019 1019*))))))) "
               "200(201(...6(208(209(210(+6 2006 2007 2008 2009~ 2010 2011 2012 +8)))))) "
               "300(301(...6(308(309(310(+6 3006 3007 3008 3009~ 3010 3011 3012 +8))))))), "
-              "2: 0(100(101(...5(107(108(109(110*(+13 1013 1014 1015 1016 1017 1018 1019 "
+              "2: 0(100(101(...5(107(108(109(110*(+14 1014 1015 1016 1017 1018 1019 "
               "_*))))))) 200(201(...6(208(209(210(+6 2006 2007 2008 101~ 2010 2011 2012 +8)))))) "
               "300(301(...6(308(309(310(+6 3006 3007 3008 102~ 3010 3011 3012 +8)))))))");
     for (const auto* excerpt : {&answer.places.excerpt.first, &answer.places.excerpt.second}) {
@@ -150,8 +168,45 @@ TEST(Excerpt, StaysSmallAroundThreePlacesFarApart)
     }
 }
 
+// Balanced trees up to 11 levels deep and 6 children wide against up to three edits of them:
+// however many places an answer names, and however many folds its paths count, each tree's
+// excerpt stays within 64 boxes.
+TEST(Excerpt, StaysWithin64BoxesAroundRandomEdits)
+{
+    const Choose choose = SeededChoose(20270104);
+    std::size_t most = 0;
+    for (int k = 0; k < 1000; ++k) {
+        const SmallTree first = RandomBalancedTree(choose, 5 + static_cast<int>(choose(7)),
+                                                   2 + static_cast<int>(choose(5)));
+        SmallTree second = first;
+        for (std::uint32_t edits = 1 + choose(3); edits > 0; --edits) {
+            EditTree(second, choose);
+        }
+        const Answer answer = RunComparisonWithPlaces(SmallTreeText(first), SmallTreeText(second));
+        for (const auto* excerpt : {&answer.places.excerpt.first, &answer.places.excerpt.second}) {
+            if (excerpt->has_value()) {
+                most = std::max(most, (*excerpt)->boxes.size());
+            }
+        }
+    }
+    EXPECT_LE(most, 64U);
+}
+
+// The preorder numbers of an excerpt's Node boxes.
+std::vector<std::size_t> NodeNumbers(const TreeExcerpt& excerpt)
+{
+    std::vector<std::size_t> numbers;
+    for (const ExcerptBox& box : excerpt.boxes) {
+        if (box.kind == ExcerptBoxKind::Node) {
+            numbers.push_back(box.number);
+        }
+    }
+    return numbers;
+}
+
 // Two trees gathered side by side, whose chains from the root end at different depths, below or
-// above their places, as each gathered alone.
+// above their places, as each gathered alone; but a path that one folds alone is drawn whole
+// beside the other's, drawn whole at the same depths.
 TEST(Excerpt, GathersTwoTreesAsEachAlone)
 {
     const tStrom shallow = BuildTree(ParseSequence(ChainText(5)));
@@ -164,7 +219,10 @@ TEST(Excerpt, GathersTwoTreesAsEachAlone)
                                       {&star.nodes[1], MarkRole::Context, true}};
     const auto both = GatherExcerpts(shallow, atTheBottom, deep, twoDeep);
     EXPECT_EQ(both[0].excerpt, GatherExcerpt(shallow, atTheBottom).excerpt);
-    EXPECT_EQ(both[1].excerpt, GatherExcerpt(deep, twoDeep).excerpt);
+    EXPECT_EQ(NodeNumbers(GatherExcerpt(deep, twoDeep).excerpt),
+              (std::vector<std::size_t>{1, 2, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
+    EXPECT_EQ(NodeNumbers(both[1].excerpt),
+              (std::vector<std::size_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
     const auto other = GatherExcerpts(star, inTheStar, shallow, atTheBottom);
     EXPECT_EQ(other[0].excerpt, GatherExcerpt(star, inTheStar).excerpt);
     EXPECT_EQ(other[0].nodes, GatherExcerpt(star, inTheStar).nodes);

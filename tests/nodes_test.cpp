@@ -149,6 +149,60 @@ TEST(TreeHeightAndIsBalanced, AgreeWithTheirDefinitionsOnEverySubtree)
     }
 }
 
+// The balance that BuildTree takes while it builds, beside IsBalanced on the tree it built, and
+// the tree beside the one BuildTree builds without it.
+void ExpectBuiltBalanceAgrees(const std::string& text)
+{
+    const SequenceRead read = ReadSequence(text);
+    bool balanced = !IsBalanced(BuildTree(read.sequence).nodes.front());
+    const tStrom tree = BuildTree(read.sequence, read.shape, balanced);
+    EXPECT_EQ(balanced, IsBalanced(tree.nodes.front()));
+    EXPECT_EQ(TreeText(tree.nodes.front()), TreeText(BuildTree(read.sequence).nodes.front()));
+}
+
+TEST(BuildTree, TakesTheBalanceOfTheShapeRows)
+{
+    for (const ShapeRow& row : kShapeRows) {
+        SCOPED_TRACE(row.name);
+        ExpectBuiltBalanceAgrees(row.text);
+    }
+}
+
+TEST(BuildTree, TakesTheBalanceOfRandomTrees)
+{
+    const Choose choose = SeededChoose(27);
+    for (int k = 0; k < 3000; ++k) {
+        const SmallTree tree = k % 3 == 0   ? RandomTree(choose, 40)
+                               : k % 3 == 1 ? RandomBalancedTree(choose, 5, 3)
+                                            : RandomBalancedTree(choose, 3, 6);
+        SCOPED_TRACE(SmallTreeText(tree));
+        ExpectBuiltBalanceAgrees(SmallTreeText(tree));
+        if (HasFailure()) {
+            return;
+        }
+    }
+}
+
+// Every node of a caterpillar has two children but the last: its stack of parents waiting for
+// heights is as deep as the build's can be, half the nodes.
+TEST(BuildTree, TakesTheBalanceOfACaterpillar)
+{
+    for (const int leafDepth : {1, 2}) {
+        SCOPED_TRACE(leafDepth);
+        std::string text;
+        for (int k = 0; k < 20'000; ++k) {
+            text += leafDepth == 1 ? "1 2 2 0 " : "1 2 2 1 3 0 ";
+        }
+        text += "9 0";
+        ExpectBuiltBalanceAgrees(text);
+    }
+}
+
+TEST(BuildTree, TakesTheBalanceOfALongChain)
+{
+    ExpectBuiltBalanceAgrees(ChainText(100'000));
+}
+
 TEST(TreeHeight, RefusesAHeightPastThirtyTwoBits)
 {
     const tStrom tree = Build("1 1 2 0");

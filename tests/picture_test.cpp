@@ -1,13 +1,15 @@
 // The picture of an answer in the result field's hint: the labels it shows, its layout (no two
-// boxes overlap, everything inside the picture, twice as large at scale 2, fitted to screens),
-// the texts of its folds, and what the painter puts where. Content is built here box by box,
-// as an excerpt would give it.
+// boxes overlap, everything inside the picture, twice as large at scale 2, fitted to screens,
+// partners on one row), the texts of its folds, and what the painter puts where. Content is
+// built here box by box, as an excerpt would give it, or gathered from the answer to two texts.
 
 #include "editor/text_mark.h"
+#include "explain/where.h"
 #include "forms/translations.h"
 #include "picture/picture_layout.h"
 #include "picture/picture_paint.h"
 #include "picture/tree_picture.h"
+#include "support/tree_text.h"
 
 #include <initializer_list>
 #include <string>
@@ -130,6 +132,23 @@ PictureTree Unbalanced()
         .Done();
 }
 
+// A root whose two children each draw three leaves, the second leaf of each a Place: their
+// subtrees share their deepest level, which the packing must keep apart too.
+PictureTree TwoDeepSiblings(const QString& left, const QString& right)
+{
+    return TreeBuilder()
+        .Node(kNoParent, "1", 2)
+        .Node(0, "2", 3)
+        .Node(1, "3")
+        .Place(1, left)
+        .Node(1, "5")
+        .Node(0, "6", 3)
+        .Place(5, right)
+        .Node(5, "8")
+        .Node(5, "9")
+        .Done();
+}
+
 // A node that lacks a leaf the other tree has: a dashed slot among its children.
 PictureTree Lacking(std::size_t missing)
 {
@@ -214,6 +233,10 @@ private slots:
     void foldsAndMarkersSayWhatTheyHold_data();
     void foldsAndMarkersSayWhatTheyHold();
     void treesStandSideBySide();
+    void partnersStandOnOneRow_data();
+    void partnersStandOnOneRow();
+    void marksUnderABoxMoveNoRowInOneTreeAlone_data();
+    void marksUnderABoxMoveNoRowInOneTreeAlone();
     void placeIsOutlinedBoldContextPlain_data();
     void placeIsOutlinedBoldContextPlain();
     void noExcerptNoPicture();
@@ -277,6 +300,10 @@ void PictureTest::noTwoBoxesOverlapAndAllLieInside_data()
     QTest::newRow("the same at scale 1.25") << Both(Widest(7, 7), Widest(7, 7)) << 1.25;
     QTest::newRow("heights and fold markers under children")
         << PictureContent{Unbalanced(), std::nullopt} << 1.0;
+    QTest::newRow("two siblings each with three children")
+        << Both(TwoDeepSiblings("4", "7"), TwoDeepSiblings("50", "70")) << 1.0;
+    QTest::newRow("two siblings each with three children at scale 2")
+        << Both(TwoDeepSiblings("4", "7"), TwoDeepSiblings("50", "70")) << 2.0;
     QTest::newRow("a missing slot, and five of them") << Both(Lacking(1), Lacking(5)) << 1.0;
     QTest::newRow("the second text only") << PictureContent{std::nullopt, Lacking(3)} << 1.0;
     QTest::newRow("a place at the root alone") << Both(TreeBuilder().Place(kNoParent, "5").Done(),
@@ -383,9 +410,20 @@ void PictureTest::foldsAndMarkersSayWhatTheyHold_data()
     QTest::addColumn<PictureContent>("content");
     QTest::addColumn<QStringList>("texts"); // of boxes and texts, in the layout's order
     const PictureContent path{FoldedPath(9996), std::nullopt};
-    QTest::newRow("a path of three folded, in Czech")
-        << "cs_CZ" << PictureContent{std::nullopt, FoldedPath(3)}
-        << QStringList{"1", "7", "⋯ 3 uzly", "41", "33", "12", "8", "2. strom"};
+    // Czech counts 2 to 4 nodes as "uzly", more as "uzlů".
+    const struct {
+        std::size_t folded;
+        const char* name;
+        const char* shown;
+    } shortFolds[] = {{2, "two", "⋯ 2 uzly"},
+                      {3, "three", "⋯ 3 uzly"},
+                      {4, "four", "⋯ 4 uzly"},
+                      {5, "five", "⋯ 5 uzlů"}};
+    for (const auto& fold : shortFolds) {
+        QTest::newRow(qPrintable(QString("a path of %1 folded, in Czech").arg(fold.name)))
+            << "cs_CZ" << PictureContent{std::nullopt, FoldedPath(fold.folded)}
+            << QStringList{"1", "7", fold.shown, "41", "33", "12", "8", "2. strom"};
+    }
     QTest::newRow("a folded path, in Czech")
         << "cs_CZ" << path
         << QStringList{"1", "7", "⋯ 9\u00a0996 uzlů", "41", "33", "12", "8", "1. strom"};
@@ -443,6 +481,126 @@ void PictureTest::treesStandSideBySide()
         QVERIFY(layout.boxes[i].rect.top() > first.bottom());
     }
     QCOMPARE(layout.dashed.front().y2(), layout.size.height() - 7);
+}
+
+void PictureTest::partnersStandOnOneRow_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QStringList>("partners"); // texts of boxes that both trees draw
+    QTest::addColumn<QString>("besideSlot");   // the box of tree 2 beside tree 1's missing slot
+    QTest::addColumn<double>("scale");
+    std::string leaves;
+    for (int k = 1; k <= 20; ++k) {
+        leaves += " " + std::to_string(k) + " 0";
+    }
+    for (const double scale : {1.0, 2.0}) {
+        const QString at = scale == 1.0 ? ", scale 1" : ", scale 2";
+        QTest::newRow(qPrintable("a leaf more at the bottom of a long chain" + at))
+            << QString::fromStdString(ChainText(3000))
+            << QString::fromStdString(ChainText(3000, true))
+            << QStringList{"1", "2", "⋯ 2\u00a0994 uzlů", "2997", "2998", "2999", "3000"} << "3001"
+            << scale;
+        QTest::newRow(qPrintable("a leaf more among many siblings" + at))
+            << QString::fromStdString("0 20" + leaves)
+            << QString::fromStdString("0 21" + leaves + " 21 0")
+            << QStringList{"+14", "15", "16", "17", "18", "19", "20"} << "21" << scale;
+        QTest::newRow(qPrintable("a leaf fewer among many siblings" + at))
+            << QString::fromStdString("0 21 1 0 2 0 3 0 4 0 5 0 6 0 7 0 8 0 9 0 10 0 11 0 12 0"
+                                      " 13 0 14 0 15 0 16 0 17 0 18 0 19 0 20 0 21 0")
+            << QString::fromStdString("0 20 1 0 2 0 3 0 4 0 5 0 6 0 7 0 8 0 9 0 11 0 12 0"
+                                      " 13 0 14 0 15 0 16 0 17 0 18 0 19 0 20 0 21 0")
+            << QStringList{"+6", "7", "8", "9", "11", "12", "13", "+8"} << "" << scale;
+        QTest::newRow(qPrintable("a record drawn with one of its members" + at))
+            << "1 6 2 0 3 0 4 1 5 0 6 0 7 0 8 0"
+            << "1 6 2 0 3 0 4 1 9 0 6 0 7 0 8 0" << QStringList{"1", "4", "+5"} << "" << scale;
+        QTest::newRow(qPrintable("a record drawn with two of its six members" + at))
+            << "1 6 2 0 3 1 4 0 5 0 6 0 7 1 8 0 9 0"
+            << "1 6 2 0 3 1 40 0 5 0 6 0 7 1 80 0 9 0" << QStringList{"1", "3", "7", "+4"} << ""
+            << scale;
+    }
+}
+
+// The boxes that both trees draw stand on one row, each level as tall in both, and a node that
+// one tree lacks leaves a slot on its row: gathered from the answer, laid out at the scale.
+void PictureTest::partnersStandOnOneRow()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QStringList, partners);
+    QFETCH(QString, besideSlot);
+    QFETCH(double, scale);
+    const std::string firstText = first.toStdString();
+    const std::string secondText = second.toStdString();
+    const Answer answer = RunComparisonWithPlaces(firstText, secondText);
+    const PictureLayout layout = LayOutPicture(
+        PictureContentOf(answer.places.excerpt, firstText, secondText), PictureFont(), scale);
+    const int between = layout.dashed.front().x1();
+    // The box of `text` in the tree left of the line, or right of it.
+    const auto find = [&](const QString& text, bool left) -> const LaidOutBox* {
+        for (const LaidOutBox& box : layout.boxes) {
+            if (box.text == text && (box.rect.right() < between) == left) {
+                return &box;
+            }
+        }
+        return nullptr;
+    };
+    for (const QString& text : partners) {
+        const LaidOutBox* inFirst = find(text, true);
+        const LaidOutBox* inSecond = find(text, false);
+        QVERIFY2(inFirst != nullptr && inSecond != nullptr, qPrintable(text));
+        QVERIFY2(inFirst->rect.top() == inSecond->rect.top(), qPrintable(text));
+    }
+    if (!besideSlot.isEmpty()) {
+        const LaidOutBox* slot = nullptr;
+        for (const LaidOutBox& box : layout.boxes) {
+            if (box.look == BoxLook::Missing && box.rect.right() < between) {
+                slot = &box;
+            }
+        }
+        const LaidOutBox* partner = find(besideSlot, false);
+        QVERIFY(slot != nullptr && partner != nullptr);
+        QCOMPARE(slot->rect.top(), partner->rect.top());
+    }
+}
+
+void PictureTest::marksUnderABoxMoveNoRowInOneTreeAlone_data()
+{
+    QTest::addColumn<PictureContent>("content");
+    QTest::addColumn<double>("scale");
+    // The place 3's children; its sibling 2 has children not drawn in tree 1 only, or a height.
+    const auto tree = [](bool marked, bool height) {
+        TreeBuilder built;
+        built.Node(kNoParent, "1", 2).Node(0, "2", marked ? 3 : 0);
+        if (height) {
+            built.Height(2);
+        }
+        return built.Place(0, "3", 1).Node(2, "4").Done();
+    };
+    for (const double scale : {1.0, 2.0}) {
+        const QString at = scale == 1.0 ? ", scale 1" : ", scale 2";
+        QTest::newRow(qPrintable("a fold marker in tree 1 only" + at))
+            << Both(tree(true, false), tree(false, false)) << scale;
+        QTest::newRow(qPrintable("a fold marker in tree 2 only" + at))
+            << Both(tree(false, false), tree(true, false)) << scale;
+        QTest::newRow(qPrintable("a height in tree 1 only" + at))
+            << Both(tree(false, true), tree(false, false)) << scale;
+    }
+}
+
+void PictureTest::marksUnderABoxMoveNoRowInOneTreeAlone()
+{
+    QFETCH(PictureContent, content);
+    QFETCH(double, scale);
+    const PictureLayout layout = LayOutPicture(content, PictureFont(), scale);
+    QList<int> tops; // of the boxes "4", tree 1's first
+    for (const LaidOutBox& box : layout.boxes) {
+        if (box.text == "4") {
+            tops.append(box.rect.top());
+        }
+    }
+    QCOMPARE(tops.size(), 2);
+    QCOMPARE(tops[0], tops[1]);
 }
 
 void PictureTest::placeIsOutlinedBoldContextPlain_data()

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 Q_DECLARE_METATYPE(AnswerPlaces)
+Q_DECLARE_METATYPE(Differences)
 
 namespace {
 
@@ -44,6 +45,59 @@ AnswerPlaces Exchange(AnswerPlaces places, std::int64_t firstLabel, std::int64_t
     return places;
 }
 
+
+// One tree's side of an entry: a node or a slot, its place among its parent's children, and the
+// bytes of its text that it stands at.
+ChangeSide Side(std::size_t node, std::size_t parent, std::int64_t label, std::size_t size,
+                std::size_t slot, TextSpan span, std::size_t slotEnd = 0)
+{
+    ChangeSide side;
+    side.node = node;
+    side.parent = parent;
+    side.label = label;
+    side.size = size;
+    side.slot = slot;
+    side.slotEnd = slotEnd == 0 ? slot + (span.begin == span.end ? 0 : 1) : slotEnd;
+    side.span = span;
+    return side;
+}
+
+// The list of `changes`, of `total` entries (their count where it is 0).
+Differences Listed(std::vector<Change> changes, std::size_t total = 0)
+{
+    Differences differences;
+    differences.total = total == 0 ? changes.size() : total;
+    differences.changes = std::move(changes);
+    return differences;
+}
+
+// `count` leaves labelled `label` under a root: "1 N label 0 label 0 ...".
+QString Records(int count, int label)
+{
+    QString text = QStringLiteral("1 %1").arg(count);
+    for (int k = 0; k < count; ++k) {
+        text += QStringLiteral(" %1 0").arg(label);
+    }
+    return text;
+}
+
+// The renames of every leaf of Records(count, from) to `to`, as the list names them.
+std::vector<Change> Renames(int count, int from, int to, std::size_t labelBytes)
+{
+    std::vector<Change> changes;
+    const auto head = static_cast<std::size_t>(QStringLiteral("1 %1 ").arg(count).size());
+    for (int k = 0; k < count; ++k) {
+        const std::size_t at = head + static_cast<std::size_t>(k) * (labelBytes + 3);
+        const auto node = static_cast<std::size_t>(k) + 2;
+        changes.push_back({ChangeKind::ChangedLabel,
+                           Side(node, 1, from, 1, static_cast<std::size_t>(k),
+                                {at, at + labelBytes}),
+                           Side(node, 1, to, 1, static_cast<std::size_t>(k),
+                                {at, at + labelBytes})});
+    }
+    return changes;
+}
+
 } // namespace
 
 class SentenceTest : public QObject {
@@ -55,6 +109,8 @@ private slots:
     void eachAnswerInWords();
     void answersOfTextsInWords_data();
     void answersOfTextsInWords();
+    void eachDifferenceInWords_data();
+    void eachDifferenceInWords();
     void errorsInWords_data();
     void errorsInWords();
     void positionsCountCharacters_data();
@@ -435,6 +491,172 @@ void SentenceTest::positionsAgreeWithQtAtEveryCharacter()
 void SentenceTest::positionsAgreeWithQtOverLongTexts()
 {
     CheckEveryCharacter(MixedCharacters().repeated(90));
+}
+
+void SentenceTest::eachDifferenceInWords_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<Differences>("differences");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("sentence");
+    using K = ChangeKind;
+    const Change renamed{K::ChangedLabel, Side(3, 1, 3, 1, 1, {8, 9}),
+                         Side(3, 1, 4, 1, 1, {8, 9})};
+    QTest::newRow("changed label") << "C" << Listed({renamed}) << 0 << "1 2 2 0 3 0"
+                                   << "1 2 2 0 4 0"
+                                   << "Stromy se liší na 1 místě: jiná hodnota: v 1. stromu 3, ve "
+                                      "2. stromu 4. Rozdíl 1 z 1: jiná hodnota v uzlu č. 3: 1. "
+                                      "strom tam má 3 a 2. strom 4 (1. strom znak 9, 2. strom "
+                                      "znak 9).";
+    QTest::newRow("changed label in English")
+        << "en_GB" << Listed({renamed}) << 0 << "1 2 2 0 3 0"
+        << "1 2 2 0 4 0"
+        << "The trees differ in 1 place: another label: 3 in tree 1, 4 in tree 2. Difference 1 of "
+           "1: another label at node 3: tree 1 has 3 there and tree 2 has 4 (tree 1 character 9, "
+           "tree 2 character 9).";
+    const Change shifted{K::ChangedLabel, Side(2, 1, 2, 1, 0, {4, 5}),
+                         Side(3, 1, 2, 1, 1, {8, 9})};
+    QTest::newRow("changed label at other numbers in each tree")
+        << "C" << Listed({shifted}) << 0 << "1 1 2 0"
+        << "1 2 7 0 5 0"
+        << "Stromy se liší na 1 místě: jiná hodnota: v 1. stromu 2, ve 2. stromu 2. Rozdíl 1 z 1: "
+           "jiná hodnota v uzlu č. 2 1. stromu a č. 3 2. stromu: 1. strom tam má 2 a 2. strom 2 "
+           "(1. strom znak 5, 2. strom znak 9).";
+    // Tree 2 lacks the subtree 3 (4): it would stand after the root's only child, whose last
+    // count the field marks.
+    const Change removed{K::Removed, Side(3, 1, 3, 2, 1, {8, 15}), Side(1, 1, 1, 0, 1, {7, 7})};
+    QTest::newRow("removed subtree after the last child")
+        << "C" << Listed({removed}) << 0 << "1 2 2 0 3 1 4 0"
+        << "1 1 2 0"
+        << "Stromy se liší na 1 místě: podstrom 3 jen v 1. stromu (2 uzly). Rozdíl 1 z 1: 1. strom "
+           "má navíc podstrom 3 (2 uzly): uzel č. 3 (znak 9), potomek uzlu č. 1; ve 2. stromu by "
+           "stál za 1. potomkem uzlu č. 1 (znak 7).";
+    QTest::newRow("removed subtree in English")
+        << "en_US" << Listed({removed}) << 0 << "1 2 2 0 3 1 4 0"
+        << "1 1 2 0"
+        << "The trees differ in 1 place: subtree 3 in tree 1 only (2 nodes). Difference 1 of 1: "
+           "tree 1 has an extra subtree 3 (2 nodes): node 3 (character 9), a child of node 1; in "
+           "tree 2 it would stand after child 1 of node 1 (character 7).";
+    // Tree 1 lacks the leaf 2 that comes first in tree 2: the slot before its first child.
+    const Change added{K::Added, Side(1, 1, 1, 0, 0, {4, 4}), Side(2, 1, 2, 1, 0, {4, 7})};
+    QTest::newRow("added leaf before the first child")
+        << "C" << Listed({added}) << 0 << "1 1 3 0"
+        << "1 2 2 0 3 0"
+        << "Stromy se liší na 1 místě: podstrom 2 jen ve 2. stromu (1 uzel). Rozdíl 1 z 1: 2. strom "
+           "má navíc podstrom 2 (1 uzel): uzel č. 2 (znak 5), potomek uzlu č. 1; v 1. stromu by "
+           "stál jako 1. potomek uzlu č. 1 (znak 5).";
+    QTest::newRow("added leaf in English")
+        << "en_GB" << Listed({added}) << 0 << "1 1 3 0"
+        << "1 2 2 0 3 0"
+        << "The trees differ in 1 place: subtree 2 in tree 2 only (1 node). Difference 1 of 1: "
+           "tree 2 has an extra subtree 2 (1 node): node 2 (character 5), a child of node 1; in "
+           "tree 1 it would stand as the first child of node 1 (character 5).";
+    const Change big{K::Removed, Side(2, 1, 2, 5, 0, {4, 23}), Side(1, 1, 1, 0, 0, {4, 4})};
+    QTest::newRow("removed subtree of five nodes")
+        << "C" << Listed({big}) << 0 << "1 2 2 4 3 0 4 0 5 0 6 0 7 0"
+        << "1 1 7 0"
+        << "Stromy se liší na 1 místě: podstrom 2 jen v 1. stromu (5 uzlů). Rozdíl 1 z 1: 1. strom "
+           "má navíc podstrom 2 (5 uzlů): uzel č. 2 (znak 5), potomek uzlu č. 1; ve 2. stromu by "
+           "stál jako 1. potomek uzlu č. 1 (znak 5).";
+    const Change moved{K::Moved, Side(2, 1, 2, 1, 0, {4, 7}), Side(4, 1, 2, 1, 2, {12, 15})};
+    QTest::newRow("moved leaf") << "C" << Listed({moved}) << 0 << "1 3 2 0 3 0 4 0"
+                                << "1 3 3 0 4 0 2 0"
+                                << "Stromy se liší na 1 místě: přesunutý podstrom 2 (1 uzel). "
+                                   "Rozdíl 1 z 1: přesunutý podstrom 2 (1 uzel): v 1. stromu uzel "
+                                   "č. 2 (znak 5), potomek uzlu č. 1, ve 2. stromu uzel č. 4 "
+                                   "(znak 13), potomek uzlu č. 1.";
+    QTest::newRow("moved leaf in English")
+        << "en_GB" << Listed({moved}) << 0 << "1 3 2 0 3 0 4 0"
+        << "1 3 3 0 4 0 2 0"
+        << "The trees differ in 1 place: subtree 2 moved (1 node). Difference 1 of 1: subtree 2 "
+           "moved (1 node): in tree 1 node 2 (character 5), a child of node 1, in tree 2 node 4 "
+           "(character 13), a child of node 1.";
+    const Change swappedOut{K::Moved, Side(2, 1, 2, 1, 0, {4, 7}), Side(3, 1, 2, 1, 1, {8, 11})};
+    const Change swappedIn{K::Moved, Side(3, 1, 3, 1, 1, {8, 11}), Side(2, 1, 3, 1, 0, {4, 7})};
+    QTest::newRow("swap, the second move current")
+        << "C" << Listed({swappedOut, swappedIn}) << 1 << "1 2 2 0 3 0"
+        << "1 2 3 0 2 0"
+        << "Stromy se liší na 2 místech: přesunutý podstrom 2 (1 uzel); přesunutý podstrom 3 (1 "
+           "uzel). Rozdíl 2 z 2: přesunutý podstrom 3 (1 uzel): v 1. stromu uzel č. 3 (znak 9), "
+           "potomek uzlu č. 1, ve 2. stromu uzel č. 2 (znak 5), potomek uzlu č. 1.";
+    const Change replaced{K::ReplacedRun, Side(1, 0, 1, 2, 0, {4, 11}, 2),
+                          Side(1, 0, 1, 1, 0, {4, 7}, 1)};
+    QTest::newRow("replaced run") << "C" << Listed({replaced}) << 0 << "1 2 2 0 3 0"
+                                  << "1 1 4 0"
+                                  << "Stromy se liší na 1 místě: nezarovnaný úsek potomků. Rozdíl 1 "
+                                     "z 1: úsek potomků, příliš dlouhý na zarovnání, nebyl "
+                                     "zarovnán: v 1. stromu 1. až 2. potomek uzlu č. 1 (2 uzly, od "
+                                     "znaku 5), ve 2. stromu 1. potomek uzlu č. 1 (1 uzel, od "
+                                     "znaku 5).";
+    QTest::newRow("replaced run in English")
+        << "en_GB" << Listed({replaced}) << 0 << "1 2 2 0 3 0"
+        << "1 1 4 0"
+        << "The trees differ in 1 place: a run of children not aligned. Difference 1 of 1: a run "
+           "of children too long to align was not aligned: in tree 1 children 1 to 2 of node 1 "
+           "(2 nodes, from character 5), in tree 2 child 1 of node 1 (1 node, from character 5).";
+    QTest::newRow("rename repeated in many records")
+        << "C" << Listed(Renames(173, 1234, 5678, 4)) << 172 << Records(173, 1234)
+        << Records(173, 5678)
+        << "Stromy se liší na 173 místech: 173× jiná hodnota: v 1. stromu 1234, ve 2. stromu "
+           "5678. Rozdíl 173 z 173: jiná hodnota v uzlu č. 174: 1. strom tam má 1234 a 2. strom "
+           "5678 (1. strom znak 1\u00a0211, 2. strom znak 1\u00a0211).";
+    std::vector<Change> mixed = Renames(4, 7, 8, 1);
+    mixed[0].second.label = 9;
+    mixed[1].second.label = 6;
+    QTest::newRow("more kinds of change than are summed up")
+        << "en_GB" << Listed(mixed) << 2 << Records(4, 7) << "1 4 9 0 6 0 8 0 8 0"
+        << "The trees differ in 4 places: 2× another label: 7 in tree 1, 8 in tree 2; another "
+           "label: 7 in tree 1, 9 in tree 2; another label: 7 in tree 1, 6 in tree 2. Difference "
+           "3 of 4: another label at node 4: tree 1 has 7 there and tree 2 has 8 (tree 1 "
+           "character 13, tree 2 character 13).";
+    std::vector<Change> manyMore = Renames(3, 7, 8, 1);
+    for (const auto& [total, more] :
+         {std::pair{4, "další 1 místo"}, std::pair{6, "další 3 místa"},
+          std::pair{8, "dalších 5 míst"}, std::pair{25, "dalších 22 míst"}}) {
+        QTest::addRow("%d places, 3 marked", total)
+            << "C" << Listed(manyMore, static_cast<std::size_t>(total)) << 0 << Records(3, 7)
+            << "1 3 8 0 8 0 8 0"
+            << QString::fromUtf8("Stromy se liší na %1 místech: 3× jiná hodnota: v 1. stromu 7, "
+                                 "ve 2. stromu 8. Označeno je prvních 3, %2 už ne. Rozdíl 1 z %1: "
+                                 "jiná hodnota v uzlu č. 2: 1. strom tam má 7 a 2. strom 8 (1. "
+                                 "strom znak 5, 2. strom znak 5).")
+                   .arg(total)
+                   .arg(QString::fromUtf8(more));
+    }
+    QTest::newRow("more than ten thousand places")
+        << "C" << Listed(Renames(10'000, 7, 8, 1), 12'345) << 0 << Records(10'000, 7)
+        << Records(10'000, 8)
+        << "Stromy se liší na 12\u00a0345 místech: 10\u00a0000× jiná hodnota: v 1. stromu 7, ve 2. "
+           "stromu 8. Označeno je prvních 10\u00a0000, dalších 2\u00a0345 míst už ne. Rozdíl 1 z "
+           "12\u00a0345: jiná hodnota v uzlu č. 2: 1. strom tam má 7 a 2. strom 8 (1. strom znak "
+           "9, 2. strom znak 9).";
+    QTest::newRow("more than ten thousand places in English")
+        << "en_GB" << Listed(Renames(10'000, 7, 8, 1), 10'001) << 0 << Records(10'000, 7)
+        << Records(10'000, 8)
+        << "The trees differ in 10,001 places: 10,000× another label: 7 in tree 1, 8 in tree 2. "
+           "The first 10,000 are marked, 1 more place is not. Difference 1 of 10,001: another "
+           "label at node 2: tree 1 has 7 there and tree 2 has 8 (tree 1 character 9, tree 2 "
+           "character 9).";
+    QTest::newRow("identical trees, no list") << "C" << Differences{} << 0 << "5 0"
+                                              << "5 0"
+                                              << "";
+}
+
+void SentenceTest::eachDifferenceInWords()
+{
+    QFETCH(QString, locale);
+    QFETCH(Differences, differences);
+    QFETCH(int, current);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, sentence);
+    InstallTranslations("stromy", locale.toStdString());
+    QCOMPARE(QString::fromStdString(DifferencesSentence(differences,
+                                                        static_cast<std::size_t>(current),
+                                                        first.toStdString(), second.toStdString())),
+             sentence);
 }
 
 QTEST_GUILESS_MAIN(SentenceTest)

@@ -6,6 +6,7 @@
 // marks; where the answer names a token in a text, that is the Place mark's first token.
 
 #include "support/places_print.h"
+#include "support/tree_text.h"
 #include "tree/comparison.h"
 #include "tree/tree.h"
 #include "explain/where.h"
@@ -439,23 +440,6 @@ TEST(RunComparisonWithPlaces, FindsAPlaceDeepInALongText)
     EXPECT_EQ(answer.places.secondMarks[0].span, (TextSpan{changedAt, changedAt + 2}));
 }
 
-// Every token's span, split the slow way.
-std::vector<TextSpan> SplitTokens(std::string_view text)
-{
-    std::vector<TextSpan> spans;
-    for (std::size_t at = 0; at < text.size();) {
-        if (text[at] == ' ') {
-            ++at;
-            continue;
-        }
-        const std::size_t begin = at;
-        while (at < text.size() && text[at] != ' ') {
-            ++at;
-        }
-        spans.push_back({begin, at});
-    }
-    return spans;
-}
 
 // The spans of `all` at `indices`, in their order.
 std::vector<TextSpan> SpansAt(const std::vector<TextSpan>& all,

@@ -3,19 +3,23 @@
 // inspected and dismissed from a timer that fires inside that loop.
 
 #include "editor/line_editor.h"
+#include "explain/where.h"
+#include "forms/hint_picture.h"
 #include "forms/translations.h"
 #include "picture/tree_picture.h"
 #include "support/report_probe.h"
 #include "support/tree_text.h"
 #include "tree/blocks.h"
-#include "explain/where.h"
 #include "window/form1.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <QAccessible>
 #include <QApplication>
@@ -32,12 +36,42 @@
 namespace {
 
 // Edit3's hint after an answer: its sentence, and where the fields hold marks, the keys that go
-// from mark to mark.
-QString AnswerHint(const QString& sentence, bool marked)
+// from mark to mark, and where the answer lists its differences, the keys that step through them.
+QString AnswerHint(const QString& sentence, bool marked, bool listed = false)
 {
-    return marked ? sentence + "\nF8 a Shift+F8 přesunou kurzor v poli na další a předchozí "
-                               "označené místo."
-                  : sentence;
+    const QString hint = marked ? sentence + "\nF8 a Shift+F8 přesunou kurzor v poli na další a "
+                                             "předchozí označené místo."
+                                : sentence;
+    return listed ? hint + "\nF8 a Shift+F8 v poli výsledku přejdou na další a předchozí rozdíl."
+                  : hint;
+}
+
+// Presses F8 (`forward`) or Shift+F8 in `field`.
+void StepKey(QWidget* field, bool forward)
+{
+    QTest::keyClick(field, Qt::Key_F8, forward ? Qt::NoModifier : Qt::ShiftModifier);
+}
+
+// A root with `count` leaves labelled 10, 11, ...; in the second text the leaves `renamed`
+// (from 0) carry the label 99 instead. Every label takes two characters, so leaf k's label
+// starts at the same byte in both texts.
+std::pair<std::string, std::string> RenamedLeaves(int count, const std::vector<int>& renamed)
+{
+    std::string first = "1 " + std::to_string(count);
+    std::string second = first;
+    for (int k = 0; k < count; ++k) {
+        const std::string label = std::to_string(10 + k % 89);
+        first += ' ' + label + " 0";
+        const bool isRenamed = std::find(renamed.begin(), renamed.end(), k) != renamed.end();
+        second += ' ' + (isRenamed ? std::string("99") : label) + " 0";
+    }
+    return {first, second};
+}
+
+// Where leaf k's label starts in a RenamedLeaves text of `count` leaves.
+std::size_t LeafLabelAt(int count, int k)
+{
+    return std::to_string(count).size() + 3 + static_cast<std::size_t>(k) * 5;
 }
 
 } // namespace
@@ -84,11 +118,21 @@ private slots:
     void hintShowsTheAnswersPicture();
     void escDismissesTheHint_data();
     void escDismissesTheHint();
+    void hintGoesBesideTheFieldWhereTheWindowFillsTheScreen();
     void hintStaysWhileThePointerOrTheFocusIsOnIt_data();
     void hintStaysWhileThePointerOrTheFocusIsOnIt();
     void editOfAFieldClearsThePictureWithTheMarks_data();
     void editOfAFieldClearsThePictureWithTheMarks();
     void errorLeavesNoPictureOfThePreviousAnswer();
+    void f8InTheResultStepsThroughTheDifferences_data();
+    void f8InTheResultStepsThroughTheDifferences();
+    void fieldsScrollToTheCurrentDifference();
+    void f8InATreeFieldStillGoesFromMarkToMark();
+    void editOfAFieldDropsTheList();
+    void identicalTreesHaveNoList();
+    void unbalancedFirstTreeListsItsDifferences();
+    void hintShowsTheCurrentDifference_data();
+    void hintShowsTheCurrentDifference();
 
 private:
     LineEditor* Field(const char* name) const
@@ -214,14 +258,18 @@ void WindowTest::clickMarksAndSaysWhereTheAnswerIs_data()
     QTest::addColumn<QString>("marks1");
     QTest::addColumn<QString>("marks2");
     QTest::addColumn<QString>("sentence");
+    QTest::addColumn<QString>("list"); // the list of every difference that follows the sentence
     QTest::newRow("exchange") << "1 2 2 0 3 0"
                               << "1 2 3 0 2 0"
                               << "1 2 3"
-                              << "4-5 place;"
-                              << "4-5 place;"
+                              << "4-7 place;"
+                              << "8-11 place;"
                               << "Záměna hodnot 2 a 3: poprvé v uzlu č. 2, 1. strom tam má 2 a 2. "
                                  "strom 3 (1. strom znak 5, 2. strom znak 5)."
-                                 " Cesta od kořene: 1 › 2.";
+                                 " Cesta od kořene: 1 › 2."
+        << " Stromy se liší na 1 místě: přesunutý podstrom 2 (1 uzel). Rozdíl 1 z 1: přesunutý "
+           "podstrom 2 (1 uzel): v 1. stromu uzel č. 2 (znak 5), potomek uzlu č. 1, ve 2. stromu "
+           "uzel č. 3 (znak 9), potomek uzlu č. 1.";
     QTest::newRow("exchange after runs of spaces, at the very start")
         << "  5    0"
         << "6 0"
@@ -230,36 +278,50 @@ void WindowTest::clickMarksAndSaysWhereTheAnswerIs_data()
         << "0-1 place;"
         << "Záměna hodnot 5 a 6: poprvé v uzlu č. 1, 1. strom tam má 5 a 2. strom 6 (1. strom "
            "znak 3, 2. strom znak 1)."
-           " Cesta od kořene: 5.";
+           " Cesta od kořene: 5."
+        << " Stromy se liší na 1 místě: jiná hodnota: v 1. stromu 5, ve 2. stromu 6. Rozdíl 1 z 1: "
+           "jiná hodnota v uzlu č. 1: 1. strom tam má 5 a 2. strom 6 (1. strom znak 3, 2. strom "
+           "znak 1).";
     QTest::newRow("extra leaf in tree 2") << "1 2 2 0 3 0"
                                           << "1 3 2 0 3 0 4 0"
                                           << "1 -4"
-                                          << "0-3 place;"
+                                          << "10-11 place;"
                                           << "12-15 place;"
                                           << "2. strom má navíc list 4: uzel č. 4, znak 13."
-                                             " Cesta od kořene: 1 › 4.";
+                                             " Cesta od kořene: 1 › 4."
+        << " Stromy se liší na 1 místě: podstrom 4 jen ve 2. stromu (1 uzel). Rozdíl 1 z 1: 2. "
+           "strom má navíc podstrom 4 (1 uzel): uzel č. 4 (znak 13), potomek uzlu č. 1; v 1. "
+           "stromu by stál za 2. potomkem uzlu č. 1 (znak 11).";
     QTest::newRow("extra leaf in tree 1") << "1 2 2 0 3 0"
                                           << "1 1 2 0"
                                           << "1 -3"
                                           << "8-11 place;"
-                                          << "0-3 place;"
+                                          << "6-7 place;"
                                           << "1. strom má navíc list 3: uzel č. 3, znak 9."
-                                             " Cesta od kořene: 1 › 3.";
+                                             " Cesta od kořene: 1 › 3."
+        << " Stromy se liší na 1 místě: podstrom 3 jen v 1. stromu (1 uzel). Rozdíl 1 z 1: 1. "
+           "strom má navíc podstrom 3 (1 uzel): uzel č. 3 (znak 9), potomek uzlu č. 1; ve 2. "
+           "stromu by stál za 1. potomkem uzlu č. 1 (znak 7).";
     QTest::newRow("not balanced") << "1 2 2 1 3 1 4 0 5 0"
                                   << "5 0"
                                   << "0"
-                                  << "0-1 place;4-5 context;16-17 context;"
-                                  << ""
+                                  << "0-1 place;4-15 context;16-19 context;"
+                                  << "0-1 place;2-3 context;2-3 context;"
                                   << "1. strom není vyvážený: uzel č. 1 (znak 1) má podstromy "
                                      "výšek 3 a 1."
-                                     " Cesta od kořene: 1.";
+                                     " Cesta od kořene: 1."
+        << " Stromy se liší na 3 místech: jiná hodnota: v 1. stromu 1, ve 2. stromu 5; podstrom 2 "
+           "jen v 1. stromu (3 uzly); podstrom 5 jen v 1. stromu (1 uzel). Rozdíl 1 z 3: jiná "
+           "hodnota v uzlu č. 1: 1. strom tam má 1 a 2. strom 5 (1. strom znak 1, 2. strom znak "
+           "1).";
     QTest::newRow("odd count, the place at the very end")
         << "5 0 7"
         << "5 0"
         << "-1"
         << "4-5 place;"
         << ""
-        << "1. strom: lichý počet čísel (poslední číslo na znaku 5).";
+        << "1. strom: lichý počet čísel (poslední číslo na znaku 5)."
+        << "";
     QTest::newRow("text ends inside the tree in the second text")
         << "5 0"
         << "1 2 2 0"
@@ -267,19 +329,22 @@ void WindowTest::clickMarksAndSaysWhereTheAnswerIs_data()
         << ""
         << "0-3 place;6-7 context;"
         << "2. strom: text končí uprostřed stromu, uzel č. 1 (znak 1) čeká na další potomky."
-           " Cesta od kořene: 1.";
+           " Cesta od kořene: 1."
+        << "";
     QTest::newRow("empty first text") << ""
                                       << "5 1"
                                       << "-1"
                                       << ""
                                       << ""
-                                      << "1. strom: prázdný text.";
+                                      << "1. strom: prázdný text."
+        << "";
     QTest::newRow("same trees, tokens after the tree's end ignored") << "5 0 7 -1"
                                                                      << "5 0"
                                                                      << "1"
                                                                      << ""
                                                                      << ""
-                                                                     << "Stromy jsou shodné.";
+                                                                     << "Stromy jsou shodné."
+        << "";
     QTest::newRow("more than one change")
         << "1 2 2 0 2 0"
         << "1 2 3 0 3 0"
@@ -289,26 +354,35 @@ void WindowTest::clickMarksAndSaysWhereTheAnswerIs_data()
         << "Stromy se liší víc než jednou změnou: v uzlu č. 2 má 1. strom 2 a 2. strom 3 (1. strom "
            "znak 5, 2. strom znak 5); pravidlo se zastavilo v uzlu č. 3 (1. strom znak 9, 2. "
            "strom znak 9)."
-           " Cesta od kořene: 1 › 2.";
+           " Cesta od kořene: 1 › 2."
+        << " Stromy se liší na 2 místech: 2× jiná hodnota: v 1. stromu 2, ve 2. stromu 3. Rozdíl 1 "
+           "z 2: jiná hodnota v uzlu č. 2: 1. strom tam má 2 a 2. strom 3 (1. strom znak 5, 2. "
+           "strom znak 5).";
     QTest::newRow("a whole record removed, found where it was")
         << "1 4 2 0 3 2 8 0 9 0 4 0 5 0"
         << "1 3 2 0 4 0 5 0"
         << "1"
-        << "8-19 place;0-3 context;"
-        << "0-3 place;"
+        << "8-19 place;"
+        << "8-9 place;"
         << "Stromy se liší víc než jednou změnou: 1. strom má navíc 2. potomka uzlu č. 1 (uzel č. "
            "3, znak 9); pravidlo se zastavilo v uzlu č. 1 (1. strom znak 1, 2. strom znak 1)."
-           " Cesta od kořene: 1 › 3.";
+           " Cesta od kořene: 1 › 3."
+        << " Stromy se liší na 1 místě: podstrom 3 jen v 1. stromu (3 uzly). Rozdíl 1 z 1: 1. "
+           "strom má navíc podstrom 3 (3 uzly): uzel č. 3 (znak 9), potomek uzlu č. 1; ve 2. "
+           "stromu by stál za 1. potomkem uzlu č. 1 (znak 9).";
     QTest::newRow("trees that differ though the rule named no change")
         << "1 2 2 0 2 0"
         << "1 1 2 0"
         << "1"
-        << "8-11 place;0-3 context;"
-        << "0-3 place;"
+        << "8-11 place;"
+        << "6-7 place;"
         << "Stromy nejsou shodné, pravidlo ale žádnou změnu nepojmenovalo: 1. strom má navíc 2. "
            "potomka uzlu č. 1 (uzel č. 3, znak 9); pravidlo porovnalo potomky uzlu č. 1 jen podle "
            "hodnot (1. strom znak 1, 2. strom znak 1)."
-           " Cesta od kořene: 1 › 2.";
+           " Cesta od kořene: 1 › 2."
+        << " Stromy se liší na 1 místě: podstrom 2 jen v 1. stromu (1 uzel). Rozdíl 1 z 1: 1. "
+           "strom má navíc podstrom 2 (1 uzel): uzel č. 3 (znak 9), potomek uzlu č. 1; ve 2. "
+           "stromu by stál za 1. potomkem uzlu č. 1 (znak 7).";
 }
 
 void WindowTest::clickMarksAndSaysWhereTheAnswerIs()
@@ -319,6 +393,7 @@ void WindowTest::clickMarksAndSaysWhereTheAnswerIs()
     QFETCH(QString, marks1);
     QFETCH(QString, marks2);
     QFETCH(QString, sentence);
+    QFETCH(QString, list);
     Field("Edit1")->insert(first);
     Field("Edit2")->insert(second);
     QTest::mouseClick(Button(), Qt::LeftButton);
@@ -329,12 +404,12 @@ void WindowTest::clickMarksAndSaysWhereTheAnswerIs()
     ExpectCursorAtFirstMark("Edit2");
     QCOMPARE(Marks("Edit3"), QString());
     QCOMPARE(Field("Edit3")->toolTip(),
-             AnswerHint(sentence, !marks1.isEmpty() || !marks2.isEmpty()));
-    QCOMPARE(Field("Edit3")->accessibleDescription(), sentence);
+             AnswerHint(sentence + list, !marks1.isEmpty() || !marks2.isEmpty(), !list.isEmpty()));
+    QCOMPARE(Field("Edit3")->accessibleDescription(), sentence + list);
     // What a screen reader is given.
     QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(Field("Edit3"));
     QVERIFY(reader != nullptr);
-    QCOMPARE(reader->text(QAccessible::Description), sentence);
+    QCOMPARE(reader->text(QAccessible::Description), sentence + list);
 }
 
 void WindowTest::errorIsMarkedOnceTheReportIsDismissed_data()
@@ -488,7 +563,7 @@ void WindowTest::nextClickReplacesEveryMark()
     Field("Edit1")->insert("1 2 2 0 3 0");
     Field("Edit2")->insert("1 2 3 0 2 0");
     QTest::mouseClick(Button(), Qt::LeftButton);
-    QCOMPARE(Marks("Edit2"), QString("4-5 place;"));
+    QCOMPARE(Marks("Edit2"), QString("8-11 place;"));
     Field("Edit1")->setText("1 2 2 0 3 0 x");
     std::optional<ReportSeen> seen;
     DismissNextReport(seen);
@@ -508,11 +583,11 @@ void WindowTest::editClearsThatFieldsMarks()
     Field("Edit1")->insert("1 2 2 0 3 0");
     Field("Edit2")->insert("1 2 3 0 2 0");
     QTest::mouseClick(Button(), Qt::LeftButton);
-    QCOMPARE(Marks("Edit1"), QString("4-5 place;"));
+    QCOMPARE(Marks("Edit1"), QString("4-7 place;"));
     Field("Edit1")->setFocus();
     QTest::keyClick(Field("Edit1"), Qt::Key_7);
     QCOMPARE(Marks("Edit1"), QString());
-    QCOMPARE(Marks("Edit2"), QString("4-5 place;"));
+    QCOMPARE(Marks("Edit2"), QString("8-11 place;"));
     QCOMPARE(Text("Edit1"), QString("1 2 72 0 3 0")); // typed at the mark's start
 }
 
@@ -531,8 +606,8 @@ void WindowTest::placeNearTheEndOfALongTextIsInView()
     QTest::mouseClick(Button(), Qt::LeftButton);
     QCOMPARE(Text("Edit3"), QString("1 -%1").arg(kNodes + 1));
     QApplication::processEvents(); // the fields paint what the click changed
-    const std::string lastPair = std::to_string(kNodes) + " 0";
-    const std::size_t lacking = first.size() - lastPair.size();
+    // Tree 1 lacks the leaf after the last node's count, which the field marks.
+    const std::size_t lacking = first.size() - 1;
     const std::size_t leaf = second.size() - (std::to_string(kNodes + 1) + " 0").size();
     QCOMPARE(Marks("Edit1"), QString("%1-%2 place;").arg(lacking).arg(first.size()));
     QCOMPARE(Marks("Edit2"), QString("%1-%2 place;").arg(leaf).arg(second.size()));
@@ -542,19 +617,27 @@ void WindowTest::placeNearTheEndOfALongTextIsInView()
         const QRect place = field->characterRect(field->marks().front().begin);
         QVERIFY2(!place.isEmpty() && field->rect().contains(place), name);
     }
-    // Numbers grouped as Czech groups them, the path folded in its middle.
+    // Numbers grouped as Czech groups them, the path folded in its middle where the first tree's
+    // path is folded, so that its nodes stand beside their partners.
     const QLocale czech("cs_CZ");
-    QCOMPARE(Field("Edit3")->toolTip(), AnswerHint(Field("Edit3")->accessibleDescription(), true));
+    QCOMPARE(Field("Edit3")->toolTip(),
+             AnswerHint(Field("Edit3")->accessibleDescription(), true, true));
     QCOMPARE(Field("Edit3")->accessibleDescription(),
              QString("2. strom má navíc list %1: uzel č. %2, znak %3. Cesta od kořene: 1 › 2 › ⋯ "
-                     "%4 uzlů ⋯ › %5 › %6 › %7 › %1.")
+                     "%4 uzlů ⋯ › %10 › %5 › %6 › %7 › %1. Stromy se liší na 1 místě: podstrom %1 jen "
+                     "ve 2. stromu (1 uzel). Rozdíl 1 z 1: 2. strom má navíc podstrom %1 (1 "
+                     "uzel): uzel č. %2 (znak %3), potomek uzlu č. %8; v 1. stromu by stál jako "
+                     "1. potomek uzlu č. %8 (znak %9).")
                  .arg(kNodes + 1)
                  .arg(czech.toString(static_cast<qulonglong>(kNodes + 1)))
                  .arg(czech.toString(static_cast<qulonglong>(leaf + 1)))
-                 .arg(czech.toString(static_cast<qulonglong>(kNodes - 5)))
+                 .arg(czech.toString(static_cast<qulonglong>(kNodes - 6)))
                  .arg(kNodes - 2)
                  .arg(kNodes - 1)
-                 .arg(kNodes));
+                 .arg(kNodes)
+                 .arg(czech.toString(static_cast<qulonglong>(kNodes)))
+                 .arg(czech.toString(static_cast<qulonglong>(lacking + 1)))
+                 .arg(kNodes - 3));
 }
 
 // The marks move the cursors of the fields, never the focus.
@@ -564,7 +647,7 @@ void WindowTest::markingLeavesTheFocusWhereItIs()
     Field("Edit2")->insert("1 2 3 0 2 0");
     Field("Edit3")->setFocus();
     Button()->click();
-    QCOMPARE(Marks("Edit2"), QString("4-5 place;"));
+    QCOMPARE(Marks("Edit2"), QString("8-11 place;"));
     QCOMPARE(QApplication::focusWidget(), Field("Edit3"));
 }
 
@@ -905,8 +988,8 @@ void WindowTest::textEditedInsideIsComparedAsItReads()
     QTest::keyClick(Field("Edit2"), Qt::Key_Space);
     QTest::mouseClick(Button(), Qt::LeftButton);
     QCOMPARE(Text("Edit3"), QString("1 2 3"));
-    QCOMPARE(Marks("Edit1"), QString("4-5 place;"));
-    QCOMPARE(Marks("Edit2"), QString("5-6 place;"));
+    QCOMPARE(Marks("Edit1"), QString("4-7 place;"));
+    QCOMPARE(Marks("Edit2"), QString("9-12 place;"));
 }
 
 void WindowTest::hintShowsTheAnswersPicture_data()
@@ -933,6 +1016,10 @@ void WindowTest::hintShowsTheAnswersPicture_data()
     QTest::newRow("more than one change") << "1 2 2 0 2 0"
                                           << "1 2 3 0 3 0"
                                           << "pointer" << true;
+    QTest::newRow("three changes far apart, a wide picture")
+        << "0 3 1 3 2 0 3 0 4 0 5 3 6 0 7 0 8 0 9 3 10 0 11 0 12 0"
+        << "0 3 1 3 2 0 30 0 4 0 5 3 6 0 70 0 8 0 9 3 10 0 110 0 12 0"
+        << "pointer" << true;
     QTest::newRow("odd count: the sentence only") << "5 0 7"
                                                   << "5 0"
                                                   << "pointer" << false;
@@ -944,8 +1031,9 @@ void WindowTest::hintShowsTheAnswersPicture_data()
                                                    << "pointer" << false;
 }
 
-// The sentence above the picture, the picture drawn at the screen's scale, the whole hint on
-// the screen and off the field.
+// The sentence above the picture, the picture drawn at the screen's scale where the room beside
+// the window holds it, the whole hint on the screen and off the window: none of its fields, the
+// button or their marks covered.
 void WindowTest::hintShowsTheAnswersPicture()
 {
     QFETCH(QString, first);
@@ -955,28 +1043,53 @@ void WindowTest::hintShowsTheAnswersPicture()
     Compare(qPrintable(first), qPrintable(second));
     ShowHint(how);
     QCOMPARE(HintText(), Field("Edit3")->toolTip());
+    const Answer answer = RunComparisonWithPlaces(first.toStdString(), second.toStdString());
     QCOMPARE(Field("Edit3")->toolTip(),
              AnswerHint(Field("Edit3")->accessibleDescription(),
-                        !Field("Edit1")->marks().empty() || !Field("Edit2")->marks().empty()));
+                        !Field("Edit1")->marks().empty() || !Field("Edit2")->marks().empty(),
+                        !answer.differences.changes.empty()));
     QCOMPARE(PictureShown(), picture);
     const QRect hint = Hint()->geometry();
     const QRect field(Field("Edit3")->mapToGlobal(QPoint(0, 0)), Field("Edit3")->size());
     QVERIFY(!hint.intersects(field));
     const QScreen* screen = Field("Edit3")->screen();
-    QVERIFY(screen->availableGeometry().contains(hint));
+    const QRect available = screen->availableGeometry();
+    QVERIFY(available.contains(hint));
+    // Off the window, unless the window leaves the screen no room for the hint on either side
+    // (a screen of 400 x 300 at scale 2, a long list's sentence): then beside Edit3 alone.
+    const QRect frame = form_->Handle()->frameGeometry();
+    if (hint.intersects(frame)) {
+        QVERIFY(available.bottom() - frame.bottom() < hint.height() &&
+                frame.top() - available.top() < hint.height());
+    }
     if (picture) {
         const auto* view = Hint()->findChild<QWidget*>("HintPicture");
         const QString text = HintText();
         QVERIFY(view->geometry().top() >
                 Hint()->findChild<QLabel*>("HintText")->geometry().bottom());
-        // Not stretched: the picture laid out at the screen's ratio, pixel for pixel.
-        const Answer answer = RunComparisonWithPlaces(first.toStdString(), second.toStdString());
-        const auto drawn =
-            AnswerPicture(answer.places.excerpt, first.toStdString(), second.toStdString());
+        // Not stretched: the picture laid out at the screen's ratio, pixel for pixel, or where
+        // the room between the window and the screen's edge is too small for it, shrunk to no
+        // less than 60 %, and cut to the room where that is still too tall.
+        // Where the answer lists its differences, the picture is that of the first.
+        const auto drawn = AnswerPicture(answer.differences.excerpts.empty()
+                                             ? answer.places.excerpt
+                                             : answer.differences.excerpts.front(),
+                                         first.toStdString(), second.toStdString());
         const double ratio = screen->devicePixelRatio();
         const QSize size = drawn->SizeAt(ratio, QToolTip::font());
-        QCOMPARE(view->size(), QSize(static_cast<int>(std::ceil(size.width() / ratio)),
-                                     static_cast<int>(std::ceil(size.height() / ratio))));
+        const QSize natural(static_cast<int>(std::ceil(size.width() / ratio)),
+                            static_cast<int>(std::ceil(size.height() / ratio)));
+        if (view->size() != natural) {
+            const int room = hint.top() > frame.bottom() ? available.bottom() - frame.bottom()
+                                                         : frame.top() - available.top();
+            QVERIFY(hint.height() - view->height() + natural.height() > room);
+            const QSize smallest = drawn->SizeAt(ratio * kSmallestHintShrink, QToolTip::font());
+            QVERIFY(view->width() >= std::floor(smallest.width() / ratio));
+            // Cut, where even 60 % is too tall: the hint fills the room.
+            QVERIFY(view->height() >= std::floor(smallest.height() / ratio) ||
+                    hint.height() >= room);
+        }
+        QVERIFY(view->width() <= natural.width() && view->height() <= natural.height());
     }
 }
 
@@ -999,12 +1112,27 @@ void WindowTest::escDismissesTheHint()
     QVERIFY(!HintShown());
     QCOMPARE(QApplication::focusWidget(), focused);
     QCOMPARE(Text("Edit3"), QString("1 2 3"));
-    QCOMPARE(Marks("Edit1"), QString("4-5 place;"));
+    QCOMPARE(Marks("Edit1"), QString("4-7 place;"));
     QTest::qWait(1000); // longer than a tooltip's wait
     QVERIFY(!HintShown());
     // The pointer coming back to rest, or the focus coming back, shows it again.
     ShowHint(how);
     QVERIFY(PictureShown());
+}
+
+// With no room beside the window, the hint lies below or above Edit3 alone, off the field.
+void WindowTest::hintGoesBesideTheFieldWhereTheWindowFillsTheScreen()
+{
+    const QRect available = form_->Handle()->screen()->availableGeometry();
+    form_->Handle()->setGeometry(available);
+    QTRY_VERIFY(form_->Handle()->frameGeometry().height() >= available.height());
+    Compare("1 2 2 0 3 0", "1 2 3 0 2 0");
+    ShowHint("focus");
+    QVERIFY(PictureShown());
+    const QRect hint = Hint()->geometry();
+    const QRect field(Field("Edit3")->mapToGlobal(QPoint(0, 0)), Field("Edit3")->size());
+    QVERIFY(!hint.intersects(field));
+    QVERIFY(available.contains(hint));
 }
 
 void WindowTest::hintStaysWhileThePointerOrTheFocusIsOnIt_data()
@@ -1022,8 +1150,12 @@ void WindowTest::hintStaysWhileThePointerOrTheFocusIsOnIt()
     Compare("1 2 2 0 3 0", "1 2 3 0 2 0");
     QTest::mouseMove(Field("Edit3"), QPoint(20, 10));
     ShowHint(how);
-    // Down from the field onto the hint, which touches it.
+    // Down from the field onto the hint, over the strip of the window between them.
     QTest::mouseMove(Field("Edit3"), QPoint(20, Field("Edit3")->height() - 1));
+    QTest::mouseMove(form_->Handle(),
+                     QPoint(Field("Edit3")->x() + 20, form_->Handle()->height() - 1));
+    QTest::qWait(300);
+    QVERIFY(HintShown());
     QTest::mouseMove(Hint(), QPoint(20, 2));
     QTest::qWait(300);
     QVERIFY(HintShown());
@@ -1090,6 +1222,180 @@ void WindowTest::errorLeavesNoPictureOfThePreviousAnswer()
     ShowHint("pointer");
     QVERIFY(!HintText().isEmpty());
     QVERIFY(!PictureShown());
+}
+
+void WindowTest::f8InTheResultStepsThroughTheDifferences_data()
+{
+    QTest::addColumn<QString>("keys"); // F8 as "+", Shift+F8 as "-"
+    QTest::addColumn<int>("current");  // the entry then shown, from 1
+    QTest::newRow("after the click, the first") << "" << 1;
+    QTest::newRow("F8, the second") << "+" << 2;
+    QTest::newRow("F8 twice, the last") << "++" << 3;
+    QTest::newRow("F8 past the last, round to the first") << "+++" << 1;
+    QTest::newRow("Shift+F8 before the first, round to the last") << "-" << 3;
+    QTest::newRow("Shift+F8 twice, the second") << "--" << 2;
+    QTest::newRow("there and back") << "++-" << 2;
+    QTest::newRow("round both ways") << "+++---" << 1;
+}
+
+// Three renamed leaves, one entry each: F8 and Shift+F8 in Edit3 put both fields' cursors at the
+// entry and mark it apart from the others, while the focus stays in Edit3, whose hint and
+// accessible description name it.
+void WindowTest::f8InTheResultStepsThroughTheDifferences()
+{
+    QFETCH(QString, keys);
+    QFETCH(int, current);
+    const auto [first, second] = RenamedLeaves(5, {0, 2, 4});
+    Compare(first.c_str(), second.c_str());
+    QCOMPARE(Text("Edit3"), QString("1"));
+    Field("Edit3")->setFocus();
+    for (const QChar key : keys) {
+        StepKey(Field("Edit3"), key == '+');
+    }
+    QCOMPARE(QApplication::focusWidget(), Field("Edit3"));
+    const std::size_t at = LeafLabelAt(5, (current - 1) * 2);
+    for (const char* name : {"Edit1", "Edit2"}) {
+        QCOMPARE(Field(name)->cursorPosition(), at);
+        QCOMPARE(Field(name)->marks().size(), std::size_t{3});
+        QCOMPARE(Field(name)->marks().front().begin, at);
+        QCOMPARE(Field(name)->marks().front().role, TextMarkRole::Place);
+        for (std::size_t k = 1; k < 3; ++k) {
+            QCOMPARE(Field(name)->marks()[k].role, TextMarkRole::Context);
+        }
+    }
+    const QString description = Field("Edit3")->accessibleDescription();
+    QVERIFY2(description.contains(QString("Rozdíl %1 z 3: jiná hodnota v uzlu č. %2: 1. strom "
+                                          "tam má %3 a 2. strom 99")
+                                      .arg(current)
+                                      .arg(2 + (current - 1) * 2)
+                                      .arg(10 + (current - 1) * 2)),
+             qPrintable(description));
+    QVERIFY2(description.startsWith("Stromy se liší víc než jednou změnou: "),
+             qPrintable(description));
+    QVERIFY2(description.contains("Stromy se liší na 3 místech: 3× jiná hodnota") ||
+                 description.contains("Stromy se liší na 3 místech: jiná hodnota"),
+             qPrintable(description));
+    QCOMPARE(Field("Edit3")->toolTip(), AnswerHint(description, true, true));
+}
+
+// Entries far apart in long texts: each step scrolls both fields to its entry.
+void WindowTest::fieldsScrollToTheCurrentDifference()
+{
+    constexpr int kLeaves = 200'000;
+    const auto [first, second] = RenamedLeaves(kLeaves, {1, kLeaves - 2});
+    Compare(first.c_str(), second.c_str());
+    Field("Edit3")->setFocus();
+    for (const int leaf : {kLeaves - 2, 1, kLeaves - 2}) {
+        StepKey(Field("Edit3"), leaf != 1);
+        QApplication::processEvents();
+        for (const char* name : {"Edit1", "Edit2"}) {
+            const LineEditor* field = Field(name);
+            QCOMPARE(field->cursorPosition(), LeafLabelAt(kLeaves, leaf));
+            const QRect place = field->characterRect(field->cursorPosition());
+            QVERIFY2(!place.isEmpty() && field->rect().contains(place), name);
+        }
+    }
+}
+
+// In Edit1 and Edit2, F8 goes from mark to mark in text order, and the list stays where it is.
+void WindowTest::f8InATreeFieldStillGoesFromMarkToMark()
+{
+    const auto [first, second] = RenamedLeaves(5, {0, 2, 4});
+    Compare(first.c_str(), second.c_str());
+    const QString description = Field("Edit3")->accessibleDescription();
+    Field("Edit1")->setFocus();
+    StepKey(Field("Edit1"), true);
+    QCOMPARE(Field("Edit1")->cursorPosition(), LeafLabelAt(5, 2));
+    StepKey(Field("Edit1"), false);
+    StepKey(Field("Edit1"), false);
+    QCOMPARE(Field("Edit1")->cursorPosition(), LeafLabelAt(5, 4));
+    QCOMPARE(Field("Edit2")->cursorPosition(), LeafLabelAt(5, 0));
+    QCOMPARE(Field("Edit3")->accessibleDescription(), description);
+}
+
+// An edit of a tree field takes the list away with that field's marks: F8 in Edit3 then moves
+// nothing, and the sentence stays.
+void WindowTest::editOfAFieldDropsTheList()
+{
+    const auto [first, second] = RenamedLeaves(5, {0, 2, 4});
+    Compare(first.c_str(), second.c_str());
+    const QString description = Field("Edit3")->accessibleDescription();
+    Field("Edit1")->setFocus();
+    QTest::keyClick(Field("Edit1"), Qt::Key_End);
+    QTest::keyClick(Field("Edit1"), Qt::Key_7);
+    Field("Edit3")->setFocus();
+    StepKey(Field("Edit3"), true);
+    QCOMPARE(Field("Edit2")->cursorPosition(), LeafLabelAt(5, 0));
+    QVERIFY(Field("Edit1")->marks().empty());
+    QCOMPARE(Field("Edit3")->accessibleDescription(), description);
+}
+
+// The same trees: no list, no key line for it, and F8 in Edit3 does nothing.
+void WindowTest::identicalTreesHaveNoList()
+{
+    Compare("1 2 2 0 3 0", "1 2 2 0 3 0");
+    QCOMPARE(Field("Edit3")->accessibleDescription(), QString("Stromy jsou shodné."));
+    QCOMPARE(Field("Edit3")->toolTip(), QString("Stromy jsou shodné."));
+    Field("Edit3")->setFocus();
+    StepKey(Field("Edit3"), true);
+    QVERIFY(Field("Edit1")->marks().empty());
+    QCOMPARE(Field("Edit3")->accessibleDescription(), QString("Stromy jsou shodné."));
+}
+
+// The line 0: the balance first, then the list of the trees' differences.
+void WindowTest::unbalancedFirstTreeListsItsDifferences()
+{
+    Compare("1 2 2 1 3 1 4 0 5 0", "1 2 2 1 3 1 4 0 6 0");
+    QCOMPARE(Text("Edit3"), QString("0"));
+    const QString description = Field("Edit3")->accessibleDescription();
+    QVERIFY2(description.startsWith("1. strom není vyvážený: uzel č. 1 (znak 1) má podstromy "
+                                    "výšek 3 a 1."),
+             qPrintable(description));
+    QVERIFY2(description.contains(" Stromy se liší na 1 místě: jiná hodnota: v 1. stromu 5, ve 2. "
+                                  "stromu 6. Rozdíl 1 z 1: jiná hodnota v uzlu č. 5: 1. strom tam "
+                                  "má 5 a 2. strom 6 (1. strom znak 17, 2. strom znak 17)."),
+             qPrintable(description));
+    QCOMPARE(Marks("Edit1"), QString("16-17 place;"));
+    QCOMPARE(Marks("Edit2"), QString("16-17 place;"));
+    QCOMPARE(Field("Edit3")->toolTip(), AnswerHint(description, true, true));
+}
+
+void WindowTest::hintShowsTheCurrentDifference_data()
+{
+    QTest::addColumn<int>("renamed");
+    QTest::addColumn<bool>("back");   // Shift+F8 from the first, else F8
+    QTest::addColumn<int>("current"); // the entry then shown, from 1
+    QTest::addColumn<bool>("picture");
+    QTest::newRow("the second of three, pictured") << 3 << false << 2 << true;
+    QTest::newRow("the last of three, pictured") << 3 << true << 3 << true;
+    QTest::newRow("the 100th, the last pictured") << 100 << true << 100 << true;
+    QTest::newRow("the 101st, the sentence alone") << 101 << true << 101 << false;
+}
+
+// The hint, shown while the keys step, follows the current entry: its sentence, and its picture
+// for the first 100 entries.
+void WindowTest::hintShowsTheCurrentDifference()
+{
+    QFETCH(int, renamed);
+    QFETCH(bool, back);
+    QFETCH(int, current);
+    QFETCH(bool, picture);
+    std::vector<int> leaves;
+    for (int k = 0; k < renamed; ++k) {
+        leaves.push_back(2 * k);
+    }
+    const auto [first, second] = RenamedLeaves(2 * renamed, leaves);
+    Compare(first.c_str(), second.c_str());
+    ShowHint("focus");
+    StepKey(Field("Edit3"), !back);
+    QTRY_VERIFY(HintText().contains(QString("Rozdíl %1 z %2: ").arg(current).arg(renamed)));
+    QCOMPARE(HintText(), Field("Edit3")->toolTip());
+    QCOMPARE(PictureShown(), picture);
+    if (picture) {
+        const auto* view = Hint()->findChild<QWidget*>("HintPicture");
+        QVERIFY(view->geometry().top() >
+                Hint()->findChild<QLabel*>("HintText")->geometry().bottom());
+    }
 }
 
 QTEST_MAIN(WindowTest)

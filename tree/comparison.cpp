@@ -11,7 +11,7 @@ struct NoPlaces {
     void Read(const tPole&, int) {}
     void Refused(const tPole&, int) {}
     void RangeFailed(RangeError&, const tPole&, int) {}
-    void Unbalanced(const tStrom&) {}
+    void Unbalanced(const tStrom&, const tStrom&) {}
     void Compared(const tStrom&, const tStrom&, const ComparisonState&, const DifferenceFinding&) {}
 };
 

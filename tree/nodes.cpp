@@ -15,7 +15,8 @@
 // Heights come from one pass over a node's run of descendants in reverse: every child stands
 // after its parent, so its height is known by the time the parent is reached. The pairwise
 // height test at a node holds exactly when its highest and its lowest child differ by at most
-// one.
+// one. The build that also tests the balance takes each height instead as the subtree under it
+// is completed, from the heights of its children kept on the stack of open parents.
 
 #include "tree/tree.h"
 
@@ -156,16 +157,72 @@ tStrom BuildTreeOf(const tPole& sequence, std::size_t nodeCount)
     return tree;
 }
 
-} // namespace
+// A node of two or more children whose subtree is still being built: the slot of its next child,
+// how many of its children are not yet complete, the highest and lowest heights among those that
+// are, and how many nodes of a single child stand between it and the node being built. A node
+// of one child is as high as its child plus one and balanced whatever that child is, so such
+// nodes are only counted: a chain takes one entry.
+struct OpenParent {
+    std::uint32_t nextSlot;
+    std::uint32_t toComplete;
+    std::int32_t highest;
+    std::int32_t lowest;
+    std::int32_t singles;
+};
 
-RangeError::RangeError() : std::runtime_error("Range check error") {}
-
-tStrom BuildTree(const tPole& sequence)
+// BuildTreeOf with the balance test made on the way: a node's subtree is complete when its last
+// leaf in preorder is built, and its height then goes up to its parent, O(1) per node beyond the
+// build. `balanced` tells whether every node's children differ in height by at most one.
+tStrom BuildBalancedTreeOf(const tPole& sequence, std::size_t nodeCount, bool& balanced)
 {
-    return BuildTreeOf(sequence, CountTreeNodes(sequence));
+    tStrom tree;
+    tree.nodes.resize(nodeCount);
+    tUzel* const nodes = tree.nodes.data();
+    // Every open parent has a child off the path from the root, so at most half the nodes are
+    // open at once; entry 0 is the root's stand-in parent, which waits for one child more than
+    // it has and so is never completed. Left uninitialised, as in BuildTreeOf.
+    const std::unique_ptr<OpenParent[]> open(new OpenParent[nodeCount / 2 + 2]);
+    constexpr std::int32_t kNoHeight = std::numeric_limits<std::int32_t>::max();
+    open[0] = {0, 2, 0, kNoHeight, 0};
+    std::size_t top = 0;
+    std::uint32_t slot = 0;
+    std::uint32_t freeSlot = 1;
+    bool allBalanced = true;
+    for (std::size_t k = 0; k < nodeCount; ++k) {
+        const auto count = static_cast<std::uint32_t>(sequence[2 * k + 1]);
+        nodes[slot] = {sequence[2 * k], {nodes + freeSlot, count}};
+        if (count > 1) {
+            open[++top] = {freeSlot + 1, count, 0, kNoHeight, 0};
+            slot = freeSlot;
+        } else if (count == 1) {
+            ++open[top].singles;
+            slot = freeSlot;
+        } else {
+            std::int32_t height = 1;
+            while (true) {
+                OpenParent& parent = open[top];
+                height += parent.singles;
+                parent.singles = 0;
+                parent.highest = std::max(parent.highest, height);
+                parent.lowest = std::min(parent.lowest, height);
+                if (--parent.toComplete != 0) {
+                    break;
+                }
+                allBalanced = allBalanced && parent.highest - parent.lowest <= 1;
+                height = parent.highest + 1;
+                --top;
+            }
+            slot = open[top].nextSlot++;
+        }
+        freeSlot += count;
+    }
+    balanced = allBalanced;
+    return tree;
 }
 
-tStrom BuildTree(const tPole& sequence, const SequenceShape& shape)
+// The number of nodes of the tree of a sequence of `shape`, which encodes one without a
+// negative count.
+std::size_t NodeCountOf(const SequenceShape& shape)
 {
     if (!shape.encodesTree) {
         throw std::invalid_argument("BuildTree: the sequence does not encode a tree");
@@ -177,7 +234,26 @@ tStrom BuildTree(const tPole& sequence, const SequenceShape& shape)
     if (nodeCount > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
         throw std::length_error("BuildTree: the tree has too many nodes");
     }
-    return BuildTreeOf(sequence, nodeCount);
+    return nodeCount;
+}
+
+} // namespace
+
+RangeError::RangeError() : std::runtime_error("Range check error") {}
+
+tStrom BuildTree(const tPole& sequence)
+{
+    return BuildTreeOf(sequence, CountTreeNodes(sequence));
+}
+
+tStrom BuildTree(const tPole& sequence, const SequenceShape& shape)
+{
+    return BuildTreeOf(sequence, NodeCountOf(shape));
+}
+
+tStrom BuildTree(const tPole& sequence, const SequenceShape& shape, bool& balanced)
+{
+    return BuildBalancedTreeOf(sequence, NodeCountOf(shape), balanced);
 }
 
 std::int32_t TreeHeight(const tUzel& node, std::int32_t depth)

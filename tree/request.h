@@ -48,7 +48,7 @@ private:
 //       the sequence of that text encodes no tree; the line is "-1".
 //   RangeFailed(RangeError& error, const tPole& sequence, int text)
 //       building that text's tree met a negative child count; the error is rethrown after.
-//   Unbalanced(const tStrom& firstTree)
+//   Unbalanced(const tStrom& firstTree, const tStrom& secondTree)
 //       the first tree is not balanced; the line is "0".
 //   Compared(const tStrom& firstTree, const tStrom& secondTree, const ComparisonState& state,
 //            const DifferenceFinding& finding)
@@ -70,9 +70,13 @@ std::string RunRequest(std::string_view first, std::string_view second, Observer
         observer.Read(read.sequence, which);
         return read;
     };
-    const auto build = [&observer](const SequenceRead& read, int which) {
+    // The first tree's balance is tested while it is built; only the ladder's step for it looks
+    // at the answer.
+    bool firstBalanced = false;
+    const auto build = [&observer, &firstBalanced](const SequenceRead& read, int which) {
         try {
-            return BuildTree(read.sequence, read.shape);
+            return which == 1 ? BuildTree(read.sequence, read.shape, firstBalanced)
+                              : BuildTree(read.sequence, read.shape);
         } catch (RangeError& error) {
             observer.RangeFailed(error, read.sequence, which);
             throw;
@@ -92,8 +96,8 @@ std::string RunRequest(std::string_view first, std::string_view second, Observer
     tPole().swap(firstRead.sequence);
     const tStrom secondTree = build(secondRead, 2);
     tPole().swap(secondRead.sequence);
-    if (!IsBalanced(firstTree.nodes.front())) {
-        observer.Unbalanced(firstTree);
+    if (!firstBalanced) {
+        observer.Unbalanced(firstTree, secondTree);
         return "0";
     }
     ComparisonState state;

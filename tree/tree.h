@@ -232,6 +232,11 @@ tStrom BuildTree(const tPole& sequence);
 // encodes no tree. A shape that is not the sequence's is undefined.
 tStrom BuildTree(const tPole& sequence, const SequenceShape& shape);
 
+// The same tree, and in `balanced` what IsBalanced would say of its root: the heights are taken
+// as the nodes are built, each subtree's once it is complete, so no second walk is made. The
+// same errors; beyond the build O(1) per node, and a stack of at most one entry per two nodes.
+tStrom BuildTree(const tPole& sequence, const SequenceShape& shape, bool& balanced);
+
 // `depth` plus the number of nodes on the longest path from `node` down to a leaf.
 // `node` belongs to a tree made by BuildTree. O(size of the subtree).
 std::int32_t TreeHeight(const tUzel& node, std::int32_t depth);

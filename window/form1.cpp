@@ -1,8 +1,10 @@
 // The window's layout, at 96 pixels per inch, and its one event.
 //
 // A click runs one request and shows its line; then it marks where the answer is in the two
-// fields, says it in Edit3's hint and draws it there. An edit of either field takes the drawing
-// away with that field's marks; the sentence stays. An error leaves the handler uncaught, for the
+// fields, says it in Edit3's hint and draws it there. Where the trees differ, the marks, the
+// drawing and the hint's last part are those of the list of every difference, one entry at a
+// time, which F8 and Shift+F8 in Edit3 step through (window/difference_list.h). An edit of either
+// field takes the drawing and the list away with that field's marks; the sentence stays. An error leaves the handler uncaught, for the
 // application's report to show; the follow-up queued before the request marks its token once
 // the report is dismissed, and Edit3's hint then says that the request ended so, and where.
 //
@@ -29,6 +31,7 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -61,10 +64,12 @@ std::vector<TextMark> FieldMarks(const std::vector<Mark>& marks)
 }
 
 // The result field's hint after an answer: the sentence, and where the fields hold marks, the
-// keys that go from mark to mark.
-std::string HintOf(const std::string& sentence, bool marked)
+// keys that go from mark to mark, and where there is a list of differences, the keys that step
+// through it.
+std::string HintOf(const std::string& sentence, bool marked, bool listed = false)
 {
-    return marked ? sentence + '\n' + MarkKeysSentence() : sentence;
+    std::string hint = marked ? sentence + '\n' + MarkKeysSentence() : sentence;
+    return listed ? hint + '\n' + DifferenceKeysSentence() : hint;
 }
 
 // The token of a located error, in the field `text` names (1 or 2); no marks elsewhere, nor
@@ -119,6 +124,7 @@ TForm1::TForm1() : TForm("Form1")
     Button1.OnClick = [this](TControl& sender) { Button1Click(sender); };
     Edit3.SetBounds(288, 26, 121, 21);
     Edit3.SetAccessibleName("Výsledek porovnání");
+    Edit3.OnStep = [this](TControl& sender, bool forward) { Edit3Step(sender, forward); };
     Timer1.SetInterval(1000);
     Timer1.OnTimer = [this](TTimer& sender) { Timer1Timer(sender); };
 }
@@ -127,8 +133,9 @@ void TForm1::Button1Click(TControl& /*sender*/)
 {
     // Started before the request too, so that the wait runs also when an error leaves it.
     Timer1.Start();
-    // The previous answer's picture goes first, so that an error leaves none.
+    // The previous answer's picture and list go first, so that an error leaves none.
     Edit3.SetHintPicture(nullptr);
+    differences_.Clear();
     // Read in place: the fields do not change while the request runs.
     std::string firstCopy;
     std::string secondCopy;
@@ -138,24 +145,54 @@ void TForm1::Button1Click(TControl& /*sender*/)
     // An error leaves this handler for the report; the bad token is marked once it is gone.
     AfterErrorReport(
         [this](const std::exception& error) { MarkError(error, Edit1, Edit2, Edit3); });
-    const Answer answer = RunComparisonWithPlaces(first, second);
+    Answer answer = RunComparisonWithPlaces(first, second);
     // From its start, as the platform's edit shows a new text: the verdict that opens the line
     // stays in view however long the labels after it.
     Edit3.SetText(answer.line);
     Edit3.SetSelStart(0);
     Timer1.Start();
+    answerSentence_ = AnswerSentence(answer.places, first, second);
+    differences_.Reset(std::move(answer.differences));
+    if (!differences_.Empty()) {
+        ShowDifference(first, second);
+        return;
+    }
     Edit1.SetMarks(FieldMarks(answer.places.firstMarks));
     Edit2.SetMarks(FieldMarks(answer.places.secondMarks));
-    const std::string sentence = AnswerSentence(answer.places, first, second);
-    Edit3.SetHint(
-        HintOf(sentence, !answer.places.firstMarks.empty() || !answer.places.secondMarks.empty()));
+    Edit3.SetHint(HintOf(answerSentence_, !answer.places.firstMarks.empty() ||
+                                              !answer.places.secondMarks.empty()));
     Edit3.SetHintPicture(AnswerPicture(answer.places.excerpt, first, second));
-    Edit3.SetAccessibleDescription(sentence);
+    Edit3.SetAccessibleDescription(answerSentence_);
 }
 
 void TForm1::FieldChange(TControl& /*sender*/)
 {
     Edit3.SetHintPicture(nullptr);
+    differences_.Clear();
+}
+
+void TForm1::Edit3Step(TControl& /*sender*/, bool forward)
+{
+    if (differences_.Empty()) {
+        return;
+    }
+    differences_.Step(forward);
+    std::string firstCopy;
+    std::string secondCopy;
+    ShowDifference(Edit1.TextView(firstCopy), Edit2.TextView(secondCopy));
+}
+
+void TForm1::ShowDifference(std::string_view first, std::string_view second)
+{
+    Edit1.SetMarks(differences_.Marks(1, first));
+    Edit2.SetMarks(differences_.Marks(2, second));
+    const std::string sentence =
+        answerSentence_ + ' ' +
+        DifferencesSentence(differences_.All(), differences_.CurrentIndex(), first, second);
+    Edit3.SetHint(HintOf(sentence, true, true));
+    const AnswerExcerpt* excerpt = differences_.CurrentExcerpt();
+    Edit3.SetHintPicture(excerpt != nullptr ? AnswerPicture(*excerpt, first, second) : nullptr);
+    Edit3.SetAccessibleDescription(sentence);
 }
 
 void TForm1::Timer1Timer(TTimer& /*sender*/)

@@ -7,10 +7,15 @@
 #include "window/sentence.h"
 
 #include "editor/utf8.h"
+#include "window/difference_list.h"
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <optional>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -207,6 +212,188 @@ QString DifferenceClauses(const AnswerPlaces& places, std::string_view first,
     return clauses.join("; ");
 }
 
+// The Czech form of a count: one for 1, few for 2 to 4, many for the rest; each a text of
+// its own, which the translation gives as its language counts.
+const char* CountForm(std::size_t count, const char* one, const char* few, const char* many)
+{
+    return count == 1 ? one : (count >= 2 && count <= 4 ? few : many);
+}
+
+QString Counted(std::size_t count, const char* one, const char* few, const char* many)
+{
+    return QCoreApplication::translate("TForm1", CountForm(count, one, few, many))
+        .arg(Grouped(count));
+}
+
+// A subtree's size: "1 uzel", "3 uzly", "7 uzlů".
+QString NodeCount(std::size_t size)
+{
+    return Counted(size, QT_TRANSLATE_NOOP("TForm1", "%1 uzel"),
+                   QT_TRANSLATE_NOOP("TForm1", "%1 uzly"), QT_TRANSLATE_NOOP("TForm1", "%1 uzlů"));
+}
+
+// The side of an entry that holds its subtree: tree 2's for Added, else tree 1's.
+const ChangeSide& HoldingSide(const Change& change)
+{
+    return change.kind == ChangeKind::Added ? change.second : change.first;
+}
+
+// What makes two entries the same change for the summary: the kind, the labels and the size.
+using ChangeKey = std::tuple<ChangeKind, std::int64_t, std::int64_t, std::size_t>;
+
+ChangeKey KeyOf(const Change& change)
+{
+    switch (change.kind) {
+    case ChangeKind::ChangedLabel:
+        return {change.kind, change.first.label, change.second.label, 0};
+    case ChangeKind::ReplacedRun:
+        return {change.kind, 0, 0, 0};
+    case ChangeKind::Removed:
+    case ChangeKind::Added:
+    case ChangeKind::Moved:
+        break;
+    }
+    const ChangeSide& side = HoldingSide(change);
+    return {change.kind, side.label, 0, side.size};
+}
+
+// One change of the summary, without its count.
+QString ChangeInShort(const Change& change)
+{
+    const ChangeSide& side = HoldingSide(change);
+    switch (change.kind) {
+    case ChangeKind::ChangedLabel:
+        return QCoreApplication::translate("TForm1",
+                                           "jiná hodnota: v 1. stromu %1, ve 2. stromu %2")
+            .arg(QString::number(change.first.label), QString::number(change.second.label));
+    case ChangeKind::Removed:
+        return QCoreApplication::translate("TForm1", "podstrom %1 jen v 1. stromu (%2)")
+            .arg(QString::number(side.label), NodeCount(side.size));
+    case ChangeKind::Added:
+        return QCoreApplication::translate("TForm1", "podstrom %1 jen ve 2. stromu (%2)")
+            .arg(QString::number(side.label), NodeCount(side.size));
+    case ChangeKind::Moved:
+        return QCoreApplication::translate("TForm1", "přesunutý podstrom %1 (%2)")
+            .arg(QString::number(side.label), NodeCount(side.size));
+    case ChangeKind::ReplacedRun:
+        break;
+    }
+    return QCoreApplication::translate("TForm1", "nezarovnaný úsek potomků");
+}
+
+// The kept entries counted by change, the most frequent first (of equal counts, the one met
+// first), at most kShown of them and an ellipsis for the rest.
+QString ChangesInShort(const std::vector<Change>& changes)
+{
+    constexpr std::size_t kShown = 3;
+    struct Group {
+        ChangeKey key;
+        std::size_t first; // the index of its first entry
+        std::size_t count;
+    };
+    std::vector<std::pair<ChangeKey, std::size_t>> keyed;
+    keyed.reserve(changes.size());
+    for (std::size_t k = 0; k < changes.size(); ++k) {
+        keyed.emplace_back(KeyOf(changes[k]), k);
+    }
+    std::sort(keyed.begin(), keyed.end());
+    std::vector<Group> groups;
+    for (const auto& [key, index] : keyed) {
+        if (groups.empty() || groups.back().key != key) {
+            groups.push_back({key, index, 0});
+        }
+        ++groups.back().count;
+    }
+    std::sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
+        return a.count != b.count ? a.count > b.count : a.first < b.first;
+    });
+    QStringList shown;
+    for (std::size_t k = 0; k < groups.size() && k < kShown; ++k) {
+        const QString change = ChangeInShort(changes[groups[k].first]);
+        shown << (groups[k].count == 1 ? change
+                                       : QCoreApplication::translate("TForm1", "%1× %2")
+                                             .arg(Grouped(groups[k].count), change));
+    }
+    if (groups.size() > kShown) {
+        shown << QStringLiteral("…");
+    }
+    return shown.join(QStringLiteral("; "));
+}
+
+// A subtree where it stands: "uzel č. 12 (znak 23), potomek uzlu č. 10".
+QString SubtreeAt(const ChangeSide& side, std::string_view text)
+{
+    if (side.parent == 0) {
+        return QCoreApplication::translate("TForm1", "uzel č. %1 (znak %2)")
+            .arg(Grouped(side.node), PositionOf(text, side.span.begin));
+    }
+    return QCoreApplication::translate("TForm1", "uzel č. %1 (znak %2), potomek uzlu č. %3")
+        .arg(Grouped(side.node), PositionOf(text, side.span.begin), Grouped(side.parent));
+}
+
+// The slot a subtree of the other tree would stand in: among the children of `side.node`,
+// before its first child or after the one before the slot.
+QString SlotAt(const ChangeSide& side, std::string_view text)
+{
+    // The character that the field's mark of the slot starts at.
+    const QString position = PositionOf(text, ShownSpan(side.span, text).begin);
+    if (side.slot == 0) {
+        return QCoreApplication::translate("TForm1", "jako 1. potomek uzlu č. %1 (znak %2)")
+            .arg(Grouped(side.node), position);
+    }
+    return QCoreApplication::translate("TForm1", "za %1. potomkem uzlu č. %2 (znak %3)")
+        .arg(Grouped(side.slot), Grouped(side.node), position);
+}
+
+// A run of children of a replaced run: "3. až 40. potomek uzlu č. 2 (120 uzlů, od znaku 5)".
+QString RunAt(const ChangeSide& side, std::string_view text)
+{
+    const ChildRange run{side.slot, side.slotEnd};
+    if (run.size() == 0) {
+        return QCoreApplication::translate("TForm1", "žádný potomek uzlu č. %1 (znak %2)")
+            .arg(Grouped(side.node), PositionOf(text, side.span.begin));
+    }
+    return QCoreApplication::translate("TForm1", "%1 potomek uzlu č. %2 (%3, od znaku %4)")
+        .arg(ChildrenText(run), Grouped(side.node), NodeCount(side.size),
+             PositionOf(text, side.span.begin));
+}
+
+// One entry in full.
+QString ChangeInFull(const Change& change, std::string_view first, std::string_view second)
+{
+    const ChangeSide& one = change.first;
+    const ChangeSide& two = change.second;
+    switch (change.kind) {
+    case ChangeKind::ChangedLabel:
+        return QCoreApplication::translate(
+                   "TForm1", "jiná hodnota %1: 1. strom tam má %2 a 2. strom %3 (1. strom znak "
+                             "%4, 2. strom znak %5)")
+            .arg(AtNodes(one.node, two.node), QString::number(one.label),
+                 QString::number(two.label), PositionOf(first, one.span.begin),
+                 PositionOf(second, two.span.begin));
+    case ChangeKind::Removed:
+        return QCoreApplication::translate(
+                   "TForm1", "1. strom má navíc podstrom %1 (%2): %3; ve 2. stromu by stál %4")
+            .arg(QString::number(one.label), NodeCount(one.size), SubtreeAt(one, first),
+                 SlotAt(two, second));
+    case ChangeKind::Added:
+        return QCoreApplication::translate(
+                   "TForm1", "2. strom má navíc podstrom %1 (%2): %3; v 1. stromu by stál %4")
+            .arg(QString::number(two.label), NodeCount(two.size), SubtreeAt(two, second),
+                 SlotAt(one, first));
+    case ChangeKind::Moved:
+        return QCoreApplication::translate(
+                   "TForm1", "přesunutý podstrom %1 (%2): v 1. stromu %3, ve 2. stromu %4")
+            .arg(QString::number(one.label), NodeCount(one.size), SubtreeAt(one, first),
+                 SubtreeAt(two, second));
+    case ChangeKind::ReplacedRun:
+        break;
+    }
+    return QCoreApplication::translate("TForm1", "úsek potomků, příliš dlouhý na zarovnání, "
+                                                 "nebyl zarovnán: v 1. stromu %1, ve 2. stromu %2")
+        .arg(RunAt(one, first), RunAt(two, second));
+}
+
 } // namespace
 
 std::size_t CharacterPosition(std::string_view text, std::size_t offset)
@@ -304,4 +491,40 @@ std::string MarkKeysSentence()
 {
     return ToUtf8(QCoreApplication::translate(
         "TForm1", "F8 a Shift+F8 přesunou kurzor v poli na další a předchozí označené místo."));
+}
+
+std::string DifferencesSentence(const Differences& differences, std::size_t current,
+                                std::string_view first, std::string_view second)
+{
+    const std::vector<Change>& changes = differences.changes;
+    if (changes.empty()) {
+        return {};
+    }
+    QString sentence =
+        differences.total == 1
+            ? QCoreApplication::translate("TForm1", "Stromy se liší na 1 místě: %1.")
+                  .arg(ChangesInShort(changes))
+            : QCoreApplication::translate("TForm1", "Stromy se liší na %1 místech: %2.")
+                  .arg(Grouped(differences.total), ChangesInShort(changes));
+    if (differences.total > changes.size()) {
+        const std::size_t more = differences.total - changes.size();
+        sentence += QLatin1Char(' ') +
+                    QCoreApplication::translate("TForm1", "Označeno je prvních %1, %2 už ne.")
+                        .arg(Grouped(changes.size()),
+                             Counted(more, QT_TRANSLATE_NOOP("TForm1", "další %1 místo"),
+                                     QT_TRANSLATE_NOOP("TForm1", "další %1 místa"),
+                                     QT_TRANSLATE_NOOP("TForm1", "dalších %1 míst")));
+    }
+    const std::size_t shown = std::min(current, changes.size() - 1);
+    sentence += QLatin1Char(' ') +
+                QCoreApplication::translate("TForm1", "Rozdíl %1 z %2: %3.")
+                    .arg(Grouped(shown + 1), Grouped(differences.total),
+                         ChangeInFull(changes[shown], first, second));
+    return ToUtf8(sentence);
+}
+
+std::string DifferenceKeysSentence()
+{
+    return ToUtf8(QCoreApplication::translate(
+        "TForm1", "F8 a Shift+F8 v poli výsledku přejdou na další a předchozí rozdíl."));
 }

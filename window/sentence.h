@@ -2,6 +2,7 @@
 
 // What an answer means and where, in one sentence for a person: the result field's hint.
 
+#include "explain/differences.h"
 #include "explain/where.h"
 
 #include <cstddef>
@@ -29,3 +30,16 @@ std::string ErrorSentence(int text, std::string_view source, std::size_t offset,
 
 // The hint's line that names the keys which move a field's cursor from mark to mark. O(1).
 std::string MarkKeysSentence();
+
+// What follows AnswerSentence when the trees differ: the list of every difference summed up
+// (how many places, equal changes counted together, how many more than the kept ones there
+// are), then entry `current` of the kept ones (from 0): "Rozdíl 3 z 17: ...", which names its
+// node in each tree, its characters and a subtree's size. Empty when the list is (the trees
+// are the same, or no two trees were built). The texts are those the answer came from.
+// O(kept entries · log) for the summary, which sorts them by change.
+std::string DifferencesSentence(const Differences& differences, std::size_t current,
+                                std::string_view first, std::string_view second);
+
+// The hint's line that names the keys which step the result field through the differences.
+// O(1).
+std::string DifferenceKeysSentence();

@@ -20,6 +20,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -372,9 +373,21 @@ bool FindPath(const TreeNode& from, const Wanted& wanted, std::vector<const Tree
     return false;
 }
 
+// A run of a path between two kept nodes: its nodes, the depths [start, end) they stand at, and
+// the depths [foldBegin, foldEnd) it folds (none where it is drawn whole).
+struct PlainRun {
+    std::vector<const Node*> nodes;
+    std::size_t start = 0;
+    std::size_t end = 0;
+    std::size_t foldBegin = 0;
+    std::size_t foldEnd = 0;
+};
+
 class ExcerptWriter {
 public:
-    ExcerptWriter(const Node& root, const std::vector<Focus>& focuses)
+    // Writes the boxes at once unless `later`, when WriteBoxes does once the runs are folded.
+    ExcerptWriter(const Node& root, const std::vector<Focus>& focuses, bool later = false)
+        : root_(root)
     {
         // A node named twice is one focus: the stronger tint, children if either asks, the
         // first run.
@@ -411,19 +424,47 @@ public:
             if (!KeptAnyway(node)) {
                 continue;
             }
-            std::vector<const Node*> run;
+            PlainRun run;
             for (const Node* up = Parent(node); up != nullptr && !KeptAnyway(up); up = Parent(up)) {
-                run.insert(run.begin(), up);
+                run.nodes.insert(run.nodes.begin(), up);
             }
-            if (run.size() > 6) {
-                foldAfter_[run[1]] = {run.size() - 5, run[run.size() - 3]};
+            if (run.nodes.empty()) {
+                continue;
+            }
+            std::size_t depth = 0;
+            for (const Node* up = Parent(run.nodes.front()); up != nullptr; up = Parent(up)) {
+                ++depth;
+            }
+            run.start = run.foldBegin = run.foldEnd = depth;
+            run.end = depth + run.nodes.size();
+            if (run.nodes.size() > 6) {
+                run.foldBegin = depth + 2;
+                run.foldEnd = run.end - 3;
+            }
+            runs.push_back(run);
+        }
+        std::sort(runs.begin(), runs.end(), [](const PlainRun& a, const PlainRun& b) {
+            return a.nodes.front()->number < b.nodes.front()->number;
+        });
+        if (!later) {
+            WriteBoxes();
+        }
+    }
+
+    void WriteBoxes()
+    {
+        for (const PlainRun& run : runs) {
+            if (run.foldBegin < run.foldEnd) {
+                foldAfter_[run.nodes[run.foldBegin - run.start - 1]] = {
+                    run.foldEnd - run.foldBegin, run.nodes[run.foldEnd - run.start]};
             }
         }
-        Write(root, kNoParent);
+        Write(root_, kNoParent);
     }
 
     TreeExcerpt excerpt;
     std::map<const Node*, std::size_t> boxOf;
+    std::vector<PlainRun> runs; // in preorder of their first nodes
 
 private:
     const Node* Parent(const Node* node) const
@@ -467,6 +508,14 @@ private:
         return k;
     }
 
+    // A fold of `count` children of box `box`, where there are any.
+    void FoldChildren(std::size_t box, std::size_t count)
+    {
+        if (count > 0) {
+            excerpt.boxes[Box(ExcerptBoxKind::FoldedSiblings, box)].folded = count;
+        }
+    }
+
     void Write(const Node& node, std::size_t parent)
     {
         const std::size_t box = NodeBox(node, parent);
@@ -475,6 +524,7 @@ private:
             const std::size_t folded = Box(ExcerptBoxKind::FoldedPath, box);
             excerpt.boxes[folded].folded = fold->second.first;
             Write(*fold->second.second, folded);
+            FoldChildren(box, node.children.size() - 1);
             return;
         }
         const Focus* focus = FocusOf(&node);
@@ -484,10 +534,17 @@ private:
         }
         const bool around = nextToPlace || (focus != nullptr && (focus->children || focus->run));
         if (!around) {
+            // The children on the paths, and one fold after them for the others.
+            std::size_t drawn = 0;
             for (const auto& child : node.children) {
                 if (InUnion(child.get())) {
                     Write(*child, box);
+                    ++drawn;
                 }
+            }
+            // A node with none of them drawn carries a fold marker instead.
+            if (drawn > 0) {
+                FoldChildren(box, node.children.size() - drawn);
             }
             return;
         }
@@ -520,14 +577,17 @@ private:
             }
         }
         std::vector<Anchor> reach = anchors;
-        for (bool grew = true; grew && chosen.size() < 7;) {
+        // A slot counts as the child the other tree has there.
+        const std::size_t most =
+            focus != nullptr && focus->run && focus->runBegin == focus->runEnd ? 6 : 7;
+        for (bool grew = true; grew && chosen.size() < most;) {
             grew = false;
             for (Anchor& r : reach) {
-                if (chosen.size() < 7 && r.lo > 0) {
+                if (chosen.size() < most && r.lo > 0) {
                     chosen.insert(--r.lo);
                     grew = true;
                 }
-                if (chosen.size() < 7 && r.hi < count) {
+                if (chosen.size() < most && r.hi < count) {
                     chosen.insert(r.hi++);
                     grew = true;
                 }
@@ -580,15 +640,63 @@ private:
         }
     }
 
+    const Node& root_;
     std::vector<Focus> focuses_;
     std::map<const Node*, const Node*> parentOf_;
     std::map<const Node*, std::vector<const Node*>> unionChildren_;
     std::map<const Node*, std::pair<std::size_t, const Node*>> foldAfter_;
 };
 
-TreeExcerpt WriteExcerpt(const Node& root, const std::vector<Focus>& focuses)
+// The first of `runs` whose depths meet those of `run`, or the runs' count.
+std::size_t FirstMeeting(const std::vector<PlainRun>& runs, const PlainRun& run)
 {
-    return ExcerptWriter(root, focuses).excerpt;
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        if (runs[k].start < run.end && run.start < runs[k].end) {
+            return k;
+        }
+    }
+    return runs.size();
+}
+
+// Whether `run` can be drawn folding [begin, end) (none where they are equal): it keeps at
+// least 2 nodes above a fold and 3 below, and remembers at most 4 above and 6 below.
+bool CanFold(const PlainRun& run, std::size_t begin, std::size_t end)
+{
+    if (begin == end) {
+        return run.nodes.size() <= 10;
+    }
+    return begin >= run.start + 2 && end + 3 <= run.end && begin - run.start <= 3 &&
+           run.end - end <= 6;
+}
+
+// Two trees' excerpts: where a run of each is the first of the other's at its depths, both fold
+// only the depths both fold alone, or neither folds where one does not.
+std::pair<TreeExcerpt, TreeExcerpt> WriteExcerpts(const Node& rootA, const std::vector<Focus>& a,
+                                                  const Node& rootB, const std::vector<Focus>& b)
+{
+    ExcerptWriter first(rootA, a, true);
+    ExcerptWriter second(rootB, b, true);
+    for (std::size_t k = 0; k < first.runs.size(); ++k) {
+        PlainRun& mine = first.runs[k];
+        const std::size_t j = FirstMeeting(second.runs, mine);
+        if (j == second.runs.size() || FirstMeeting(first.runs, second.runs[j]) != k) {
+            continue;
+        }
+        PlainRun& theirs = second.runs[j];
+        const bool bothFold = mine.foldBegin < mine.foldEnd && theirs.foldBegin < theirs.foldEnd;
+        std::size_t begin = std::max(mine.foldBegin, theirs.foldBegin);
+        std::size_t end = std::min(mine.foldEnd, theirs.foldEnd);
+        if (!bothFold || begin >= end) {
+            begin = end = 0;
+        }
+        if (CanFold(mine, begin, end) && CanFold(theirs, begin, end)) {
+            mine.foldBegin = theirs.foldBegin = begin;
+            mine.foldEnd = theirs.foldEnd = end;
+        }
+    }
+    first.WriteBoxes();
+    second.WriteBoxes();
+    return {first.excerpt, second.excerpt};
 }
 
 // A tree as far as its text goes: each node with the children that stand in the text.
@@ -774,6 +882,175 @@ const Node& LastInPreorder(const Node& node)
 {
     return node.children.empty() ? node : LastInPreorder(*node.children.back());
 }
+
+// Every difference, the straightforward way: at a pair, a longest common subsequence of
+// identical children by a table, then in each gap the first partner with an equal label for
+// each child of tree 1 in turn, then the rest by position; removed and added subtrees that are
+// the same matched as moves afterwards, in the order met.
+class DifferenceReading {
+public:
+    explicit DifferenceReading(Differences& differences) : differences_(differences) {}
+
+    void Read(const Node& p, const Node& q)
+    {
+        if (!Same(p, q)) {
+            Pair(p, q, nullptr, 0, nullptr, 0);
+        }
+        MatchMoves();
+    }
+
+private:
+    static std::size_t Size(const Node& node)
+    {
+        std::size_t size = 1;
+        for (const auto& child : node.children) {
+            size += Size(*child);
+        }
+        return size;
+    }
+
+    static ChangeSide NodeSide(const Node& node, const Node* parent, std::size_t slot)
+    {
+        return {node.number,
+                parent == nullptr ? 0 : parent->number,
+                node.value,
+                Size(node),
+                slot,
+                slot + 1,
+                {node.label.begin, LastInPreorder(node).count.end}};
+    }
+
+    static ChangeSide SlotSide(const Node& parent, std::size_t slot)
+    {
+        const std::size_t at = slot < parent.children.size()
+                                   ? parent.children[slot]->label.begin
+                                   : LastInPreorder(parent).count.end;
+        return {parent.number, parent.number, parent.value, 0, slot, slot, {at, at}};
+    }
+
+    void Pair(const Node& p, const Node& q, const Node* pParent, std::size_t pSlot,
+              const Node* qParent, std::size_t qSlot)
+    {
+        if (p.value != q.value) {
+            ChangeSide first = NodeSide(p, pParent, pSlot);
+            ChangeSide second = NodeSide(q, qParent, qSlot);
+            first.span = p.label;
+            second.span = q.label;
+            Add({ChangeKind::ChangedLabel, first, second}, nullptr, nullptr);
+        }
+        const auto& a = p.children;
+        const auto& b = q.children;
+        // lcs[i][j]: the longest common subsequence of a[i..] and b[j..] under identity.
+        std::vector<std::vector<std::size_t>> lcs(a.size() + 1,
+                                                  std::vector<std::size_t>(b.size() + 1, 0));
+        for (std::size_t i = a.size(); i-- > 0;) {
+            for (std::size_t j = b.size(); j-- > 0;) {
+                lcs[i][j] = Same(*a[i], *b[j]) ? lcs[i + 1][j + 1] + 1
+                                               : std::max(lcs[i + 1][j], lcs[i][j + 1]);
+            }
+        }
+        std::vector<std::pair<std::size_t, std::size_t>> identical;
+        for (std::size_t i = 0, j = 0; i < a.size() && j < b.size();) {
+            if (Same(*a[i], *b[j]) && lcs[i][j] == lcs[i + 1][j + 1] + 1) {
+                identical.emplace_back(i, j);
+                ++i;
+                ++j;
+            } else if (lcs[i + 1][j] >= lcs[i][j + 1]) {
+                ++i;
+            } else {
+                ++j;
+            }
+        }
+        identical.emplace_back(a.size(), b.size());
+        std::size_t i = 0;
+        std::size_t j = 0;
+        for (const auto& [iEnd, jEnd] : identical) {
+            // In the gap: the first partner with an equal label, then by position.
+            std::vector<std::pair<std::size_t, std::size_t>> links;
+            std::size_t from = j;
+            for (std::size_t x = i; x < iEnd; ++x) {
+                for (std::size_t y = from; y < jEnd; ++y) {
+                    if (a[x]->value == b[y]->value) {
+                        links.emplace_back(x, y);
+                        from = y + 1;
+                        break;
+                    }
+                }
+            }
+            links.emplace_back(iEnd, jEnd);
+            std::vector<std::pair<std::size_t, std::size_t>> all;
+            std::size_t x = i;
+            std::size_t y = j;
+            for (const auto& [xEnd, yEnd] : links) {
+                for (; x < xEnd && y < yEnd; ++x, ++y) {
+                    all.emplace_back(x, y);
+                }
+                all.emplace_back(xEnd, yEnd);
+                x = xEnd + 1;
+                y = yEnd + 1;
+            }
+            for (const auto& [xNext, yNext] : all) {
+                for (; i < xNext; ++i) {
+                    Add({ChangeKind::Removed, NodeSide(*a[i], &p, i), SlotSide(q, j)}, a[i].get(),
+                        nullptr);
+                }
+                for (; j < yNext; ++j) {
+                    Add({ChangeKind::Added, SlotSide(p, xNext), NodeSide(*b[j], &q, j)}, nullptr,
+                        b[j].get());
+                }
+                if (i == iEnd) {
+                    break;
+                }
+                Pair(*a[i], *b[j], &p, i, &q, j);
+                ++i;
+                ++j;
+            }
+            // The identical pair that ends the gap.
+            ++i;
+            ++j;
+        }
+    }
+
+    void Add(const Change& change, const Node* removed, const Node* added)
+    {
+        entries_.push_back({change, removed, added, false});
+    }
+
+    void MatchMoves()
+    {
+        for (Entry& gone : entries_) {
+            if (gone.removed == nullptr) {
+                continue;
+            }
+            for (Entry& come : entries_) {
+                if (come.added != nullptr && !come.dropped && Same(*gone.removed, *come.added)) {
+                    gone.change.kind = ChangeKind::Moved;
+                    gone.change.second = come.change.second;
+                    come.dropped = true;
+                    break;
+                }
+            }
+        }
+        for (const Entry& entry : entries_) {
+            if (!entry.dropped) {
+                ++differences_.total;
+                if (differences_.changes.size() < kKeptChanges) {
+                    differences_.changes.push_back(entry.change);
+                }
+            }
+        }
+    }
+
+    struct Entry {
+        Change change;
+        const Node* removed;
+        const Node* added;
+        bool dropped;
+    };
+
+    Differences& differences_;
+    std::vector<Entry> entries_;
+};
 
 // One tree's side of the parting at `node`, whose children [begin, end) differ; its Place mark.
 void PartingSideOf(const Node& node, std::size_t begin, std::size_t end, bool atChildren,
@@ -990,12 +1267,12 @@ void ComparedExcerpt(const State& state, const Node& rootA, const Node& rootB, A
     default:
         return;
     }
-    places.excerpt.first = WriteExcerpt(rootA, a);
-    places.excerpt.second = WriteExcerpt(rootB, b);
+    std::tie(places.excerpt.first, places.excerpt.second) = WriteExcerpts(rootA, a, rootB, b);
 }
 
 // The request; an error ends it with a Failure.
-std::string Run(std::string_view first, std::string_view second, AnswerPlaces& places)
+std::string Run(std::string_view first, std::string_view second, AnswerPlaces& places,
+                Differences& differences)
 {
     const auto a = Tokenise(first, 1);
     const auto b = Tokenise(second, 2);
@@ -1015,6 +1292,7 @@ std::string Run(std::string_view first, std::string_view second, AnswerPlaces& p
     const auto treeA = BuildNode(a, index, 1);
     index = 0;
     const auto treeB = BuildNode(b, index, 2);
+    DifferenceReading(differences).Read(*treeA, *treeB);
     const Node* unbalanced = nullptr;
     if (!IsBalanced(*treeA, unbalanced)) {
         UnbalancedPlaces(*treeA, *unbalanced, places);
@@ -1057,8 +1335,9 @@ std::vector<std::int32_t> ParseSequence(std::string_view text)
 std::string RunComparison(std::string_view first, std::string_view second)
 {
     AnswerPlaces places;
+    Differences differences;
     try {
-        return Run(first, second, places);
+        return Run(first, second, places, differences);
     } catch (const Failure& failure) {
         throw std::runtime_error(failure.message);
     }
@@ -1068,10 +1347,11 @@ Answer RunComparisonWithPlaces(std::string_view first, std::string_view second)
 {
     Answer answer;
     try {
-        answer.outcome = Run(first, second, answer.places);
+        answer.outcome = Run(first, second, answer.places, answer.differences);
     } catch (const Failure& failure) {
         answer.outcome = "error: " + failure.message;
         answer.places = {};
+        answer.differences = {};
         answer.errorText = failure.text;
         answer.errorSpan = failure.span;
     }

@@ -23,6 +23,9 @@ std::string RunComparison(std::string_view first, std::string_view second);
 struct Answer {
     std::string outcome; // the result line, or "error: " and the error's message
     AnswerPlaces places; // when a line
+    // When both trees are built: every difference, found the straightforward way (at a gap, the
+    // first partner with an equal label).
+    Differences differences;
     int errorText = 0;   // when an error: the text (1 or 2) and the bytes of the token at fault
     TextSpan errorSpan;
 };

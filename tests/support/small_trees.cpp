@@ -217,3 +217,81 @@ std::string Outcome(Comparison compare, const std::string& first, const std::str
         return std::string("error: ") + error.what();
     }
 }
+
+namespace {
+
+SmallTree GrowLabelledTree(const Choose& choose, int& budget, std::uint32_t labels)
+{
+    SmallTree tree{static_cast<std::int32_t>(choose(labels)), {}};
+    --budget;
+    const auto wanted = static_cast<int>(choose(4));
+    for (int k = 0; k < wanted && budget > 0; ++k) {
+        tree.children.push_back(GrowLabelledTree(choose, budget, labels));
+    }
+    return tree;
+}
+
+// A node with its parent (null for the root) and its index there.
+struct NodeInTree {
+    SmallTree* node;
+    SmallTree* parent;
+    std::size_t index;
+};
+
+void CollectPlaces(SmallTree& tree, SmallTree* parent, std::size_t index,
+                   std::vector<NodeInTree>& nodes)
+{
+    nodes.push_back({&tree, parent, index});
+    for (std::size_t k = 0; k < tree.children.size(); ++k) {
+        CollectPlaces(tree.children[k], &tree, k, nodes);
+    }
+}
+
+std::vector<NodeInTree> Places(SmallTree& tree)
+{
+    std::vector<NodeInTree> nodes;
+    CollectPlaces(tree, nullptr, 0, nodes);
+    return nodes;
+}
+
+// Puts `subtree` among the children of a node drawn from `tree`, at a slot drawn too.
+void Insert(SmallTree& tree, SmallTree subtree, const Choose& choose)
+{
+    const std::vector<NodeInTree> nodes = Places(tree);
+    SmallTree& parent = *nodes[choose(static_cast<std::uint32_t>(nodes.size()))].node;
+    const auto slot = static_cast<std::ptrdiff_t>(
+        choose(static_cast<std::uint32_t>(parent.children.size() + 1)));
+    parent.children.insert(parent.children.begin() + slot, std::move(subtree));
+}
+
+} // namespace
+
+SmallTree RandomLabelledTree(const Choose& choose, int maxNodes, std::uint32_t labels)
+{
+    int budget = maxNodes;
+    return GrowLabelledTree(choose, budget, labels);
+}
+
+void EditSubtree(SmallTree& tree, const Choose& choose, std::uint32_t labels)
+{
+    std::vector<NodeInTree> nodes = Places(tree);
+    const std::uint32_t kind = nodes.size() > 1 ? choose(4) : choose(2) * 2;
+    if (kind == 0) {
+        SmallTree& node = *nodes[choose(static_cast<std::uint32_t>(nodes.size()))].node;
+        const auto other = static_cast<std::int32_t>(choose(labels - 1));
+        node.label = other >= node.label ? other + 1 : other;
+        return;
+    }
+    if (kind == 2) {
+        int budget = 1 + static_cast<int>(choose(3));
+        Insert(tree, GrowLabelledTree(choose, budget, labels), choose);
+        return;
+    }
+    const NodeInTree chosen = nodes[1 + choose(static_cast<std::uint32_t>(nodes.size() - 1))];
+    SmallTree subtree = std::move(*chosen.node);
+    chosen.parent->children.erase(chosen.parent->children.begin() +
+                                  static_cast<std::ptrdiff_t>(chosen.index));
+    if (kind == 3) {
+        Insert(tree, std::move(subtree), choose);
+    }
+}

@@ -31,6 +31,15 @@ SmallTree RandomBalancedTree(const Choose& choose, int height, int maxChildren);
 // removed, or a copy of a subtree added among its siblings.
 void EditTree(SmallTree& tree, const Choose& choose);
 
+// A tree of at most `maxNodes` nodes (at least one), of any shape, its labels drawn from
+// [0, labels).
+SmallTree RandomLabelledTree(const Choose& choose, int maxNodes, std::uint32_t labels);
+
+// One edit of a subtree, as a person edits structured data: a node's label changed (to another
+// from [0, labels)), a subtree removed, a new subtree of one to three nodes added, or a subtree
+// moved to another place outside itself. The root is never removed or moved.
+void EditSubtree(SmallTree& tree, const Choose& choose, std::uint32_t labels);
+
 // The tree text, with runs of spaces of random length between the numbers when `choose` is
 // given.
 std::string SmallTreeText(const SmallTree& tree, const Choose* spacing = nullptr);

@@ -43,3 +43,20 @@ std::string StarText(std::size_t leaves)
     }
     return text;
 }
+
+std::vector<TextSpan> SplitTokens(std::string_view text)
+{
+    std::vector<TextSpan> spans;
+    for (std::size_t at = 0; at < text.size();) {
+        if (text[at] == ' ') {
+            ++at;
+            continue;
+        }
+        const std::size_t begin = at;
+        while (at < text.size() && text[at] != ' ') {
+            ++at;
+        }
+        spans.push_back({begin, at});
+    }
+    return spans;
+}

@@ -6,9 +6,14 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // The tree text of the subtree under `root`, one space between numbers. Any depth.
 std::string TreeText(const tUzel& root);
+
+// The span of every token of `text`, split at runs of spaces the slow way, one byte at a time.
+std::vector<TextSpan> SplitTokens(std::string_view text);
 
 // A path of `nodes` nodes labelled 1, 2, ...; with `extraLeaf`, the last node gets a child.
 std::string ChainText(std::size_t nodes, bool extraLeaf = false);

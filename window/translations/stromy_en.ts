@@ -120,6 +120,118 @@
         <source>F8 a Shift+F8 přesunou kurzor v poli na další a předchozí označené místo.</source>
         <translation>F8 and Shift+F8 move the cursor in a field to the next and previous marked place.</translation>
     </message>
+    <message>
+        <source>%1 uzel</source>
+        <translation>%1 node</translation>
+    </message>
+    <message>
+        <source>%1 uzly</source>
+        <translation>%1 nodes</translation>
+    </message>
+    <message>
+        <source>%1 uzlů</source>
+        <translation>%1 nodes</translation>
+    </message>
+    <message>
+        <source>jiná hodnota: v 1. stromu %1, ve 2. stromu %2</source>
+        <translation>another label: %1 in tree 1, %2 in tree 2</translation>
+    </message>
+    <message>
+        <source>podstrom %1 jen v 1. stromu (%2)</source>
+        <translation>subtree %1 in tree 1 only (%2)</translation>
+    </message>
+    <message>
+        <source>podstrom %1 jen ve 2. stromu (%2)</source>
+        <translation>subtree %1 in tree 2 only (%2)</translation>
+    </message>
+    <message>
+        <source>přesunutý podstrom %1 (%2)</source>
+        <translation>subtree %1 moved (%2)</translation>
+    </message>
+    <message>
+        <source>nezarovnaný úsek potomků</source>
+        <translation>a run of children not aligned</translation>
+    </message>
+    <message>
+        <source>%1× %2</source>
+        <translation>%1× %2</translation>
+    </message>
+    <message>
+        <source>uzel č. %1 (znak %2)</source>
+        <translation>node %1 (character %2)</translation>
+    </message>
+    <message>
+        <source>uzel č. %1 (znak %2), potomek uzlu č. %3</source>
+        <translation>node %1 (character %2), a child of node %3</translation>
+    </message>
+    <message>
+        <source>jako 1. potomek uzlu č. %1 (znak %2)</source>
+        <translation>as the first child of node %1 (character %2)</translation>
+    </message>
+    <message>
+        <source>za %1. potomkem uzlu č. %2 (znak %3)</source>
+        <translation>after child %1 of node %2 (character %3)</translation>
+    </message>
+    <message>
+        <source>žádný potomek uzlu č. %1 (znak %2)</source>
+        <translation>no child of node %1 (character %2)</translation>
+    </message>
+    <message>
+        <source>%1 potomek uzlu č. %2 (%3, od znaku %4)</source>
+        <translation>%1 of node %2 (%3, from character %4)</translation>
+    </message>
+    <message>
+        <source>jiná hodnota %1: 1. strom tam má %2 a 2. strom %3 (1. strom znak %4, 2. strom znak %5)</source>
+        <translation>another label %1: tree 1 has %2 there and tree 2 has %3 (tree 1 character %4, tree 2 character %5)</translation>
+    </message>
+    <message>
+        <source>1. strom má navíc podstrom %1 (%2): %3; ve 2. stromu by stál %4</source>
+        <translation>tree 1 has an extra subtree %1 (%2): %3; in tree 2 it would stand %4</translation>
+    </message>
+    <message>
+        <source>2. strom má navíc podstrom %1 (%2): %3; v 1. stromu by stál %4</source>
+        <translation>tree 2 has an extra subtree %1 (%2): %3; in tree 1 it would stand %4</translation>
+    </message>
+    <message>
+        <source>přesunutý podstrom %1 (%2): v 1. stromu %3, ve 2. stromu %4</source>
+        <translation>subtree %1 moved (%2): in tree 1 %3, in tree 2 %4</translation>
+    </message>
+    <message>
+        <source>úsek potomků, příliš dlouhý na zarovnání, nebyl zarovnán: v 1. stromu %1, ve 2. stromu %2</source>
+        <translation>a run of children too long to align was not aligned: in tree 1 %1, in tree 2 %2</translation>
+    </message>
+    <message>
+        <source>Stromy se liší na 1 místě: %1.</source>
+        <translation>The trees differ in 1 place: %1.</translation>
+    </message>
+    <message>
+        <source>Stromy se liší na %1 místech: %2.</source>
+        <translation>The trees differ in %1 places: %2.</translation>
+    </message>
+    <message>
+        <source>Označeno je prvních %1, %2 už ne.</source>
+        <translation>The first %1 are marked, %2.</translation>
+    </message>
+    <message>
+        <source>další %1 místo</source>
+        <translation>%1 more place is not</translation>
+    </message>
+    <message>
+        <source>další %1 místa</source>
+        <translation>%1 more places are not</translation>
+    </message>
+    <message>
+        <source>dalších %1 míst</source>
+        <translation>%1 more places are not</translation>
+    </message>
+    <message>
+        <source>Rozdíl %1 z %2: %3.</source>
+        <translation>Difference %1 of %2: %3.</translation>
+    </message>
+    <message>
+        <source>F8 a Shift+F8 v poli výsledku přejdou na další a předchozí rozdíl.</source>
+        <translation>F8 and Shift+F8 in the result field go to the next and the previous difference.</translation>
+    </message>
 </context>
 <context>
     <name>TreePicture</name>
