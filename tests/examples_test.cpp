@@ -2,10 +2,11 @@
 // write agrees with the tree text, and two versions of the same data that differ by one value
 // give the line the change calls for, whose node leads through the map back to the element;
 // the padding they add only when asked is all that tells the padded tree from the plain one;
-// and explain.py tells what the nodes stand for.
+// and explain.py tells what the nodes stand for, those of the list of differences among them.
 
 #include "tree/comparison.h"
 #include "tree/tree.h"
+#include "explain/differences.h"
 #include "explain/where.h"
 
 #include <cstddef>
@@ -297,6 +298,70 @@ TEST_F(ExamplesTest, ExplainNamesTheEntriesOfAFolder)
               "node 1 (the root): the folder .\n"
               "node 4 (child 1 of node 3): the folder src/empty\n"
               "node 5 (child 2 of node 3): the file src/main.c\n");
+}
+
+const char* KindName(ChangeKind kind)
+{
+    switch (kind) {
+    case ChangeKind::ChangedLabel:
+        return "changed";
+    case ChangeKind::Removed:
+        return "removed";
+    case ChangeKind::Added:
+        return "added";
+    case ChangeKind::Moved:
+        return "moved";
+    case ChangeKind::ReplacedRun:
+        return "replaced";
+    }
+    return "?";
+}
+
+// From the list of every difference to the records, for a first tree that is not balanced: each
+// entry's node in each tree, explained from that tree's map, names the record the change was
+// made to.
+TEST_F(ExamplesTest, ListEntriesLeadThroughExplainToTheRecords)
+{
+    WriteFile(folder_ / "old.json",
+              R"({"list": [{"code": "AUT", "n": 1}, {"code": "CAN", "n": 2}, )"
+              R"({"code": "CZE", "n": 3}, {"code": "DEU", "n": 4}, {"code": "SWE", "n": 5}], )"
+              R"("v": 1})");
+    WriteFile(folder_ / "new.json",
+              R"({"list": [{"code": "CZE", "n": 3}, {"code": "DEU", "n": 40}, )"
+              R"({"code": "FIN", "n": 6}, {"code": "SWE", "n": 5}, {"code": "CAN", "n": 2}], )"
+              R"("v": 1})");
+    const std::string before = Run("json_tree.py", "old.json", "old");
+    const std::string after = Run("json_tree.py", "new.json", "new");
+    const Answer answer = RunComparisonWithPlaces(before, after);
+    EXPECT_EQ(answer.line, "0");
+    // The line that names the record of node `node` in the tree `name`.
+    const auto record = [&](const std::string& name, std::size_t node) {
+        const std::string lines =
+            Script("explain.py", {"-d", In("labels.tsv"), In(name + ".txt"), In(name + ".tsv"),
+                                  std::to_string(node)});
+        const std::size_t second = lines.find("  ", lines.find('\n')) + 2;
+        return lines.substr(second, lines.find('\n', second) - second);
+    };
+    std::vector<std::string> explained;
+    for (const Change& change : answer.differences.changes) {
+        std::string entry = KindName(change.kind);
+        if (change.kind != ChangeKind::Added) {
+            entry += ", " + record("old", change.first.node);
+        }
+        if (change.kind != ChangeKind::Removed) {
+            entry += ", " + record("new", change.second.node);
+        }
+        explained.push_back(entry);
+    }
+    EXPECT_EQ(explained,
+              (std::vector<std::string>{
+                  R"(removed, is element 0 of /list (child 1 of node 3): "code": "AUT", "n": 1)",
+                  R"(moved, is element 1 of /list (child 2 of node 3): "code": "CAN", "n": 2, )"
+                  R"(is element 4 of /list (child 5 of node 3): "code": "CAN", "n": 2)",
+                  R"(changed, in element 3 of /list (child 4 of node 3): "code": "DEU", "n": 4, )"
+                  R"(in element 1 of /list (child 2 of node 3): "code": "DEU", "n": 40)",
+                  R"(added, is element 2 of /list (child 3 of node 3): "code": "FIN", "n": 6)",
+              }));
 }
 
 } // namespace
