@@ -3,10 +3,11 @@
 // A click runs one request and shows its line; then it marks where the answer is in the two
 // fields, says it in Edit3's hint and draws it there. Where the trees differ, the marks, the
 // drawing and the hint's last part are those of the list of every difference, one entry at a
-// time, which F8 and Shift+F8 in Edit3 step through (window/difference_list.h). An edit of either
-// field takes the drawing and the list away with that field's marks; the sentence stays. An error leaves the handler uncaught, for the
-// application's report to show; the follow-up queued before the request marks its token once
-// the report is dismissed, and Edit3's hint then says that the request ended so, and where.
+// time, which F8 and Shift+F8 in Edit3 step through (window/difference_list.h). An edit of
+// either field takes the drawing and the list away with that field's marks; the sentence stays.
+// An error leaves the handler uncaught, for the application's report to show; the follow-up
+// queued before the request marks its token once the report is dismissed, and Edit3's hint
+// then says that the request ended so, and where.
 //
 // A request keeps the big blocks it freed for the next one, which then runs on pages it already
 // has; a second after the last click they go back to the system, so that an idle window holds
