@@ -264,9 +264,10 @@ class Aligner {
 public:
     // The links of a longest common subsequence of [0, n) and [0, m) under `same(i, j)`,
     // ascending (the boxes are taken left to right), into `links`; TooLong, with `links` unspecified, when more than `limit`
-    // elements would be left unpaired.
+    // elements would be left unpaired. `same` is taken by value, here and below: a small
+    // function object whose copy the compiler keeps in registers through the inner loops.
     template <class SameAt>
-    Alignment Align(std::size_t n, std::size_t m, const SameAt& same, std::size_t limit,
+    Alignment Align(std::size_t n, std::size_t m, const SameAt same, std::size_t limit,
                     BlockVector<Link>& links)
     {
         links.clear();
@@ -328,7 +329,7 @@ public:
     // always the longest common subsequence, for a link may lie beyond a window. A window with
     // no link hands the rest to Align.
     template <class SameAt>
-    Alignment AlignInWindows(std::size_t n, std::size_t m, const SameAt& same, std::size_t limit,
+    Alignment AlignInWindows(std::size_t n, std::size_t m, const SameAt same, std::size_t limit,
                              BlockVector<Link>& links)
     {
         links.clear();
@@ -347,7 +348,9 @@ public:
             const std::size_t w2 = std::min(kWindow, m - j);
             const std::size_t x0 = i;
             const std::size_t y0 = j;
-            const auto inWindow = [&](std::size_t x, std::size_t y) { return same(x0 + x, y0 + y); };
+            const auto inWindow = [same, x0, y0](std::size_t x, std::size_t y) {
+                return same(x0 + x, y0 + y);
+            };
             const bool whole = x0 + w1 == n && y0 + w2 == m;
             if (Align(w1, w2, inWindow, w1 + w2, window_) == Alignment::TooLong ||
                 window_.empty()) {
@@ -389,7 +392,7 @@ private:
     // coordinates; none when the box holds no common element or (with a `cap` of 0 or more)
     // when the two searches have not met within `cap` steps each, which sets cutShort_.
     template <class SameAt>
-    std::optional<std::array<std::ptrdiff_t, 2>> Bisect(const Box& box, const SameAt& same,
+    std::optional<std::array<std::ptrdiff_t, 2>> Bisect(const Box& box, const SameAt same,
                                                         std::ptrdiff_t cap)
     {
         const std::ptrdiff_t n = box.x1 - box.x0;
@@ -401,34 +404,36 @@ private:
         const std::ptrdiff_t length = 2 * steps + 2;
         forward_.assign(static_cast<std::size_t>(length), -1);
         backward_.assign(static_cast<std::size_t>(length), -1);
-        const auto at = [](std::vector<std::ptrdiff_t>& v, std::ptrdiff_t k) -> std::ptrdiff_t& {
-            return v[static_cast<std::size_t>(k)];
+        std::ptrdiff_t* const forward = forward_.data();
+        std::ptrdiff_t* const backward = backward_.data();
+        const auto at = [](std::ptrdiff_t* v, std::ptrdiff_t k) -> std::ptrdiff_t& {
+            return v[k];
         };
-        at(forward_, offset + 1) = 0;
-        at(backward_, offset + 1) = 0;
+        at(forward, offset + 1) = 0;
+        at(backward, offset + 1) = 0;
         const std::ptrdiff_t delta = n - m;
         const bool front = delta % 2 != 0;
         std::ptrdiff_t k1start = 0, k1end = 0, k2start = 0, k2end = 0;
         for (std::ptrdiff_t d = 0; d < steps; ++d) {
             for (std::ptrdiff_t k1 = -d + k1start; k1 <= d - k1end; k1 += 2) {
                 const std::ptrdiff_t o = offset + k1;
-                std::ptrdiff_t x = k1 == -d || (k1 != d && at(forward_, o - 1) < at(forward_, o + 1))
-                                       ? at(forward_, o + 1)
-                                       : at(forward_, o - 1) + 1;
+                std::ptrdiff_t x = k1 == -d || (k1 != d && at(forward, o - 1) < at(forward, o + 1))
+                                       ? at(forward, o + 1)
+                                       : at(forward, o - 1) + 1;
                 std::ptrdiff_t y = x - k1;
                 while (x < n && y < m && same(Index(box.x0 + x), Index(box.y0 + y))) {
                     ++x;
                     ++y;
                 }
-                at(forward_, o) = x;
+                at(forward, o) = x;
                 if (x > n) {
                     k1end += 2;
                 } else if (y > m) {
                     k1start += 2;
                 } else if (front) {
                     const std::ptrdiff_t o2 = offset + delta - k1;
-                    if (o2 >= 0 && o2 < length && at(backward_, o2) != -1 &&
-                        x >= n - at(backward_, o2)) {
+                    if (o2 >= 0 && o2 < length && at(backward, o2) != -1 &&
+                        x >= n - at(backward, o2)) {
                         return std::array{x, y};
                     }
                 }
@@ -436,23 +441,23 @@ private:
             for (std::ptrdiff_t k2 = -d + k2start; k2 <= d - k2end; k2 += 2) {
                 const std::ptrdiff_t o = offset + k2;
                 std::ptrdiff_t x =
-                    k2 == -d || (k2 != d && at(backward_, o - 1) < at(backward_, o + 1))
-                        ? at(backward_, o + 1)
-                        : at(backward_, o - 1) + 1;
+                    k2 == -d || (k2 != d && at(backward, o - 1) < at(backward, o + 1))
+                        ? at(backward, o + 1)
+                        : at(backward, o - 1) + 1;
                 std::ptrdiff_t y = x - k2;
                 while (x < n && y < m && same(Index(box.x1 - 1 - x), Index(box.y1 - 1 - y))) {
                     ++x;
                     ++y;
                 }
-                at(backward_, o) = x;
+                at(backward, o) = x;
                 if (x > n) {
                     k2end += 2;
                 } else if (y > m) {
                     k2start += 2;
                 } else if (!front) {
                     const std::ptrdiff_t o1 = offset + delta - k2;
-                    if (o1 >= 0 && o1 < length && at(forward_, o1) != -1) {
-                        const std::ptrdiff_t x1 = at(forward_, o1);
+                    if (o1 >= 0 && o1 < length && at(forward, o1) != -1) {
+                        const std::ptrdiff_t x1 = at(forward, o1);
                         const std::ptrdiff_t y1 = offset + x1 - o1;
                         if (x1 >= n - x) {
                             return std::array{x1, y1};
@@ -576,15 +581,25 @@ private:
                 }
             }
         }
-        const auto sameHash = [&](std::size_t i, std::size_t j) {
-            return keyed ? firstKeys_[i] == secondKeys_[j]
-                         : identity_.Likely(a[begin + i], b[begin + j]);
-        };
         const bool windowed = std::min(aEnd, bEnd) - begin > kWindowedGap;
-        if ((windowed ? aligner_.AlignInWindows(aEnd - begin, bEnd - begin, sameHash, kAlignedGap,
-                                                identical_)
-                      : aligner_.Align(aEnd - begin, bEnd - begin, sameHash, kAlignedGap,
-                                       identical_)) == Alignment::TooLong) {
+        const auto align = [&](const auto& same) {
+            return windowed ? aligner_.AlignInWindows(aEnd - begin, bEnd - begin, same,
+                                                      kAlignedGap, identical_)
+                            : aligner_.Align(aEnd - begin, bEnd - begin, same, kAlignedGap,
+                                             identical_);
+        };
+        // The keys compared through two plain pointers, which the alignment's inner loop keeps
+        // in registers.
+        const Hash* const firstKeys = firstKeys_.data();
+        const Hash* const secondKeys = secondKeys_.data();
+        const Alignment alignment =
+            keyed ? align([firstKeys, secondKeys](std::size_t i, std::size_t j) {
+                return firstKeys[i] == secondKeys[j];
+            })
+                  : align([this, &a, &b, begin](std::size_t i, std::size_t j) {
+                        return identity_.Likely(a[begin + i], b[begin + j]);
+                    });
+        if (alignment == Alignment::TooLong) {
             steps_.push_back({StepKind::ReplacedRun, SlotPlace(first, begin, aEnd),
                               SlotPlace(second, begin, bEnd)});
             return;
