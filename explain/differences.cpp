@@ -140,15 +140,23 @@ private:
         return last->children.begin();
     }
 
+    // Folded in two lanes, the even slots and the odd ones, so that each fold waits only on
+    // the one two slots before it.
     static Hash RunKey(const tUzel& node, std::size_t& read)
     {
         const tUzel* const end = EndOfDescendants(node, read);
-        Hash hash = PairHash(node);
-        for (const tUzel* slot = node.children.begin(); slot != end; ++slot) {
-            hash = Fold(hash, PairHash(*slot));
+        Hash even = PairHash(node);
+        Hash odd = 0x2545f4914f6cdd1dU;
+        const tUzel* slot = node.children.begin();
+        for (; end - slot >= 2; slot += 2) {
+            even = Fold(even, PairHash(slot[0]));
+            odd = Fold(odd, PairHash(slot[1]));
+        }
+        if (slot != end) {
+            even = Fold(even, PairHash(*slot));
         }
         read += static_cast<std::size_t>(end - node.children.begin()) + 1;
-        return Mix(hash);
+        return Mix(Fold(even, odd));
     }
 
     bool Compare(const tUzel& a, const tUzel& b)
@@ -609,6 +617,11 @@ private:
             link.second += begin;
         }
         HoldOutTwins(a, b, begin, aEnd, bEnd);
+        const bool checked = keyed || identity_.Hashed();
+        // Links to adjacent siblings on both sides are checked as one run, [k, runEnd), and
+        // each pair alone only when the run is not the same throughout.
+        std::size_t runEnd = 0;
+        bool runSame = false;
         std::size_t i = begin;
         std::size_t j = begin;
         for (std::size_t k = 0; k <= identical_.size(); ++k) {
@@ -621,7 +634,16 @@ private:
             }
             // Keys that agree for subtrees that are not the same: the two are looked into as a
             // pair.
-            if ((keyed || identity_.Hashed()) && !SameSubtrees(a[iEnd], b[jEnd])) {
+            if (checked && k >= runEnd) {
+                std::size_t run = 1;
+                while (k + run < identical_.size() && identical_[k + run].first == iEnd + run &&
+                       identical_[k + run].second == jEnd + run) {
+                    ++run;
+                }
+                runEnd = k + run;
+                runSame = run > 1 && SameSiblings(a, iEnd, b, jEnd, run);
+            }
+            if (checked && !runSame && !SameSubtrees(a[iEnd], b[jEnd])) {
                 steps_.push_back({StepKind::Pair, ChildPlace(first, iEnd), ChildPlace(second, jEnd)});
             }
             i = iEnd + 1;
