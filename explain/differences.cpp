@@ -497,6 +497,8 @@ constexpr std::size_t kWindowedGap = 4096;
 constexpr std::size_t kAgreementReach = 64;
 // How far from the partner the alignment by label gave a pair looks for a better one.
 constexpr std::size_t kPartnerReach = 8;
+// The most children a side of the box around a link that KeepChildrenInPlace looks through.
+constexpr std::size_t kInPlaceReach = 8;
 
 // The walk over the pairs whose subtrees differ, reporting each entry to `report(step)`.
 class Walk {
@@ -600,17 +602,22 @@ private:
         // in registers.
         const Hash* const firstKeys = firstKeys_.data();
         const Hash* const secondKeys = secondKeys_.data();
-        const Alignment alignment =
-            keyed ? align([firstKeys, secondKeys](std::size_t i, std::size_t j) {
-                return firstKeys[i] == secondKeys[j];
-            })
-                  : align([this, &a, &b, begin](std::size_t i, std::size_t j) {
-                        return identity_.Likely(a[begin + i], b[begin + j]);
-                    });
+        const auto sameKey = [firstKeys, secondKeys](std::size_t i, std::size_t j) {
+            return firstKeys[i] == secondKeys[j];
+        };
+        const auto sameChild = [this, &a, &b, begin](std::size_t i, std::size_t j) {
+            return identity_.Likely(a[begin + i], b[begin + j]);
+        };
+        const Alignment alignment = keyed ? align(sameKey) : align(sameChild);
         if (alignment == Alignment::TooLong) {
             steps_.push_back({StepKind::ReplacedRun, SlotPlace(first, begin, aEnd),
                               SlotPlace(second, begin, bEnd)});
             return;
+        }
+        if (keyed) {
+            KeepChildrenInPlace(aEnd - begin, bEnd - begin, sameKey);
+        } else {
+            KeepChildrenInPlace(aEnd - begin, bEnd - begin, sameChild);
         }
         for (Link& link : identical_) {
             link.first += begin;
@@ -648,6 +655,43 @@ private:
             }
             i = iEnd + 1;
             j = jEnd + 1;
+        }
+    }
+
+    // Where several longest common subsequences tie, the one that Myers' bisection finds may
+    // keep a child that moved and leave out one that stayed: [A x B] against [B x A] keeps B,
+    // and then A and x are the moves, though x stands where it stood. So each link of
+    // identical_ (over [0, n) and [0, m)) alone between its neighbours, in a box of at most
+    // kInPlaceReach children a side, is moved to the identical pair in that box that stands
+    // nearest its place, counted from the box's start or from its end, when one stands
+    // strictly nearer. The links stay a common subsequence as long. O(kInPlaceReach^2) for
+    // each link with a child unpaired beside it.
+    template <class SameAt>
+    void KeepChildrenInPlace(std::size_t n, std::size_t m, const SameAt& same)
+    {
+        for (std::size_t k = 0; k < identical_.size(); ++k) {
+            const std::size_t x0 = k == 0 ? 0 : identical_[k - 1].first + 1;
+            const std::size_t y0 = k == 0 ? 0 : identical_[k - 1].second + 1;
+            const std::size_t x1 = k + 1 == identical_.size() ? n : identical_[k + 1].first;
+            const std::size_t y1 = k + 1 == identical_.size() ? m : identical_[k + 1].second;
+            if ((x1 - x0 == 1 && y1 - y0 == 1) || x1 - x0 > kInPlaceReach ||
+                y1 - y0 > kInPlaceReach) {
+                continue;
+            }
+            const auto distance = [&](std::size_t x, std::size_t y) {
+                const auto apart = [](std::size_t u, std::size_t v) { return u > v ? u - v : v - u; };
+                return std::min(apart(x - x0, y - y0), apart(x1 - x, y1 - y));
+            };
+            Link& link = identical_[k];
+            std::size_t best = distance(link.first, link.second);
+            for (std::size_t x = x0; x < x1 && best > 0; ++x) {
+                for (std::size_t y = y0; y < y1 && best > 0; ++y) {
+                    if (distance(x, y) < best && same(x, y)) {
+                        best = distance(x, y);
+                        link = {x, y};
+                    }
+                }
+            }
         }
     }
 
