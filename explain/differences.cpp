@@ -753,7 +753,10 @@ private:
     }
 
     // One gap of the identity alignment: children [i, iEnd) of `first` against [j, jEnd) of
-    // `second`. Children with equal labels are paired first, then by position.
+    // `second`. Children with equal labels whose first children are the same are paired first
+    // (records that kept their first member, whatever else changed in them, so that one removed
+    // among many of one label does not shift the pairs after it); then, between those, children
+    // with equal labels; then by position.
     void PairGap(const Place& first, const Place& second, std::size_t i, std::size_t iEnd,
                  std::size_t j, std::size_t jEnd)
     {
@@ -773,27 +776,14 @@ private:
         }
         links_.clear();
         if (!firstItems_.empty() && !secondItems_.empty()) {
-            const auto sameLabel = [&](std::size_t x, std::size_t y) {
-                return a[firstItems_[x]].value == b[secondItems_[y]].value;
-            };
-            // The gap's leftovers are fewer than kAlignedGap, so this alignment is never cut.
-            if (aligner_.Align(firstItems_.size(), secondItems_.size(), sameLabel,
-                               firstItems_.size() + secondItems_.size(),
-                               labelled_) == Alignment::Aligned) {
-                PreferAgreeingPartners(a, b);
-            } else {
-                labelled_.clear();
-            }
-            // Between the links by label, and after the last, pairs by position.
+            AnchorByFirstChildren(a, b);
             std::size_t x = 0;
             std::size_t y = 0;
-            for (std::size_t k = 0; k <= labelled_.size(); ++k) {
-                const bool last = k == labelled_.size();
-                const std::size_t xEnd = last ? firstItems_.size() : labelled_[k].first;
-                const std::size_t yEnd = last ? secondItems_.size() : labelled_[k].second;
-                for (; x < xEnd && y < yEnd; ++x, ++y) {
-                    links_.push_back({firstItems_[x], secondItems_[y]});
-                }
+            for (std::size_t k = 0; k <= anchored_.size(); ++k) {
+                const bool last = k == anchored_.size();
+                const std::size_t xEnd = last ? firstItems_.size() : anchored_[k].first;
+                const std::size_t yEnd = last ? secondItems_.size() : anchored_[k].second;
+                LinkByLabel(a, b, x, xEnd, y, yEnd);
                 if (last) {
                     break;
                 }
@@ -824,6 +814,84 @@ private:
         }
     }
 
+    // Into anchored_: a longest common subsequence of the gap's items under "equal labels and
+    // the same first child" (keys of the first children; a leaf has none and anchors nothing).
+    // Empty where the alignment would leave more than kAlignedGap unpaired.
+    void AnchorByFirstChildren(const ChildNodes& a, const ChildNodes& b)
+    {
+        const auto keys = [&](const ChildNodes& children, std::size_t side,
+                              const std::vector<std::size_t>& items, std::vector<Hash>& into,
+                              std::vector<bool>& has) {
+            into.clear();
+            has.clear();
+            for (const std::size_t c : items) {
+                const bool any = children[c].children.size() > 0;
+                has.push_back(any);
+                into.push_back(any ? identity_.Key(side, children[c].children[0]) : Hash{});
+            }
+        };
+        // Keys made before the hashes and after them do not compare: made again if the hashes
+        // came meanwhile.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const bool hashed = identity_.Hashed();
+            keys(a, 0, firstItems_, firstChildKeys_, firstHasChild_);
+            keys(b, 1, secondItems_, secondChildKeys_, secondHasChild_);
+            if (identity_.Hashed() == hashed) {
+                break;
+            }
+        }
+        const auto sameStart = [&](std::size_t x, std::size_t y) {
+            return firstHasChild_[x] && secondHasChild_[y] &&
+                   a[firstItems_[x]].value == b[secondItems_[y]].value &&
+                   firstChildKeys_[x] == secondChildKeys_[y];
+        };
+        if (aligner_.Align(firstItems_.size(), secondItems_.size(), sameStart, kAlignedGap,
+                           anchored_) == Alignment::TooLong) {
+            anchored_.clear();
+        }
+    }
+
+    // Appends to links_ the pairs of the gap's items [xBegin, xEnd) of tree 1 and [yBegin,
+    // yEnd) of tree 2: children with equal labels, each moved to the partner nearby that agrees
+    // most, and between them and after the last, children by position.
+    void LinkByLabel(const ChildNodes& a, const ChildNodes& b, std::size_t xBegin, std::size_t xEnd,
+                     std::size_t yBegin, std::size_t yEnd)
+    {
+        labelled_.clear();
+        if (xBegin < xEnd && yBegin < yEnd) {
+            const auto sameLabel = [&](std::size_t x, std::size_t y) {
+                return a[firstItems_[xBegin + x]].value == b[secondItems_[yBegin + y]].value;
+            };
+            // The gap's leftovers are fewer than kAlignedGap, so this alignment is never cut.
+            if (aligner_.Align(xEnd - xBegin, yEnd - yBegin, sameLabel,
+                               (xEnd - xBegin) + (yEnd - yBegin), labelled_) == Alignment::Aligned) {
+                for (Link& link : labelled_) {
+                    link.first += xBegin;
+                    link.second += yBegin;
+                }
+                PreferAgreeingPartners(a, b, xBegin, xEnd, yBegin, yEnd);
+            } else {
+                labelled_.clear();
+            }
+        }
+        std::size_t x = xBegin;
+        std::size_t y = yBegin;
+        for (std::size_t k = 0; k <= labelled_.size(); ++k) {
+            const bool last = k == labelled_.size();
+            const std::size_t linkX = last ? xEnd : labelled_[k].first;
+            const std::size_t linkY = last ? yEnd : labelled_[k].second;
+            for (; x < linkX && y < linkY; ++x, ++y) {
+                links_.push_back({firstItems_[x], secondItems_[y]});
+            }
+            if (last) {
+                break;
+            }
+            links_.push_back({firstItems_[linkX], secondItems_[linkY]});
+            x = linkX + 1;
+            y = linkY + 1;
+        }
+    }
+
     // How far the children of `x` and `y` agree.
     std::size_t Agreement(const tUzel& x, const tUzel& y) const
     {
@@ -846,7 +914,8 @@ private:
     // Moves each link by label to a partner of the same label, unpaired and between its
     // neighbours' partners, within kPartnerReach, whose children agree more with its own: first
     // in tree 2, then in tree 1.
-    void PreferAgreeingPartners(const ChildNodes& a, const ChildNodes& b)
+    void PreferAgreeingPartners(const ChildNodes& a, const ChildNodes& b, std::size_t xBegin,
+                                std::size_t xEnd, std::size_t yBegin, std::size_t yEnd)
     {
         for (std::size_t k = 0; k < labelled_.size(); ++k) {
             Link& link = labelled_[k];
@@ -854,9 +923,10 @@ private:
                 const std::vector<std::size_t>& items = inSecond ? secondItems_ : firstItems_;
                 std::size_t& own = inSecond ? link.second : link.first;
                 const std::size_t low =
-                    k == 0 ? 0 : (inSecond ? labelled_[k - 1].second : labelled_[k - 1].first) + 1;
+                    k == 0 ? (inSecond ? yBegin : xBegin)
+                           : (inSecond ? labelled_[k - 1].second : labelled_[k - 1].first) + 1;
                 const std::size_t high = k + 1 == labelled_.size()
-                                             ? items.size()
+                                             ? (inSecond ? yEnd : xEnd)
                                              : (inSecond ? labelled_[k + 1].second
                                                          : labelled_[k + 1].first);
                 const auto agreement = [&](std::size_t x, std::size_t y) {
@@ -890,6 +960,7 @@ private:
     std::vector<Step> steps_;
     BlockVector<Link> identical_;
     BlockVector<Link> labelled_;
+    BlockVector<Link> anchored_;
     std::vector<Link> links_;
     std::vector<std::size_t> firstLeftovers_;
     std::vector<std::size_t> secondLeftovers_;
@@ -905,6 +976,11 @@ private:
     std::size_t heldBegin_ = 0;
     std::vector<std::size_t> firstItems_;
     std::vector<std::size_t> secondItems_;
+    // The items' first children's keys, and whether they have any.
+    std::vector<Hash> firstChildKeys_;
+    std::vector<Hash> secondChildKeys_;
+    std::vector<bool> firstHasChild_;
+    std::vector<bool> secondHasChild_;
 };
 
 // A removed or added subtree, as the walk meets it, and whether it turned out to be moved.

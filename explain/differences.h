@@ -6,7 +6,8 @@
 // The roots are paired; at two paired nodes whose subtrees are not the same, labels that differ
 // are one ChangedLabel, and their children are paired in three steps: as many identical
 // subtrees as can be, in order; then, in each gap between those, children with equal labels,
-// in order, where several share a label the partner whose subtree agrees most; then, in each
+// in order: first those whose first children are the same, then the others, where several
+// share a label the partner whose subtree agrees most; then, in each
 // smaller gap left, children by position. A pair so made that is not identical is looked into
 // the same way. A child left unpaired is Removed (tree 1) or Added (tree 2), unless a removed
 // subtree is identical to an added one: then the two are one Moved. A gap too long to align is

@@ -80,12 +80,14 @@ std::string Records(std::initializer_list<int> values)
     return text;
 }
 
-// Records of two members each, keys `key` and 101, values from `values`.
-std::string KeyedRecords(int key, std::initializer_list<int> values)
+// Records of two members each, keys `key` and `secondKey`, values from `values` and 5: node
+// 2 + 5k is the k-th record, counted from 0, and node 5 + 5k its second member.
+std::string KeyedRecords(int key, std::initializer_list<int> values, int secondKey = 101)
 {
     std::string text = "1 " + std::to_string(values.size());
     for (const int value : values) {
-        text += " 7 2 " + std::to_string(key) + " 1 " + std::to_string(value) + " 0 101 1 5 0";
+        text += " 7 2 " + std::to_string(key) + " 1 " + std::to_string(value) + " 0 " +
+                std::to_string(secondKey) + " 1 5 0";
     }
     return text;
 }
@@ -143,6 +145,9 @@ std::vector<Row> Rows()
         {"a key renamed in many records", KeyedRecords(100, {1, 2, 3, 4}),
          KeyedRecords(200, {1, 2, 3, 4}), "1",
          "changed 3/3, changed 8/8, changed 13/13, changed 18/18"},
+        {"a record removed among records that all changed", KeyedRecords(100, {1, 2, 3, 4}),
+         KeyedRecords(100, {1, 3, 4}, 102), "1",
+         "changed 5/5, removed 7 @1:1, changed 15/10, changed 20/15"},
         {"two files removed in two folders", "1 2 50 3 1 0 2 0 3 0 60 2 4 0 5 0",
          "1 2 50 2 1 0 3 0 60 1 5 0", "1", "removed 4 @2:1, removed 7 @5:0"},
         {"a folder renamed so that it sorts elsewhere", "1 3 10 2 1 0 2 0 20 1 3 0 30 1 4 0",

@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """Turns a folder into a tree text for stromy.
 
-    folder_tree.py [-d LABELS] FOLDER TREE.txt MAP.tsv
+    folder_tree.py [-d LABELS] [--pad] FOLDER TREE.txt MAP.tsv
 
 The folder is the root; every entry in it is a child, in the order of their names, and a folder
 among them (not a link to one) has its own entries as children. A folder is labelled by its name
 with a slash after it, anything else by its name; the root by "./". Labels come from the
 dictionary LABELS (labels.tsv unless given), which the run extends: give two runs the same
 dictionary and their trees can be compared. MAP.tsv tells, for each node, where its label stands
-in TREE.txt and its path relative to FOLDER ("." for FOLDER itself).
+in TREE.txt and its path relative to FOLDER ("." for FOLDER itself). The tree is written as it
+is, unless --pad asks for nodes of one child labelled "" above every subtree lower by two or more
+than its tallest sibling, so that the tree is balanced; each of them has the path of the entry it
+stands above.
 """
 
 import os

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Turns a JSON file into a tree text for stromy.
 
-    json_tree.py [-d LABELS] INPUT.json TREE.txt MAP.tsv
+    json_tree.py [-d LABELS] [--pad] INPUT.json TREE.txt MAP.tsv
 
 Every JSON value is a node: an object is labelled by the text {} and has a child per member, a
 member node labelled by its key with the member's value as its only child; an array is labelled
@@ -9,6 +9,9 @@ member node labelled by its key with the member's value as its only child; an ar
 from the dictionary LABELS (labels.tsv unless given), which the run extends: give two runs the
 same dictionary and their trees can be compared. MAP.tsv tells, for each node, where its label
 stands in TREE.txt and its JSON pointer (RFC 6901; the whole document is the empty pointer).
+The tree is written as it is, unless --pad asks for nodes of one child labelled "" above every
+subtree lower by two or more than its tallest sibling, so that the tree is balanced; each of them
+has the pointer of the node it stands above.
 """
 
 import json

@@ -60,14 +60,15 @@ def balanced(nodes):
         yield text, count, element
 
 
-def write_tree(nodes, labels, tree_path, map_path):
-    """Writes the tree text of `nodes`, balanced, to `tree_path` and, to `map_path`, one line per
-    node: its number in preorder, the character (from 1) where its label stands in the tree text,
-    and its element as a JSON string, separated by tabs."""
+def write_tree(nodes, labels, tree_path, map_path, pad=False):
+    """Writes the tree text of `nodes`, balanced when `pad` is set, to `tree_path` and, to
+    `map_path`, one line per node: its number in preorder, the character (from 1) where its label
+    stands in the tree text, and its element as a JSON string, separated by tabs."""
     tokens = []
     length = 0
     with open(map_path, "w", encoding="utf-8") as out:
-        for number, (text, children, element) in enumerate(balanced(nodes), start=1):
+        for number, (text, children, element) in enumerate(
+                balanced(nodes) if pad else nodes, start=1):
             pair = f"{labels.label(text)} {children}"
             start = length + (1 if tokens else 0)
             tokens.append(pair)
@@ -82,9 +83,13 @@ def main(description, source_help, nodes_of):
     """The command line of a script whose tree comes from `nodes_of(source)`."""
     parser = argparse.ArgumentParser(description=description)
     parser.add_argument("-d", "--labels", default="labels.tsv", help="the label dictionary")
+    parser.add_argument("--pad", action="store_true",
+                        help='balance the tree with nodes of one child labelled by the empty '
+                             'text "", since the line names a change only for a balanced first '
+                             'tree; without it the tree is written as it is')
     parser.add_argument("source", help=source_help)
     parser.add_argument("tree", help="the tree text to write")
     parser.add_argument("map", help="the map from node to element to write")
     arguments = parser.parse_args()
     write_tree(nodes_of(arguments.source), Labels(arguments.labels), arguments.tree,
-               arguments.map)
+               arguments.map, arguments.pad)
