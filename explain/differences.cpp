@@ -13,7 +13,8 @@
 // The walk: a stack of steps instead of recursion, each a pair of nodes to look into or an
 // entry to report, pushed so that they come off in the preorder of their place in tree 1. At a
 // pair, the identical children at both ends are skipped, the rest aligned by identity (a
-// longest common subsequence, Myers' O(k * D) bisection with no recursion); the leftovers of
+// longest common subsequence, Myers' O(k * D) bisection with no recursion, a tie settled
+// toward the children that stand in place: KeepChildrenInPlace); the leftovers of
 // each gap that have an identical twin among the other tree's leftovers at this pair are held
 // out for a move; the others are aligned by label, each pair then moved to a partner of the same
 // label nearby whose children agree more, and what is still left in each smaller gap is paired
