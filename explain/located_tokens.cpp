@@ -18,8 +18,8 @@ std::vector<TextSpan> TokenSpans(std::string_view text, std::size_t tokenCount,
     std::sort(asked.begin(), asked.end());
     std::vector<std::size_t> sorted;
     sorted.reserve(asked.size());
-    for (const auto& [token, place] : asked) {
-        sorted.push_back(token);
+    for (const std::pair<std::size_t, std::size_t>& entry : asked) {
+        sorted.push_back(entry.first);
     }
     const std::vector<TextSpan> found = LocateTokens(text, sorted, tokenCount);
     std::vector<TextSpan> spans(tokens.size());
