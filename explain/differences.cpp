@@ -13,7 +13,8 @@
 // The walk: a stack of steps instead of recursion, each a pair of nodes to look into or an
 // entry to report, pushed so that they come off in the preorder of their place in tree 1. At a
 // pair, the identical children at both ends are skipped, the rest aligned by identity (a
-// longest common subsequence, Myers' O(k * D) bisection with no recursion); the leftovers of
+// longest common subsequence, Myers' O(k * D) bisection with no recursion, a tie settled
+// toward the children that stand in place: KeepChildrenInPlace); the leftovers of
 // each gap that have an identical twin among the other tree's leftovers at this pair are held
 // out for a move; the others are aligned by label, each pair then moved to a partner of the same
 // label nearby whose children agree more, and what is still left in each smaller gap is paired
@@ -140,15 +141,23 @@ private:
         return last->children.begin();
     }
 
+    // Folded in two lanes, the even slots and the odd ones, so that each fold waits only on
+    // the one two slots before it.
     static Hash RunKey(const tUzel& node, std::size_t& read)
     {
         const tUzel* const end = EndOfDescendants(node, read);
-        Hash hash = PairHash(node);
-        for (const tUzel* slot = node.children.begin(); slot != end; ++slot) {
-            hash = Fold(hash, PairHash(*slot));
+        Hash even = PairHash(node);
+        Hash odd = 0x2545f4914f6cdd1dU;
+        const tUzel* slot = node.children.begin();
+        for (; end - slot >= 2; slot += 2) {
+            even = Fold(even, PairHash(slot[0]));
+            odd = Fold(odd, PairHash(slot[1]));
+        }
+        if (slot != end) {
+            even = Fold(even, PairHash(*slot));
         }
         read += static_cast<std::size_t>(end - node.children.begin()) + 1;
-        return Mix(hash);
+        return Mix(Fold(even, odd));
     }
 
     bool Compare(const tUzel& a, const tUzel& b)
@@ -264,9 +273,10 @@ class Aligner {
 public:
     // The links of a longest common subsequence of [0, n) and [0, m) under `same(i, j)`,
     // ascending (the boxes are taken left to right), into `links`; TooLong, with `links` unspecified, when more than `limit`
-    // elements would be left unpaired.
+    // elements would be left unpaired. `same` is taken by value, here and below: a small
+    // function object whose copy the compiler keeps in registers through the inner loops.
     template <class SameAt>
-    Alignment Align(std::size_t n, std::size_t m, const SameAt& same, std::size_t limit,
+    Alignment Align(std::size_t n, std::size_t m, const SameAt same, std::size_t limit,
                     BlockVector<Link>& links)
     {
         links.clear();
@@ -328,7 +338,7 @@ public:
     // always the longest common subsequence, for a link may lie beyond a window. A window with
     // no link hands the rest to Align.
     template <class SameAt>
-    Alignment AlignInWindows(std::size_t n, std::size_t m, const SameAt& same, std::size_t limit,
+    Alignment AlignInWindows(std::size_t n, std::size_t m, const SameAt same, std::size_t limit,
                              BlockVector<Link>& links)
     {
         links.clear();
@@ -347,7 +357,9 @@ public:
             const std::size_t w2 = std::min(kWindow, m - j);
             const std::size_t x0 = i;
             const std::size_t y0 = j;
-            const auto inWindow = [&](std::size_t x, std::size_t y) { return same(x0 + x, y0 + y); };
+            const auto inWindow = [same, x0, y0](std::size_t x, std::size_t y) {
+                return same(x0 + x, y0 + y);
+            };
             const bool whole = x0 + w1 == n && y0 + w2 == m;
             if (Align(w1, w2, inWindow, w1 + w2, window_) == Alignment::TooLong ||
                 window_.empty()) {
@@ -389,7 +401,7 @@ private:
     // coordinates; none when the box holds no common element or (with a `cap` of 0 or more)
     // when the two searches have not met within `cap` steps each, which sets cutShort_.
     template <class SameAt>
-    std::optional<std::array<std::ptrdiff_t, 2>> Bisect(const Box& box, const SameAt& same,
+    std::optional<std::array<std::ptrdiff_t, 2>> Bisect(const Box& box, const SameAt same,
                                                         std::ptrdiff_t cap)
     {
         const std::ptrdiff_t n = box.x1 - box.x0;
@@ -401,34 +413,36 @@ private:
         const std::ptrdiff_t length = 2 * steps + 2;
         forward_.assign(static_cast<std::size_t>(length), -1);
         backward_.assign(static_cast<std::size_t>(length), -1);
-        const auto at = [](std::vector<std::ptrdiff_t>& v, std::ptrdiff_t k) -> std::ptrdiff_t& {
-            return v[static_cast<std::size_t>(k)];
+        std::ptrdiff_t* const forward = forward_.data();
+        std::ptrdiff_t* const backward = backward_.data();
+        const auto at = [](std::ptrdiff_t* v, std::ptrdiff_t k) -> std::ptrdiff_t& {
+            return v[k];
         };
-        at(forward_, offset + 1) = 0;
-        at(backward_, offset + 1) = 0;
+        at(forward, offset + 1) = 0;
+        at(backward, offset + 1) = 0;
         const std::ptrdiff_t delta = n - m;
         const bool front = delta % 2 != 0;
         std::ptrdiff_t k1start = 0, k1end = 0, k2start = 0, k2end = 0;
         for (std::ptrdiff_t d = 0; d < steps; ++d) {
             for (std::ptrdiff_t k1 = -d + k1start; k1 <= d - k1end; k1 += 2) {
                 const std::ptrdiff_t o = offset + k1;
-                std::ptrdiff_t x = k1 == -d || (k1 != d && at(forward_, o - 1) < at(forward_, o + 1))
-                                       ? at(forward_, o + 1)
-                                       : at(forward_, o - 1) + 1;
+                std::ptrdiff_t x = k1 == -d || (k1 != d && at(forward, o - 1) < at(forward, o + 1))
+                                       ? at(forward, o + 1)
+                                       : at(forward, o - 1) + 1;
                 std::ptrdiff_t y = x - k1;
                 while (x < n && y < m && same(Index(box.x0 + x), Index(box.y0 + y))) {
                     ++x;
                     ++y;
                 }
-                at(forward_, o) = x;
+                at(forward, o) = x;
                 if (x > n) {
                     k1end += 2;
                 } else if (y > m) {
                     k1start += 2;
                 } else if (front) {
                     const std::ptrdiff_t o2 = offset + delta - k1;
-                    if (o2 >= 0 && o2 < length && at(backward_, o2) != -1 &&
-                        x >= n - at(backward_, o2)) {
+                    if (o2 >= 0 && o2 < length && at(backward, o2) != -1 &&
+                        x >= n - at(backward, o2)) {
                         return std::array{x, y};
                     }
                 }
@@ -436,23 +450,23 @@ private:
             for (std::ptrdiff_t k2 = -d + k2start; k2 <= d - k2end; k2 += 2) {
                 const std::ptrdiff_t o = offset + k2;
                 std::ptrdiff_t x =
-                    k2 == -d || (k2 != d && at(backward_, o - 1) < at(backward_, o + 1))
-                        ? at(backward_, o + 1)
-                        : at(backward_, o - 1) + 1;
+                    k2 == -d || (k2 != d && at(backward, o - 1) < at(backward, o + 1))
+                        ? at(backward, o + 1)
+                        : at(backward, o - 1) + 1;
                 std::ptrdiff_t y = x - k2;
                 while (x < n && y < m && same(Index(box.x1 - 1 - x), Index(box.y1 - 1 - y))) {
                     ++x;
                     ++y;
                 }
-                at(backward_, o) = x;
+                at(backward, o) = x;
                 if (x > n) {
                     k2end += 2;
                 } else if (y > m) {
                     k2start += 2;
                 } else if (!front) {
                     const std::ptrdiff_t o1 = offset + delta - k2;
-                    if (o1 >= 0 && o1 < length && at(forward_, o1) != -1) {
-                        const std::ptrdiff_t x1 = at(forward_, o1);
+                    if (o1 >= 0 && o1 < length && at(forward, o1) != -1) {
+                        const std::ptrdiff_t x1 = at(forward, o1);
                         const std::ptrdiff_t y1 = offset + x1 - o1;
                         if (x1 >= n - x) {
                             return std::array{x1, y1};
@@ -484,6 +498,8 @@ constexpr std::size_t kWindowedGap = 4096;
 constexpr std::size_t kAgreementReach = 64;
 // How far from the partner the alignment by label gave a pair looks for a better one.
 constexpr std::size_t kPartnerReach = 8;
+// The most children a side of the box around a link that KeepChildrenInPlace looks through.
+constexpr std::size_t kInPlaceReach = 8;
 
 // The walk over the pairs whose subtrees differ, reporting each entry to `report(step)`.
 class Walk {
@@ -576,24 +592,44 @@ private:
                 }
             }
         }
-        const auto sameHash = [&](std::size_t i, std::size_t j) {
-            return keyed ? firstKeys_[i] == secondKeys_[j]
-                         : identity_.Likely(a[begin + i], b[begin + j]);
-        };
         const bool windowed = std::min(aEnd, bEnd) - begin > kWindowedGap;
-        if ((windowed ? aligner_.AlignInWindows(aEnd - begin, bEnd - begin, sameHash, kAlignedGap,
-                                                identical_)
-                      : aligner_.Align(aEnd - begin, bEnd - begin, sameHash, kAlignedGap,
-                                       identical_)) == Alignment::TooLong) {
+        const auto align = [&](const auto& same) {
+            return windowed ? aligner_.AlignInWindows(aEnd - begin, bEnd - begin, same,
+                                                      kAlignedGap, identical_)
+                            : aligner_.Align(aEnd - begin, bEnd - begin, same, kAlignedGap,
+                                             identical_);
+        };
+        // The keys compared through two plain pointers, which the alignment's inner loop keeps
+        // in registers.
+        const Hash* const firstKeys = firstKeys_.data();
+        const Hash* const secondKeys = secondKeys_.data();
+        const auto sameKey = [firstKeys, secondKeys](std::size_t i, std::size_t j) {
+            return firstKeys[i] == secondKeys[j];
+        };
+        const auto sameChild = [this, &a, &b, begin](std::size_t i, std::size_t j) {
+            return identity_.Likely(a[begin + i], b[begin + j]);
+        };
+        const Alignment alignment = keyed ? align(sameKey) : align(sameChild);
+        if (alignment == Alignment::TooLong) {
             steps_.push_back({StepKind::ReplacedRun, SlotPlace(first, begin, aEnd),
                               SlotPlace(second, begin, bEnd)});
             return;
+        }
+        if (keyed) {
+            KeepChildrenInPlace(aEnd - begin, bEnd - begin, sameKey);
+        } else {
+            KeepChildrenInPlace(aEnd - begin, bEnd - begin, sameChild);
         }
         for (Link& link : identical_) {
             link.first += begin;
             link.second += begin;
         }
         HoldOutTwins(a, b, begin, aEnd, bEnd);
+        const bool checked = keyed || identity_.Hashed();
+        // Links to adjacent siblings on both sides are checked as one run, [k, runEnd), and
+        // each pair alone only when the run is not the same throughout.
+        std::size_t runEnd = 0;
+        bool runSame = false;
         std::size_t i = begin;
         std::size_t j = begin;
         for (std::size_t k = 0; k <= identical_.size(); ++k) {
@@ -606,11 +642,57 @@ private:
             }
             // Keys that agree for subtrees that are not the same: the two are looked into as a
             // pair.
-            if ((keyed || identity_.Hashed()) && !SameSubtrees(a[iEnd], b[jEnd])) {
+            if (checked && k >= runEnd) {
+                std::size_t run = 1;
+                while (k + run < identical_.size() && identical_[k + run].first == iEnd + run &&
+                       identical_[k + run].second == jEnd + run) {
+                    ++run;
+                }
+                runEnd = k + run;
+                runSame = run > 1 && SameSiblings(a, iEnd, b, jEnd, run);
+            }
+            if (checked && !runSame && !SameSubtrees(a[iEnd], b[jEnd])) {
                 steps_.push_back({StepKind::Pair, ChildPlace(first, iEnd), ChildPlace(second, jEnd)});
             }
             i = iEnd + 1;
             j = jEnd + 1;
+        }
+    }
+
+    // Where several longest common subsequences tie, the one that Myers' bisection finds may
+    // keep a child that moved and leave out one that stayed: [A x B] against [B x A] keeps B,
+    // and then A and x are the moves, though x stands where it stood. So each link of
+    // identical_ (over [0, n) and [0, m)) alone between its neighbours, in a box of at most
+    // kInPlaceReach children a side, is moved to the identical pair in that box that stands
+    // nearest its place, counted from the box's start or from its end, when one stands
+    // strictly nearer. The links stay a common subsequence as long. O(kInPlaceReach^2) for
+    // each link with a child unpaired beside it.
+    template <class SameAt>
+    void KeepChildrenInPlace(std::size_t n, std::size_t m, const SameAt& same)
+    {
+        for (std::size_t k = 0; k < identical_.size(); ++k) {
+            const std::size_t x0 = k == 0 ? 0 : identical_[k - 1].first + 1;
+            const std::size_t y0 = k == 0 ? 0 : identical_[k - 1].second + 1;
+            const std::size_t x1 = k + 1 == identical_.size() ? n : identical_[k + 1].first;
+            const std::size_t y1 = k + 1 == identical_.size() ? m : identical_[k + 1].second;
+            if ((x1 - x0 == 1 && y1 - y0 == 1) || x1 - x0 > kInPlaceReach ||
+                y1 - y0 > kInPlaceReach) {
+                continue;
+            }
+            const auto distance = [&](std::size_t x, std::size_t y) {
+                const auto apart = [](std::size_t u, std::size_t v) { return u > v ? u - v : v - u; };
+                return std::min(apart(x - x0, y - y0), apart(x1 - x, y1 - y));
+            };
+            Link& link = identical_[k];
+            std::size_t best = distance(link.first, link.second);
+            for (std::size_t x = x0; x < x1 && best > 0; ++x) {
+                for (std::size_t y = y0; y < y1 && best > 0; ++y) {
+                    if (distance(x, y) < best && same(x, y)) {
+                        best = distance(x, y);
+                        link = {x, y};
+                    }
+                }
+            }
         }
     }
 

@@ -3,18 +3,28 @@
 #include "explain/located_tokens.h"
 
 #include <algorithm>
+#include <utility>
 
 std::vector<TextSpan> TokenSpans(std::string_view text, std::size_t tokenCount,
                                  const std::vector<std::size_t>& tokens)
 {
-    std::vector<std::size_t> sorted = tokens;
-    std::sort(sorted.begin(), sorted.end());
+    // Each token beside the place it was asked at, sorted by token: the spans found in that
+    // order go straight back to their places, with no search.
+    std::vector<std::pair<std::size_t, std::size_t>> asked;
+    asked.reserve(tokens.size());
+    for (std::size_t k = 0; k < tokens.size(); ++k) {
+        asked.emplace_back(tokens[k], k);
+    }
+    std::sort(asked.begin(), asked.end());
+    std::vector<std::size_t> sorted;
+    sorted.reserve(asked.size());
+    for (const std::pair<std::size_t, std::size_t>& entry : asked) {
+        sorted.push_back(entry.first);
+    }
     const std::vector<TextSpan> found = LocateTokens(text, sorted, tokenCount);
-    std::vector<TextSpan> spans;
-    spans.reserve(tokens.size());
-    for (const std::size_t token : tokens) {
-        spans.push_back(found[static_cast<std::size_t>(
-            std::lower_bound(sorted.begin(), sorted.end(), token) - sorted.begin())]);
+    std::vector<TextSpan> spans(tokens.size());
+    for (std::size_t r = 0; r < asked.size(); ++r) {
+        spans[asked[r].second] = found[r];
     }
     return spans;
 }

@@ -18,7 +18,7 @@ inline std::size_t LabelToken(std::size_t number)
 
 // The spans of the tokens `tokens` (indices in any order, repeats allowed) of `text`, which
 // holds `tokenCount` tokens, in the order asked: one pass over the text from each end
-// (LocateTokens), after a sort of the indices. Throws as LocateTokens does.
+// (LocateTokens), after a sort of the indices with their places. Throws as LocateTokens does.
 std::vector<TextSpan> TokenSpans(std::string_view text, std::size_t tokenCount,
                                  const std::vector<std::size_t>& tokens);
 

@@ -191,3 +191,17 @@ bool SameSubtrees(const tUzel& first, const tUzel& second)
     return SamePair(first, second) && SameRuns(first.children.begin(), EndOfDescendants(first),
                                                second.children.begin(), EndOfDescendants(second));
 }
+
+bool SameSiblings(const ChildNodes& first, std::size_t firstBegin, const ChildNodes& second,
+                  std::size_t secondBegin, std::size_t count)
+{
+    if (count == 0) {
+        return true;
+    }
+    const tUzel* const firstChildren = first.begin() + firstBegin;
+    const tUzel* const secondChildren = second.begin() + secondBegin;
+    return std::equal(firstChildren, firstChildren + count, secondChildren, SamePair) &&
+           SameRuns(firstChildren->children.begin(), EndOfDescendants(firstChildren[count - 1]),
+                    secondChildren->children.begin(),
+                    EndOfDescendants(secondChildren[count - 1]));
+}

@@ -64,3 +64,9 @@ TreeParting FirstParting(const tStrom& firstTree, const tStrom& secondTree);
 // Whether the subtrees under `first` and `second` are the same, node for node. O(their nodes)
 // and no recursion: their descendants are compared as the runs of slots they are.
 bool SameSubtrees(const tUzel& first, const tUzel& second);
+
+// Whether the `count` children of `first` from `firstBegin` and those of `second` from
+// `secondBegin` are the same subtrees, pair by pair. O(their nodes), no recursion: the
+// descendants of adjacent siblings are one run of slots, compared in one pass.
+bool SameSiblings(const ChildNodes& first, std::size_t firstBegin, const ChildNodes& second,
+                  std::size_t secondBegin, std::size_t count);
