@@ -22,12 +22,12 @@
 // --peer=PATH, another build of this program (an older one, say) is timed in children of its
 // own, taking turns with the two, so that both builds meet the same machine in one run.
 
+#include "explain/where.h"
 #include "process.h"
 #include "shapes.h"
 #include "tree/comparison.h"
 #include "tree/difference.h"
 #include "tree/tree.h"
-#include "explain/where.h"
 
 #include <algorithm>
 #include <array>
@@ -170,7 +170,8 @@ void FloorBench(benchmark::State& state, std::string_view shape)
 // RunComparisonWithPlaces, each call followed by one of RunComparison on the same texts, so
 // that both meet the same load: `request_ms` is RunComparison's mean, `ratio` the twin's time
 // over it; `differences` the answer's entries; on Linux, the peak each raises per node of both
-// trees, the twin's (peak_bytes_per_node) and RunComparison's (request_peak_bytes_per_node). Two seconds of pairs at least, so that even the largest texts give a few.
+// trees, the twin's (peak_bytes_per_node) and RunComparison's (request_peak_bytes_per_node). Two
+// seconds of pairs at least, so that even the largest texts give a few.
 void WithPlacesBench(benchmark::State& state, std::string_view shape)
 {
     const auto nodes = static_cast<std::size_t>(state.range(0));

@@ -16,10 +16,10 @@
 // the same trees draw no picture and are left out. Runs on the offscreen platform unless
 // QT_QPA_PLATFORM says otherwise.
 
+#include "explain/where.h"
 #include "forms/hint_picture.h"
 #include "picture/tree_picture.h"
 #include "shapes.h"
-#include "explain/where.h"
 #include "widget_benchmarks.h"
 #include "window/form1.h"
 #include "window/sentence.h"

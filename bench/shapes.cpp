@@ -172,14 +172,14 @@ ShapeTexts MakeRecordTexts(std::size_t changes, std::size_t nodes, std::mt19937_
             records.erase(where);
             break;
         case 2:
-            records.insert(where, {anyValue(random), anyValue(random), anyValue(random),
-                                   anyValue(random)});
+            records.insert(
+                where, {anyValue(random), anyValue(random), anyValue(random), anyValue(random)});
             break;
         default: {
             const auto moved = *where;
             records.erase(where);
-            records.insert(records.begin() + static_cast<std::ptrdiff_t>(
-                                                 std::min(at + 50, records.size())),
+            records.insert(records.begin() +
+                               static_cast<std::ptrdiff_t>(std::min(at + 50, records.size())),
                            moved);
             break;
         }

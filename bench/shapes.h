@@ -13,7 +13,8 @@ struct ShapeTexts {
     std::string line; // the result line the pair must give
 };
 
-// `shape` is one of kShapes or kDifferingShapes; `nodes` counts the nodes of the first tree. Deterministic.
+// `shape` is one of kShapes or kDifferingShapes; `nodes` counts the nodes of the first tree.
+// Deterministic.
 //   random  a random ordered tree, balanced, with two labels exchanged deep inside the second;
 //   binary  a complete binary tree, with one leaf more in the second;
 //   star    a root with nodes - 1 leaves, one of them relabelled in the second;

@@ -16,17 +16,17 @@
 // Then the window itself: a click on Button1 until Edit3 shows the line and both fields show
 // their marks, against RunComparison alone on the same texts; the same click on texts of a few
 // characters, for what a click costs besides; the click on texts that differ in one place and in
-// 1,000 (converted JSON records), each told in the list of every difference, and F8's step to the next of them; and how
-// soon the error report for a long token is up.
+// 1,000 (converted JSON records), each told in the list of every difference, and F8's step to the
+// next of them; and how soon the error report for a long token is up.
 //
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include "editor/line_editor.h"
+#include "explain/where.h"
 #include "process.h"
 #include "shapes.h"
 #include "support/tree_text.h"
 #include "tree/comparison.h"
-#include "explain/where.h"
 #include "widget_benchmarks.h"
 #include "window/form1.h"
 

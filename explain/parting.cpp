@@ -202,6 +202,5 @@ bool SameSiblings(const ChildNodes& first, std::size_t firstBegin, const ChildNo
     const tUzel* const secondChildren = second.begin() + secondBegin;
     return std::equal(firstChildren, firstChildren + count, secondChildren, SamePair) &&
            SameRuns(firstChildren->children.begin(), EndOfDescendants(firstChildren[count - 1]),
-                    secondChildren->children.begin(),
-                    EndOfDescendants(secondChildren[count - 1]));
+                    secondChildren->children.begin(), EndOfDescendants(secondChildren[count - 1]));
 }

@@ -4,9 +4,9 @@
 // place it names must lie inside its text on token boundaries. Anything else, and any
 // sanitizer report, is a finding.
 
+#include "explain/where.h"
 #include "tree/comparison.h"
 #include "tree/tree.h"
-#include "explain/where.h"
 
 #include <charconv>
 #include <cstdint>

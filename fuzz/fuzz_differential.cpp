@@ -50,8 +50,8 @@ void CheckDifferences(const std::string& first, const std::string& second)
           std::pair{"reference", reference::RunComparisonWithPlaces(first, second).differences}}) {
         const std::string problem = DifferencesProblem(first, second, differences);
         if (!problem.empty()) {
-            std::fprintf(stderr, "first [%s]\nsecond [%s]\n%s: %s\n", first.c_str(),
-                         second.c_str(), who, problem.c_str());
+            std::fprintf(stderr, "first [%s]\nsecond [%s]\n%s: %s\n", first.c_str(), second.c_str(),
+                         who, problem.c_str());
             std::abort();
         }
     }

@@ -95,6 +95,6 @@ struct PictureLayout {
 // Each tree is laid out as a tidy tree: a parent centred over its children, each subtree packed
 // as close beside its left neighbour as their levels allow. The boxes of one level stand on one
 // row across both trees, each level as tall as its tallest box with what it carries in either
-// tree, so that boxes that the two excerpts draw at the same depth face each other. O(boxes * levels) with a text
-// measurement per box; no recursion.
+// tree, so that boxes that the two excerpts draw at the same depth face each other. O(boxes *
+// levels) with a text measurement per box; no recursion.
 PictureLayout LayOutPicture(const PictureContent& content, const QFont& font, double scale);

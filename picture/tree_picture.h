@@ -3,9 +3,9 @@
 // The picture of an answer in the result field's hint: its excerpt's trees side by side
 // (picture/picture_layout.h), as a hint's picture (forms/hint_picture.h).
 
+#include "explain/excerpt.h"
 #include "forms/hint_picture.h"
 #include "picture/picture_layout.h"
-#include "explain/excerpt.h"
 
 #include <memory>
 #include <optional>

@@ -55,8 +55,7 @@ std::string Brief(const Differences& differences)
         }
     }
     if (differences.total > differences.changes.size()) {
-        brief += " and " + std::to_string(differences.total - differences.changes.size()) +
-                 " more";
+        brief += " and " + std::to_string(differences.total - differences.changes.size()) + " more";
     }
     return brief;
 }
@@ -102,8 +101,7 @@ std::vector<Row> Rows()
         {"an added subtree", "1 2 2 0 5 0", "1 3 2 0 3 1 4 0 5 0", "1", "added @1:1 3"},
         {"a removed last child", "1 2 2 0 3 0", "1 1 2 0", "1 -3", "removed 3 @1:1"},
         {"a subtree moved", "1 3 2 1 8 0 3 0 4 0", "1 3 3 0 4 0 2 1 8 0", "1", "moved 2>4"},
-        {"a subtree moved into another", "1 2 2 1 8 0 3 0", "1 2 2 0 3 1 8 0", "1",
-         "moved 3>4"},
+        {"a subtree moved into another", "1 2 2 1 8 0 3 0", "1 2 2 0 3 1 8 0", "1", "moved 3>4"},
         {"two records swapped with one between them", Records({10, 11, 12, 13, 14}),
          Records({10, 13, 12, 11, 14}), "1 11 13", "moved 5>9, moved 9>5"},
         {"two adjacent records swapped", Records({10, 11, 12, 13}), Records({10, 12, 11, 13}),
@@ -112,22 +110,23 @@ std::vector<Row> Rows()
          Records({10, 14, 12, 13, 11, 15}), "1 11 14", "moved 5>11, moved 11>5"},
         {"a change inside a moved subtree", "1 3 2 1 8 0 3 0 4 0", "1 3 3 0 4 0 2 1 9 0", "1",
          "removed 2 @1:0, added @1:3 4"},
-        {"a run too long to align", StarText(5001), "0 5001" + [] {
-             std::string leaves;
-             for (int k = 1; k <= 5001; ++k) {
-                 leaves += " " + std::to_string(10000 + k) + " 0";
-             }
-             return leaves;
-         }(),
+        {"a run too long to align", StarText(5001),
+         "0 5001" +
+             [] {
+                 std::string leaves;
+                 for (int k = 1; k <= 5001; ++k) {
+                     leaves += " " + std::to_string(10000 + k) + " 0";
+                 }
+                 return leaves;
+             }(),
          "1", "replaced 1[0,5001)/1[0,5001)"},
         {"identical siblings, one more", "1 3 5 0 5 0 5 0", "1 4 5 0 5 0 5 0 5 0", "1",
          "added @1:3 5"},
-        {"identical siblings, one less", "1 3 5 0 5 0 5 0", "1 2 5 0 5 0", "1",
-         "removed 4 @1:2"},
-        {"equal siblings, one more at the start", Records({10, 11, 12}),
-         Records({9, 10, 11, 12}), "1", "added @2:0 3"},
-        {"equal siblings, one more in the middle", Records({10, 11, 12}),
-         Records({10, 11, 9, 12}), "1", "added @2:2 7"},
+        {"identical siblings, one less", "1 3 5 0 5 0 5 0", "1 2 5 0 5 0", "1", "removed 4 @1:2"},
+        {"equal siblings, one more at the start", Records({10, 11, 12}), Records({9, 10, 11, 12}),
+         "1", "added @2:0 3"},
+        {"equal siblings, one more in the middle", Records({10, 11, 12}), Records({10, 11, 9, 12}),
+         "1", "added @2:2 7"},
         {"equal siblings, one more at the end", Records({10, 11, 12}), Records({10, 11, 12, 9}),
          "1", "added @2:3 9"},
         {"equal siblings, one less at the start", Records({10, 11, 12}), Records({11, 12}), "1",
@@ -138,8 +137,8 @@ std::vector<Row> Rows()
          "removed 7 @2:2"},
         {"equal siblings, the one that agrees paired", "1 2 7 2 1 0 2 0 7 2 3 0 4 0",
          "1 1 7 2 3 0 9 0", "1", "removed 2 @1:0, changed 7/4"},
-        {"two records removed from one array", Records({10, 11, 12, 13, 14}),
-         Records({10, 12, 14}), "1", "removed 5 @2:1, removed 9 @2:2"},
+        {"two records removed from one array", Records({10, 11, 12, 13, 14}), Records({10, 12, 14}),
+         "1", "removed 5 @2:1, removed 9 @2:2"},
         {"one record moved to the array's end", Records({10, 11, 12, 13, 14}),
          Records({10, 12, 13, 14, 11}), "1", "moved 5>11"},
         {"a key renamed in many records", KeyedRecords(100, {1, 2, 3, 4}),

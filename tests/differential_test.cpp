@@ -317,7 +317,8 @@ TEST(Differential, DifferencesAreTrueCompleteAndShort)
         const char* name;
         std::uint32_t count;
     };
-    for (const Labels labels : {Labels{"mostly distinct labels", 1000}, Labels{"three labels", 3}}) {
+    for (const Labels labels :
+         {Labels{"mostly distinct labels", 1000}, Labels{"three labels", 3}}) {
         SCOPED_TRACE(labels.name);
         const Choose choose = SeededChoose(20270104);
         int libraryLonger = 0;

@@ -4,10 +4,10 @@
 // the padding they add only when asked is all that tells the padded tree from the plain one;
 // and explain.py tells what the nodes stand for, those of the list of differences among them.
 
-#include "tree/comparison.h"
-#include "tree/tree.h"
 #include "explain/differences.h"
 #include "explain/where.h"
+#include "tree/comparison.h"
+#include "tree/tree.h"
 
 #include <cstddef>
 #include <cstdlib>
@@ -17,9 +17,8 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <vector>
-
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -83,8 +82,8 @@ protected:
                     const std::string& labels = "labels.tsv",
                     std::vector<std::string> options = {}) const
     {
-        options.insert(options.end(), {"-d", In(labels), In(input), In(name + ".txt"),
-                                       In(name + ".tsv")});
+        options.insert(options.end(),
+                       {"-d", In(labels), In(input), In(name + ".txt"), In(name + ".tsv")});
         Script(script, options);
         return ReadFile(folder_ / (name + ".txt"));
     }
@@ -143,7 +142,8 @@ protected:
         }
         std::ptrdiff_t position = -1;
         EXPECT_TRUE(CheckSequence(sequence, position));
-        EXPECT_EQ(static_cast<std::size_t>(position) + 1, sequence.size()) << "pairs after the tree";
+        EXPECT_EQ(static_cast<std::size_t>(position) + 1, sequence.size())
+            << "pairs after the tree";
     }
 
     fs::path folder_;
@@ -247,34 +247,59 @@ TEST_F(ExamplesTest, ExplainTellsWhatNodesStandFor)
         "  is element 1 of /3166-1 (child 2 of node 3): \"alpha_2\": \"DE\", \"alpha_3\": "
         "\"DEU\"\n";
     const ExplainRow rows[] = {
-        {"a value names its key and its record", "plain", {"6"},
+        {"a value names its key and its record",
+         "plain",
+         {"6"},
          "node 6 (child 1 of node 5): /3166-1/0/alpha_2, the value \"CZ\" of the key \"alpha_2\"\n"
          "  in element 0 of /3166-1 (child 1 of node 3): \"alpha_2\": \"CZ\", \"alpha_3\": "
-         "\"CZE\"\n" + counting},
-        {"a member names its key and its value", "plain", {"14"},
+         "\"CZE\"\n" +
+             counting},
+        {"a member names its key and its value",
+         "plain",
+         {"14"},
          "node 14 (child 2 of node 11): /3166-1/1/alpha_3, the member \"alpha_3\": \"DEU\"\n"
          "  in element 1 of /3166-1 (child 2 of node 3): \"alpha_2\": \"DE\", \"alpha_3\": "
-         "\"DEU\"\n" + counting},
-        {"a record, by number and as the second child, is element 1", "plain", {"11", "3:2"},
+         "\"DEU\"\n" +
+             counting},
+        {"a record, by number and as the second child, is element 1",
+         "plain",
+         {"11", "3:2"},
          record + record + counting},
-        {"a run of children without scalar members", "plain", {"3:3-4"},
+        {"a run of children without scalar members",
+         "plain",
+         {"3:3-4"},
          "node 18 (child 3 of node 3): /3166-1/2, an object of 1 member\n"
          "  is element 2 of /3166-1 (child 3 of node 3)\n"
          "node 21 (child 4 of node 3): /3166-1/3, the value 7\n"
-         "  is element 3 of /3166-1 (child 4 of node 3)\n" + counting},
-        {"digits grouped as the sentences group them", "plain", {"2\xc2\xa0" "1", "2,2"},
+         "  is element 3 of /3166-1 (child 4 of node 3)\n" +
+             counting},
+        {"digits grouped as the sentences group them",
+         "plain",
+         {"2\xc2\xa0"
+          "1",
+          "2,2"},
          "node 21 (child 4 of node 3): /3166-1/3, the value 7\n"
          "  is element 3 of /3166-1 (child 4 of node 3)\n"
-         "node 22 (child 2 of node 1): /a~1b~0, the member \"a/b~\": null\n" + counting},
-        {"the root is the whole document", "plain", {"1"},
+         "node 22 (child 2 of node 1): /a~1b~0, the member \"a/b~\": null\n" +
+             counting},
+        {"the root is the whole document",
+         "plain",
+         {"1"},
          "node 1 (the root): (the whole document), an object of 2 members\n"},
-        {"an escaped key outside the array", "plain", {"22"},
+        {"an escaped key outside the array",
+         "plain",
+         {"22"},
          "node 22 (child 2 of node 1): /a~1b~0, the member \"a/b~\": null\n"},
-        {"padding leads to the element below it", "padded", {"21"},
+        {"padding leads to the element below it",
+         "padded",
+         {"21"},
          "node 21 (child 4 of node 3): padding, labelled \"\", above node 22: /3166-1/3, the "
          "value 7\n"
-         "  is element 3 of /3166-1 (child 4 of node 3)\n" + counting},
-        {"a child that is padding leads to the member below it", "padded", {"1:2"},
+         "  is element 3 of /3166-1 (child 4 of node 3)\n" +
+             counting},
+        {"a child that is padding leads to the member below it",
+         "padded",
+         {"1:2"},
          "node 23 (child 2 of node 1): padding, labelled \"\", above node 25: /a~1b~0, the member "
          "\"a/b~\": null\n"},
     };
@@ -293,11 +318,11 @@ TEST_F(ExamplesTest, ExplainNamesTheEntriesOfAFolder)
     WriteFile(folder_ / "one" / "README", "");
     WriteFile(folder_ / "one" / "src" / "main.c", "");
     Run("folder_tree.py", "one", "one", "names.tsv");
-    EXPECT_EQ(Script("explain.py", {"-d", In("names.tsv"), In("one.txt"), In("one.tsv"), "1",
-                                    "3:1-2"}),
-              "node 1 (the root): the folder .\n"
-              "node 4 (child 1 of node 3): the folder src/empty\n"
-              "node 5 (child 2 of node 3): the file src/main.c\n");
+    EXPECT_EQ(
+        Script("explain.py", {"-d", In("names.tsv"), In("one.txt"), In("one.tsv"), "1", "3:1-2"}),
+        "node 1 (the root): the folder .\n"
+        "node 4 (child 1 of node 3): the folder src/empty\n"
+        "node 5 (child 2 of node 3): the file src/main.c\n");
 }
 
 const char* KindName(ChangeKind kind)
@@ -336,9 +361,8 @@ TEST_F(ExamplesTest, ListEntriesLeadThroughExplainToTheRecords)
     EXPECT_EQ(answer.line, "0");
     // The line that names the record of node `node` in the tree `name`.
     const auto record = [&](const std::string& name, std::size_t node) {
-        const std::string lines =
-            Script("explain.py", {"-d", In("labels.tsv"), In(name + ".txt"), In(name + ".tsv"),
-                                  std::to_string(node)});
+        const std::string lines = Script("explain.py", {"-d", In("labels.tsv"), In(name + ".txt"),
+                                                        In(name + ".tsv"), std::to_string(node)});
         const std::size_t second = lines.find("  ", lines.find('\n')) + 2;
         return lines.substr(second, lines.find('\n', second) - second);
     };

@@ -5,10 +5,10 @@
 // Each failed run must end in std::bad_alloc with every byte it took given back, and the next
 // call must answer as one that never failed.
 
+#include "explain/where.h"
 #include "support/allocation_walk.h"
 #include "support/failing_allocations.h"
 #include "tree/tree.h"
-#include "explain/where.h"
 
 #include <cstddef>
 #include <exception>

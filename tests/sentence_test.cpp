@@ -1,8 +1,8 @@
 // The result field's hint: each kind of answer in words, with its numbers filled in and its
 // positions counted in characters, in the program's own language and in English.
 
-#include "forms/translations.h"
 #include "explain/where.h"
+#include "forms/translations.h"
 #include "window/sentence.h"
 
 #include <QCoreApplication>
@@ -44,7 +44,6 @@ AnswerPlaces Exchange(AnswerPlaces places, std::int64_t firstLabel, std::int64_t
     places.secondLabel = secondLabel;
     return places;
 }
-
 
 // One tree's side of an entry: a node or a slot, its place among its parent's children, and the
 // bytes of its text that it stands at.
@@ -89,11 +88,10 @@ std::vector<Change> Renames(int count, int from, int to, std::size_t labelBytes)
     for (int k = 0; k < count; ++k) {
         const std::size_t at = head + static_cast<std::size_t>(k) * (labelBytes + 3);
         const auto node = static_cast<std::size_t>(k) + 2;
-        changes.push_back({ChangeKind::ChangedLabel,
-                           Side(node, 1, from, 1, static_cast<std::size_t>(k),
-                                {at, at + labelBytes}),
-                           Side(node, 1, to, 1, static_cast<std::size_t>(k),
-                                {at, at + labelBytes})});
+        changes.push_back(
+            {ChangeKind::ChangedLabel,
+             Side(node, 1, from, 1, static_cast<std::size_t>(k), {at, at + labelBytes}),
+             Side(node, 1, to, 1, static_cast<std::size_t>(k), {at, at + labelBytes})});
     }
     return changes;
 }
@@ -502,8 +500,7 @@ void SentenceTest::eachDifferenceInWords_data()
     QTest::addColumn<QString>("second");
     QTest::addColumn<QString>("sentence");
     using K = ChangeKind;
-    const Change renamed{K::ChangedLabel, Side(3, 1, 3, 1, 1, {8, 9}),
-                         Side(3, 1, 4, 1, 1, {8, 9})};
+    const Change renamed{K::ChangedLabel, Side(3, 1, 3, 1, 1, {8, 9}), Side(3, 1, 4, 1, 1, {8, 9})};
     QTest::newRow("changed label") << "C" << Listed({renamed}) << 0 << "1 2 2 0 3 0"
                                    << "1 2 2 0 4 0"
                                    << "Stromy se liší na 1 místě: jiná hodnota: v 1. stromu 3, ve "
@@ -516,8 +513,7 @@ void SentenceTest::eachDifferenceInWords_data()
         << "The trees differ in 1 place: another label: 3 in tree 1, 4 in tree 2. Difference 1 of "
            "1: another label at node 3: tree 1 has 3 there and tree 2 has 4 (tree 1 character 9, "
            "tree 2 character 9).";
-    const Change shifted{K::ChangedLabel, Side(2, 1, 2, 1, 0, {4, 5}),
-                         Side(3, 1, 2, 1, 1, {8, 9})};
+    const Change shifted{K::ChangedLabel, Side(2, 1, 2, 1, 0, {4, 5}), Side(3, 1, 2, 1, 1, {8, 9})};
     QTest::newRow("changed label at other numbers in each tree")
         << "C" << Listed({shifted}) << 0 << "1 1 2 0"
         << "1 2 7 0 5 0"
@@ -544,7 +540,8 @@ void SentenceTest::eachDifferenceInWords_data()
     QTest::newRow("added leaf before the first child")
         << "C" << Listed({added}) << 0 << "1 1 3 0"
         << "1 2 2 0 3 0"
-        << "Stromy se liší na 1 místě: podstrom 2 jen ve 2. stromu (1 uzel). Rozdíl 1 z 1: 2. strom "
+        << "Stromy se liší na 1 místě: podstrom 2 jen ve 2. stromu (1 uzel). Rozdíl 1 z 1: 2. "
+           "strom "
            "má navíc podstrom 2 (1 uzel): uzel č. 2 (znak 5), potomek uzlu č. 1; v 1. stromu by "
            "stál jako 1. potomek uzlu č. 1 (znak 5).";
     QTest::newRow("added leaf in English")
@@ -583,13 +580,14 @@ void SentenceTest::eachDifferenceInWords_data()
            "potomek uzlu č. 1, ve 2. stromu uzel č. 2 (znak 5), potomek uzlu č. 1.";
     const Change replaced{K::ReplacedRun, Side(1, 0, 1, 2, 0, {4, 11}, 2),
                           Side(1, 0, 1, 1, 0, {4, 7}, 1)};
-    QTest::newRow("replaced run") << "C" << Listed({replaced}) << 0 << "1 2 2 0 3 0"
-                                  << "1 1 4 0"
-                                  << "Stromy se liší na 1 místě: nezarovnaný úsek potomků. Rozdíl 1 "
-                                     "z 1: úsek potomků, příliš dlouhý na zarovnání, nebyl "
-                                     "zarovnán: v 1. stromu 1. až 2. potomek uzlu č. 1 (2 uzly, od "
-                                     "znaku 5), ve 2. stromu 1. potomek uzlu č. 1 (1 uzel, od "
-                                     "znaku 5).";
+    QTest::newRow("replaced run")
+        << "C" << Listed({replaced}) << 0 << "1 2 2 0 3 0"
+        << "1 1 4 0"
+        << "Stromy se liší na 1 místě: nezarovnaný úsek potomků. Rozdíl 1 "
+           "z 1: úsek potomků, příliš dlouhý na zarovnání, nebyl "
+           "zarovnán: v 1. stromu 1. až 2. potomek uzlu č. 1 (2 uzly, od "
+           "znaku 5), ve 2. stromu 1. potomek uzlu č. 1 (1 uzel, od "
+           "znaku 5).";
     QTest::newRow("replaced run in English")
         << "en_GB" << Listed({replaced}) << 0 << "1 2 2 0 3 0"
         << "1 1 4 0"
@@ -653,10 +651,10 @@ void SentenceTest::eachDifferenceInWords()
     QFETCH(QString, second);
     QFETCH(QString, sentence);
     InstallTranslations("stromy", locale.toStdString());
-    QCOMPARE(QString::fromStdString(DifferencesSentence(differences,
-                                                        static_cast<std::size_t>(current),
-                                                        first.toStdString(), second.toStdString())),
-             sentence);
+    QCOMPARE(
+        QString::fromStdString(DifferencesSentence(differences, static_cast<std::size_t>(current),
+                                                   first.toStdString(), second.toStdString())),
+        sentence);
 }
 
 QTEST_GUILESS_MAIN(SentenceTest)

@@ -5,11 +5,11 @@
 // mark, the brackets not being part of the text. A text's Place mark comes first among its
 // marks; where the answer names a token in a text, that is the Place mark's first token.
 
+#include "explain/where.h"
 #include "support/places_print.h"
 #include "support/tree_text.h"
 #include "tree/comparison.h"
 #include "tree/tree.h"
-#include "explain/where.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -439,7 +439,6 @@ TEST(RunComparisonWithPlaces, FindsAPlaceDeepInALongText)
               (TextSpan{changedAt, changedAt + std::to_string(kNodes - 3).size()}));
     EXPECT_EQ(answer.places.secondMarks[0].span, (TextSpan{changedAt, changedAt + 2}));
 }
-
 
 // The spans of `all` at `indices`, in their order.
 std::vector<TextSpan> SpansAt(const std::vector<TextSpan>& all,

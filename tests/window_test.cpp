@@ -259,14 +259,15 @@ void WindowTest::clickMarksAndSaysWhereTheAnswerIs_data()
     QTest::addColumn<QString>("marks2");
     QTest::addColumn<QString>("sentence");
     QTest::addColumn<QString>("list"); // the list of every difference that follows the sentence
-    QTest::newRow("exchange") << "1 2 2 0 3 0"
-                              << "1 2 3 0 2 0"
-                              << "1 2 3"
-                              << "4-7 place;"
-                              << "8-11 place;"
-                              << "Záměna hodnot 2 a 3: poprvé v uzlu č. 2, 1. strom tam má 2 a 2. "
-                                 "strom 3 (1. strom znak 5, 2. strom znak 5)."
-                                 " Cesta od kořene: 1 › 2."
+    QTest::newRow("exchange")
+        << "1 2 2 0 3 0"
+        << "1 2 3 0 2 0"
+        << "1 2 3"
+        << "4-7 place;"
+        << "8-11 place;"
+        << "Záměna hodnot 2 a 3: poprvé v uzlu č. 2, 1. strom tam má 2 a 2. "
+           "strom 3 (1. strom znak 5, 2. strom znak 5)."
+           " Cesta od kořene: 1 › 2."
         << " Stromy se liší na 1 místě: přesunutý podstrom 2 (1 uzel). Rozdíl 1 z 1: přesunutý "
            "podstrom 2 (1 uzel): v 1. stromu uzel č. 2 (znak 5), potomek uzlu č. 1, ve 2. stromu "
            "uzel č. 3 (znak 9), potomek uzlu č. 1.";
@@ -282,34 +283,37 @@ void WindowTest::clickMarksAndSaysWhereTheAnswerIs_data()
         << " Stromy se liší na 1 místě: jiná hodnota: v 1. stromu 5, ve 2. stromu 6. Rozdíl 1 z 1: "
            "jiná hodnota v uzlu č. 1: 1. strom tam má 5 a 2. strom 6 (1. strom znak 3, 2. strom "
            "znak 1).";
-    QTest::newRow("extra leaf in tree 2") << "1 2 2 0 3 0"
-                                          << "1 3 2 0 3 0 4 0"
-                                          << "1 -4"
-                                          << "10-11 place;"
-                                          << "12-15 place;"
-                                          << "2. strom má navíc list 4: uzel č. 4, znak 13."
-                                             " Cesta od kořene: 1 › 4."
+    QTest::newRow("extra leaf in tree 2")
+        << "1 2 2 0 3 0"
+        << "1 3 2 0 3 0 4 0"
+        << "1 -4"
+        << "10-11 place;"
+        << "12-15 place;"
+        << "2. strom má navíc list 4: uzel č. 4, znak 13."
+           " Cesta od kořene: 1 › 4."
         << " Stromy se liší na 1 místě: podstrom 4 jen ve 2. stromu (1 uzel). Rozdíl 1 z 1: 2. "
            "strom má navíc podstrom 4 (1 uzel): uzel č. 4 (znak 13), potomek uzlu č. 1; v 1. "
            "stromu by stál za 2. potomkem uzlu č. 1 (znak 11).";
-    QTest::newRow("extra leaf in tree 1") << "1 2 2 0 3 0"
-                                          << "1 1 2 0"
-                                          << "1 -3"
-                                          << "8-11 place;"
-                                          << "6-7 place;"
-                                          << "1. strom má navíc list 3: uzel č. 3, znak 9."
-                                             " Cesta od kořene: 1 › 3."
+    QTest::newRow("extra leaf in tree 1")
+        << "1 2 2 0 3 0"
+        << "1 1 2 0"
+        << "1 -3"
+        << "8-11 place;"
+        << "6-7 place;"
+        << "1. strom má navíc list 3: uzel č. 3, znak 9."
+           " Cesta od kořene: 1 › 3."
         << " Stromy se liší na 1 místě: podstrom 3 jen v 1. stromu (1 uzel). Rozdíl 1 z 1: 1. "
            "strom má navíc podstrom 3 (1 uzel): uzel č. 3 (znak 9), potomek uzlu č. 1; ve 2. "
            "stromu by stál za 1. potomkem uzlu č. 1 (znak 7).";
-    QTest::newRow("not balanced") << "1 2 2 1 3 1 4 0 5 0"
-                                  << "5 0"
-                                  << "0"
-                                  << "0-1 place;4-15 context;16-19 context;"
-                                  << "0-1 place;2-3 context;2-3 context;"
-                                  << "1. strom není vyvážený: uzel č. 1 (znak 1) má podstromy "
-                                     "výšek 3 a 1."
-                                     " Cesta od kořene: 1."
+    QTest::newRow("not balanced")
+        << "1 2 2 1 3 1 4 0 5 0"
+        << "5 0"
+        << "0"
+        << "0-1 place;4-15 context;16-19 context;"
+        << "0-1 place;2-3 context;2-3 context;"
+        << "1. strom není vyvážený: uzel č. 1 (znak 1) má podstromy "
+           "výšek 3 a 1."
+           " Cesta od kořene: 1."
         << " Stromy se liší na 3 místech: jiná hodnota: v 1. stromu 1, ve 2. stromu 5; podstrom 2 "
            "jen v 1. stromu (3 uzly); podstrom 5 jen v 1. stromu (1 uzel). Rozdíl 1 z 3: jiná "
            "hodnota v uzlu č. 1: 1. strom tam má 1 a 2. strom 5 (1. strom znak 1, 2. strom znak "
@@ -337,14 +341,14 @@ void WindowTest::clickMarksAndSaysWhereTheAnswerIs_data()
                                       << ""
                                       << ""
                                       << "1. strom: prázdný text."
-        << "";
+                                      << "";
     QTest::newRow("same trees, tokens after the tree's end ignored") << "5 0 7 -1"
                                                                      << "5 0"
                                                                      << "1"
                                                                      << ""
                                                                      << ""
                                                                      << "Stromy jsou shodné."
-        << "";
+                                                                     << "";
     QTest::newRow("more than one change")
         << "1 2 2 0 2 0"
         << "1 2 3 0 3 0"
@@ -622,22 +626,23 @@ void WindowTest::placeNearTheEndOfALongTextIsInView()
     const QLocale czech("cs_CZ");
     QCOMPARE(Field("Edit3")->toolTip(),
              AnswerHint(Field("Edit3")->accessibleDescription(), true, true));
-    QCOMPARE(Field("Edit3")->accessibleDescription(),
-             QString("2. strom má navíc list %1: uzel č. %2, znak %3. Cesta od kořene: 1 › 2 › ⋯ "
-                     "%4 uzlů ⋯ › %10 › %5 › %6 › %7 › %1. Stromy se liší na 1 místě: podstrom %1 jen "
-                     "ve 2. stromu (1 uzel). Rozdíl 1 z 1: 2. strom má navíc podstrom %1 (1 "
-                     "uzel): uzel č. %2 (znak %3), potomek uzlu č. %8; v 1. stromu by stál jako "
-                     "1. potomek uzlu č. %8 (znak %9).")
-                 .arg(kNodes + 1)
-                 .arg(czech.toString(static_cast<qulonglong>(kNodes + 1)))
-                 .arg(czech.toString(static_cast<qulonglong>(leaf + 1)))
-                 .arg(czech.toString(static_cast<qulonglong>(kNodes - 6)))
-                 .arg(kNodes - 2)
-                 .arg(kNodes - 1)
-                 .arg(kNodes)
-                 .arg(czech.toString(static_cast<qulonglong>(kNodes)))
-                 .arg(czech.toString(static_cast<qulonglong>(lacking + 1)))
-                 .arg(kNodes - 3));
+    QCOMPARE(
+        Field("Edit3")->accessibleDescription(),
+        QString("2. strom má navíc list %1: uzel č. %2, znak %3. Cesta od kořene: 1 › 2 › ⋯ "
+                "%4 uzlů ⋯ › %10 › %5 › %6 › %7 › %1. Stromy se liší na 1 místě: podstrom %1 jen "
+                "ve 2. stromu (1 uzel). Rozdíl 1 z 1: 2. strom má navíc podstrom %1 (1 "
+                "uzel): uzel č. %2 (znak %3), potomek uzlu č. %8; v 1. stromu by stál jako "
+                "1. potomek uzlu č. %8 (znak %9).")
+            .arg(kNodes + 1)
+            .arg(czech.toString(static_cast<qulonglong>(kNodes + 1)))
+            .arg(czech.toString(static_cast<qulonglong>(leaf + 1)))
+            .arg(czech.toString(static_cast<qulonglong>(kNodes - 6)))
+            .arg(kNodes - 2)
+            .arg(kNodes - 1)
+            .arg(kNodes)
+            .arg(czech.toString(static_cast<qulonglong>(kNodes)))
+            .arg(czech.toString(static_cast<qulonglong>(lacking + 1)))
+            .arg(kNodes - 3));
 }
 
 // The marks move the cursors of the fields, never the focus.
@@ -1071,10 +1076,10 @@ void WindowTest::hintShowsTheAnswersPicture()
         // the room between the window and the screen's edge is too small for it, shrunk to no
         // less than 60 %, and cut to the room where that is still too tall.
         // Where the answer lists its differences, the picture is that of the first.
-        const auto drawn = AnswerPicture(answer.differences.excerpts.empty()
-                                             ? answer.places.excerpt
-                                             : answer.differences.excerpts.front(),
-                                         first.toStdString(), second.toStdString());
+        const auto drawn =
+            AnswerPicture(answer.differences.excerpts.empty() ? answer.places.excerpt
+                                                              : answer.differences.excerpts.front(),
+                          first.toStdString(), second.toStdString());
         const double ratio = screen->devicePixelRatio();
         const QSize size = drawn->SizeAt(ratio, QToolTip::font());
         const QSize natural(static_cast<int>(std::ceil(size.width() / ratio)),

@@ -19,13 +19,13 @@
 
 #include "window/form1.h"
 
+#include "explain/where.h"
 #include "forms/busy_cursor.h"
 #include "forms/error_report.h"
 #include "picture/tree_picture.h"
 #include "tree/blocks.h"
 #include "tree/comparison.h"
 #include "tree/tree.h"
-#include "explain/where.h"
 #include "window/sentence.h"
 
 #include <cstddef>
@@ -160,8 +160,8 @@ void TForm1::Button1Click(TControl& /*sender*/)
     }
     Edit1.SetMarks(FieldMarks(answer.places.firstMarks));
     Edit2.SetMarks(FieldMarks(answer.places.secondMarks));
-    Edit3.SetHint(HintOf(answerSentence_, !answer.places.firstMarks.empty() ||
-                                              !answer.places.secondMarks.empty()));
+    Edit3.SetHint(HintOf(answerSentence_,
+                         !answer.places.firstMarks.empty() || !answer.places.secondMarks.empty()));
     Edit3.SetHintPicture(AnswerPicture(answer.places.excerpt, first, second));
     Edit3.SetAccessibleDescription(answerSentence_);
 }

@@ -516,10 +516,9 @@ std::string DifferencesSentence(const Differences& differences, std::size_t curr
                                      QT_TRANSLATE_NOOP("TForm1", "dalších %1 míst")));
     }
     const std::size_t shown = std::min(current, changes.size() - 1);
-    sentence += QLatin1Char(' ') +
-                QCoreApplication::translate("TForm1", "Rozdíl %1 z %2: %3.")
-                    .arg(Grouped(shown + 1), Grouped(differences.total),
-                         ChangeInFull(changes[shown], first, second));
+    sentence += QLatin1Char(' ') + QCoreApplication::translate("TForm1", "Rozdíl %1 z %2: %3.")
+                                       .arg(Grouped(shown + 1), Grouped(differences.total),
+                                            ChangeInFull(changes[shown], first, second));
     return ToUtf8(sentence);
 }
 

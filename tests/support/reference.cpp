@@ -922,9 +922,8 @@ private:
 
     static ChangeSide SlotSide(const Node& parent, std::size_t slot)
     {
-        const std::size_t at = slot < parent.children.size()
-                                   ? parent.children[slot]->label.begin
-                                   : LastInPreorder(parent).count.end;
+        const std::size_t at = slot < parent.children.size() ? parent.children[slot]->label.begin
+                                                             : LastInPreorder(parent).count.end;
         return {parent.number, parent.number, parent.value, 0, slot, slot, {at, at}};
     }
 

@@ -26,7 +26,7 @@ struct Answer {
     // When both trees are built: every difference, found the straightforward way (at a gap, the
     // first partner with an equal label).
     Differences differences;
-    int errorText = 0;   // when an error: the text (1 or 2) and the bytes of the token at fault
+    int errorText = 0; // when an error: the text (1 or 2) and the bytes of the token at fault
     TextSpan errorSpan;
 };
 Answer RunComparisonWithPlaces(std::string_view first, std::string_view second);

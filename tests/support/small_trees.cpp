@@ -259,8 +259,8 @@ void Insert(SmallTree& tree, SmallTree subtree, const Choose& choose)
 {
     const std::vector<NodeInTree> nodes = Places(tree);
     SmallTree& parent = *nodes[choose(static_cast<std::uint32_t>(nodes.size()))].node;
-    const auto slot = static_cast<std::ptrdiff_t>(
-        choose(static_cast<std::uint32_t>(parent.children.size() + 1)));
+    const auto slot =
+        static_cast<std::ptrdiff_t>(choose(static_cast<std::uint32_t>(parent.children.size() + 1)));
     parent.children.insert(parent.children.begin() + slot, std::move(subtree));
 }
 

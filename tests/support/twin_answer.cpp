@@ -1,7 +1,7 @@
 #include "twin_answer.h"
 
-#include "support/places_print.h"
 #include "explain/where.h"
+#include "support/places_print.h"
 
 #include <optional>
 #include <sstream>
