@@ -623,7 +623,11 @@ Walked Walk(const tStrom& tree, const std::vector<ExcerptFocus>& targets, std::s
             const std::size_t k = branches.front();
             at = {&children[k], ChildNumber(at.number, children, k), k, at.depth + 1};
         }
-        const bool besideSiblings = !ended.empty() && !run.Empty();
+        // A node that only holds a run of the place among its children stands on the path, as
+        // its partner in the other tree does when the run's children are there.
+        const bool namesNode =
+            std::any_of(ended.begin(), ended.end(), [&](std::size_t t) { return !targets[t].run; });
+        const bool besideSiblings = namesNode && !run.Empty();
         const std::size_t parent = run.AddBoxes(builder, cursor.parent, besideSiblings);
         if (!run.Empty()) {
             walked.runs.push_back(run);
@@ -633,7 +637,7 @@ Walked Walk(const tStrom& tree, const std::vector<ExcerptFocus>& targets, std::s
         // node where this cursor started.
         if (besideSiblings) {
             endings.push_back({parent, run.Last(), {}, {at.index}, true});
-        } else if (!ended.empty() && origin != kNoParent) {
+        } else if (namesNode && origin != kNoParent) {
             endings[origin].nextToPlace = true;
         }
         Ending ending{box, at, ended, {}, false};

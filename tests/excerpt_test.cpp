@@ -62,6 +62,9 @@ const std::vector<ExcerptRow> kExcerptRows = {
      "0 9 1 0 2 0 3 0 4 0 5 0 6 0 7 0 8 0 9 15 10 0 11 0 12 0 13 0 14 0", "1 0",
      "1: 0(+2 3 4 5 6 7 8 9*(+2 12 13 14 _* _* _* _7*))"},
     {"a negative count before the end is a leaf while waiting", "1 2 2 -1", "1 0", "1: 1*(2 _*)"},
+    {"extra leaf below a node with siblings: its parent on the path in both trees, siblings "
+     "folded alike",
+     "1 3 2 0 5 2 6 0 7 0 8 0", "1 3 2 0 5 1 6 0 8 0", "1: 1(5(6 7*) +2), 2: 1(5*(6 _*) +2)"},
     {"more than one change: the first parting, the refused pair and the exchange before it",
      "1 2 2 0 2 0", "1 2 3 0 3 0", "1: 1(2* 2~), 2: 1(3* 3~)"},
     {"more than one change far apart: the paths drawn down from where they part",

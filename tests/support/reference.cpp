@@ -530,7 +530,9 @@ private:
         const Focus* focus = FocusOf(&node);
         bool nextToPlace = false;
         for (const auto& child : node.children) {
-            nextToPlace = nextToPlace || (InUnion(child.get()) && FocusOf(child.get()) != nullptr);
+            // A child that only holds a run of the place stands on the path: its siblings fold.
+            const Focus* childFocus = InUnion(child.get()) ? FocusOf(child.get()) : nullptr;
+            nextToPlace = nextToPlace || (childFocus != nullptr && !childFocus->run);
         }
         const bool around = nextToPlace || (focus != nullptr && (focus->children || focus->run));
         if (!around) {
