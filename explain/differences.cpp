@@ -61,8 +61,7 @@ bool SamePair(const tUzel& a, const tUzel& b)
 
 Hash PairHash(const tUzel& node)
 {
-    return (static_cast<Hash>(static_cast<std::uint32_t>(node.value)) << 32) ^
-           node.children.size();
+    return (static_cast<Hash>(static_cast<std::uint32_t>(node.value)) << 32) ^ node.children.size();
 }
 
 Hash Fold(Hash hash, Hash next)
@@ -72,9 +71,9 @@ Hash Fold(Hash hash, Hash next)
 
 // Whether two subtrees, one of each tree, are the same. At first by comparing them node for
 // node over their runs of slots (see tStrom), each slot read counted; once the count passes
-// four times the nodes of both trees, as a walk that compares the same subtrees again at many levels
-// would, a hash of every subtree is computed in one pass over each tree, and from then on two
-// subtrees are taken as the same when their hashes agree and a comparison node for node agrees.
+// four times the nodes of both trees, as a walk that compares the same subtrees again at many
+// levels would, a hash of every subtree is computed in one pass over each tree, and from then on
+// two subtrees are taken as the same when their hashes agree and a comparison node for node agrees.
 // A walk that parts from the roots along few paths never needs the hashes.
 class Identity {
 public:
@@ -116,6 +115,21 @@ public:
         return key;
     }
 
+    // Runs `make`, which gives keys with Key, once more where the hashes came meanwhile: keys
+    // made before the hashes and after them do not compare. Twice at most, as the hashes come
+    // once.
+    template <class Make>
+    void MakeKeysOfOneKind(Make&& make)
+    {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const bool hashed = hashed_;
+            make();
+            if (hashed_ == hashed) {
+                return;
+            }
+        }
+    }
+
     // Key, not counted: for subtrees that do not overlap, whose runs are read once in all.
     Hash DisjointKey(std::size_t side, const tUzel& node) const
     {
@@ -124,7 +138,6 @@ public:
     }
 
 private:
-
     Hash HashOf(std::size_t side, const tUzel& node) const
     {
         return hashes_[side][static_cast<std::size_t>(&node - trees_[side]->nodes.data())];
@@ -236,8 +249,8 @@ Place RootPlace(const tUzel& root)
 Place ChildPlace(const Place& parent, std::size_t k)
 {
     const ChildNodes& children = parent.node->children;
-    return {&children[k], ChildNumber(parent.number, children, k), parent.node, parent.number,
-            k, k + 1};
+    return {&children[k], ChildNumber(parent.number, children, k), parent.node, parent.number, k,
+            k + 1};
 }
 
 Place SlotPlace(const Place& parent, std::size_t begin, std::size_t end)
@@ -272,9 +285,10 @@ enum class Alignment : std::uint8_t { Aligned, TooLong };
 class Aligner {
 public:
     // The links of a longest common subsequence of [0, n) and [0, m) under `same(i, j)`,
-    // ascending (the boxes are taken left to right), into `links`; TooLong, with `links` unspecified, when more than `limit`
-    // elements would be left unpaired. `same` is taken by value, here and below: a small
-    // function object whose copy the compiler keeps in registers through the inner loops.
+    // ascending (the boxes are taken left to right), into `links`; TooLong, with `links`
+    // unspecified, when more than `limit` elements would be left unpaired. `same` is taken by
+    // value, here and below: a small function object whose copy the compiler keeps in registers
+    // through the inner loops.
     template <class SameAt>
     Alignment Align(std::size_t n, std::size_t m, const SameAt same, std::size_t limit,
                     BlockVector<Link>& links)
@@ -315,7 +329,8 @@ public:
                 top ? static_cast<std::ptrdiff_t>(limit / 2 + 1) : std::ptrdiff_t{-1};
             const std::optional<std::array<std::ptrdiff_t, 2>> middle = Bisect(box, same, cap);
             if (!middle) {
-                const auto unpaired = static_cast<std::size_t>((box.x1 - box.x0) + (box.y1 - box.y0));
+                const auto unpaired =
+                    static_cast<std::size_t>((box.x1 - box.x0) + (box.y1 - box.y0));
                 if (top && (cutShort_ || unpaired > limit)) {
                     return Alignment::TooLong;
                 }
@@ -415,9 +430,7 @@ private:
         backward_.assign(static_cast<std::size_t>(length), -1);
         std::ptrdiff_t* const forward = forward_.data();
         std::ptrdiff_t* const backward = backward_.data();
-        const auto at = [](std::ptrdiff_t* v, std::ptrdiff_t k) -> std::ptrdiff_t& {
-            return v[k];
-        };
+        const auto at = [](std::ptrdiff_t* v, std::ptrdiff_t k) -> std::ptrdiff_t& { return v[k]; };
         at(forward, offset + 1) = 0;
         at(backward, offset + 1) = 0;
         const std::ptrdiff_t delta = n - m;
@@ -564,11 +577,11 @@ private:
                 steps_.push_back(
                     {StepKind::Pair, ChildPlace(first, begin), ChildPlace(second, begin)});
             } else if (aEnd > begin) {
-                steps_.push_back({StepKind::Removed, ChildPlace(first, begin),
-                                  SlotPlace(second, begin, begin)});
+                steps_.push_back(
+                    {StepKind::Removed, ChildPlace(first, begin), SlotPlace(second, begin, begin)});
             } else if (bEnd > begin) {
-                steps_.push_back({StepKind::Added, SlotPlace(first, begin, begin),
-                                  ChildPlace(second, begin)});
+                steps_.push_back(
+                    {StepKind::Added, SlotPlace(first, begin, begin), ChildPlace(second, begin)});
             }
             return;
         }
@@ -577,8 +590,7 @@ private:
         if (keyed) {
             firstKeys_.reserve(aEnd - begin);
             secondKeys_.reserve(bEnd - begin);
-            for (int attempt = 0; attempt < 2; ++attempt) {
-                const bool hashed = identity_.Hashed();
+            identity_.MakeKeysOfOneKind([&] {
                 firstKeys_.clear();
                 secondKeys_.clear();
                 for (std::size_t c = begin; c < aEnd; ++c) {
@@ -587,17 +599,14 @@ private:
                 for (std::size_t c = begin; c < bEnd; ++c) {
                     secondKeys_.push_back(identity_.Key(1, b[c]));
                 }
-                if (identity_.Hashed() == hashed) {
-                    break;
-                }
-            }
+            });
         }
         const bool windowed = std::min(aEnd, bEnd) - begin > kWindowedGap;
         const auto align = [&](const auto& same) {
-            return windowed ? aligner_.AlignInWindows(aEnd - begin, bEnd - begin, same,
-                                                      kAlignedGap, identical_)
-                            : aligner_.Align(aEnd - begin, bEnd - begin, same, kAlignedGap,
-                                             identical_);
+            return windowed
+                       ? aligner_.AlignInWindows(aEnd - begin, bEnd - begin, same, kAlignedGap,
+                                                 identical_)
+                       : aligner_.Align(aEnd - begin, bEnd - begin, same, kAlignedGap, identical_);
         };
         // The keys compared through two plain pointers, which the alignment's inner loop keeps
         // in registers.
@@ -652,7 +661,8 @@ private:
                 runSame = run > 1 && SameSiblings(a, iEnd, b, jEnd, run);
             }
             if (checked && !runSame && !SameSubtrees(a[iEnd], b[jEnd])) {
-                steps_.push_back({StepKind::Pair, ChildPlace(first, iEnd), ChildPlace(second, jEnd)});
+                steps_.push_back(
+                    {StepKind::Pair, ChildPlace(first, iEnd), ChildPlace(second, jEnd)});
             }
             i = iEnd + 1;
             j = jEnd + 1;
@@ -680,7 +690,9 @@ private:
                 continue;
             }
             const auto distance = [&](std::size_t x, std::size_t y) {
-                const auto apart = [](std::size_t u, std::size_t v) { return u > v ? u - v : v - u; };
+                const auto apart = [](std::size_t u, std::size_t v) {
+                    return u > v ? u - v : v - u;
+                };
                 return std::min(apart(x - x0, y - y0), apart(x1 - x, y1 - y));
             };
             Link& link = identical_[k];
@@ -699,8 +711,8 @@ private:
     // Marks in heldOut_ the leftovers of the identity alignment, [begin, aEnd) of `a` and
     // [begin, bEnd) of `b` less the links, that have an identical twin among the other's: they
     // are left unpaired, to be matched as moves.
-    void HoldOutTwins(const ChildNodes& a, const ChildNodes& b, std::size_t begin,
-                      std::size_t aEnd, std::size_t bEnd)
+    void HoldOutTwins(const ChildNodes& a, const ChildNodes& b, std::size_t begin, std::size_t aEnd,
+                      std::size_t bEnd)
     {
         const auto leftovers = [&](const ChildNodes& children, std::size_t side, std::size_t end,
                                    std::vector<std::size_t>& left, std::vector<Hash>& keys) {
@@ -709,8 +721,9 @@ private:
             std::size_t c = begin;
             for (std::size_t k = 0; k <= identical_.size(); ++k) {
                 const std::size_t next =
-                    k == identical_.size() ? end
-                                           : (side == 0 ? identical_[k].first : identical_[k].second);
+                    k == identical_.size()
+                        ? end
+                        : (side == 0 ? identical_[k].first : identical_[k].second);
                 for (; c < next; ++c) {
                     left.push_back(c);
                     keys.push_back(identity_.Key(side, children[c]));
@@ -718,16 +731,10 @@ private:
                 c = next + 1;
             }
         };
-        // Keys made before the hashes and after them do not compare: made again if the hashes
-        // came meanwhile.
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            const bool hashed = identity_.Hashed();
+        identity_.MakeKeysOfOneKind([&] {
             leftovers(a, 0, aEnd, firstLeftovers_, firstLeft_);
             leftovers(b, 1, bEnd, secondLeftovers_, secondLeft_);
-            if (identity_.Hashed() == hashed) {
-                break;
-            }
-        }
+        });
         firstLeftKeys_ = firstLeft_;
         secondLeftKeys_ = secondLeft_;
         std::sort(firstLeft_.begin(), firstLeft_.end());
@@ -831,16 +838,10 @@ private:
                 into.push_back(any ? identity_.Key(side, children[c].children[0]) : Hash{});
             }
         };
-        // Keys made before the hashes and after them do not compare: made again if the hashes
-        // came meanwhile.
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            const bool hashed = identity_.Hashed();
+        identity_.MakeKeysOfOneKind([&] {
             keys(a, 0, firstItems_, firstChildKeys_, firstHasChild_);
             keys(b, 1, secondItems_, secondChildKeys_, secondHasChild_);
-            if (identity_.Hashed() == hashed) {
-                break;
-            }
-        }
+        });
         const auto sameStart = [&](std::size_t x, std::size_t y) {
             return firstHasChild_[x] && secondHasChild_[y] &&
                    a[firstItems_[x]].value == b[secondItems_[y]].value &&
@@ -865,7 +866,8 @@ private:
             };
             // The gap's leftovers are fewer than kAlignedGap, so this alignment is never cut.
             if (aligner_.Align(xEnd - xBegin, yEnd - yBegin, sameLabel,
-                               (xEnd - xBegin) + (yEnd - yBegin), labelled_) == Alignment::Aligned) {
+                               (xEnd - xBegin) + (yEnd - yBegin),
+                               labelled_) == Alignment::Aligned) {
                 for (Link& link : labelled_) {
                     link.first += xBegin;
                     link.second += yBegin;
@@ -926,15 +928,16 @@ private:
                 const std::size_t low =
                     k == 0 ? (inSecond ? yBegin : xBegin)
                            : (inSecond ? labelled_[k - 1].second : labelled_[k - 1].first) + 1;
-                const std::size_t high = k + 1 == labelled_.size()
-                                             ? (inSecond ? yEnd : xEnd)
-                                             : (inSecond ? labelled_[k + 1].second
-                                                         : labelled_[k + 1].first);
+                const std::size_t high =
+                    k + 1 == labelled_.size()
+                        ? (inSecond ? yEnd : xEnd)
+                        : (inSecond ? labelled_[k + 1].second : labelled_[k + 1].first);
                 const auto agreement = [&](std::size_t x, std::size_t y) {
                     return Agreement(a[firstItems_[x]], b[secondItems_[y]]);
                 };
                 std::size_t best = agreement(link.first, link.second);
-                const std::size_t from = std::max(low, own > kPartnerReach ? own - kPartnerReach : 0);
+                const std::size_t from =
+                    std::max(low, own > kPartnerReach ? own - kPartnerReach : 0);
                 const std::size_t to = std::min(high, own + kPartnerReach + 1);
                 const std::int32_t label = a[firstItems_[link.first]].value;
                 std::size_t chosen = own;
@@ -1044,8 +1047,8 @@ std::size_t RunSize(const tUzel& parent, std::size_t begin, std::size_t end)
         return 0;
     }
     const ChildNodes& children = parent.children;
-    const tUzel* const last = end < children.size() ? children[end].children.begin()
-                                                    : EndOfDescendants(parent);
+    const tUzel* const last =
+        end < children.size() ? children[end].children.begin() : EndOfDescendants(parent);
     return (end - begin) + static_cast<std::size_t>(last - children[begin].children.begin());
 }
 
@@ -1108,7 +1111,8 @@ public:
         std::size_t u = 0;
         std::size_t o = 0;
         while (kept.size() < kKeptChanges && (u < unpaired.size() || o < others.size())) {
-            if (o == others.size() || (u < unpaired.size() && unpaired[u].order < others[o].order)) {
+            if (o == others.size() ||
+                (u < unpaired.size() && unpaired[u].order < others[o].order)) {
                 const Unpaired& entry = unpaired[u++];
                 if (entry.step.kind == StepKind::Added) {
                     if (!entry.arrived) {
@@ -1181,8 +1185,8 @@ private:
                     if (place.slot < children.size()) {
                         const std::size_t child = ChildNumber(place.number, children, place.slot);
                         wanted.from = LabelToken(child);
-                        wanted.to = side.size > 0 ? LabelToken(child + side.size - 1) + 1
-                                                  : wanted.from;
+                        wanted.to =
+                            side.size > 0 ? LabelToken(child + side.size - 1) + 1 : wanted.from;
                         wanted.empty = side.size == 0;
                     } else {
                         const std::size_t lastNode = place.number + SubtreeSize(*place.node) - 1;
@@ -1202,8 +1206,8 @@ private:
         gathered.reserve(pictured);
         for (std::size_t e = 0; e < pictured; ++e) {
             const std::array<ExcerptFocus, 2> focuses = Focuses(kept[e]);
-            gathered.push_back(GatherExcerpts(texts_[0].tree, {&focuses[0], 1}, texts_[1].tree,
-                                              {&focuses[1], 1}));
+            gathered.push_back(
+                GatherExcerpts(texts_[0].tree, {&focuses[0], 1}, texts_[1].tree, {&focuses[1], 1}));
             for (std::size_t s = 0; s < 2; ++s) {
                 AddLabelTokens(gathered.back()[s].excerpt, tokens[s]);
             }
@@ -1218,20 +1222,18 @@ private:
                 const SideTokens& wanted = sideTokens[s][e];
                 const TextSpan from = found[2 * e];
                 const TextSpan to = found[2 * e + 1];
-                ChangeSide& side = s == 0 ? differences.changes[e].first
-                                          : differences.changes[e].second;
-                side.span = !wanted.empty ? TextSpan{from.begin, to.end}
+                ChangeSide& side =
+                    s == 0 ? differences.changes[e].first : differences.changes[e].second;
+                side.span = !wanted.empty  ? TextSpan{from.begin, to.end}
                             : wanted.after ? TextSpan{to.end, to.end}
                                            : TextSpan{from.begin, from.begin};
             }
             std::size_t next = 2 * kept.size();
             for (std::size_t e = 0; e < pictured; ++e) {
                 SetLabels(gathered[e][s].excerpt, found, next);
-                next += static_cast<std::size_t>(std::count_if(gathered[e][s].excerpt.boxes.begin(),
-                                      gathered[e][s].excerpt.boxes.end(),
-                                      [](const ExcerptBox& box) {
-                                          return box.kind == ExcerptBoxKind::Node;
-                                      }));
+                next += static_cast<std::size_t>(std::count_if(
+                    gathered[e][s].excerpt.boxes.begin(), gathered[e][s].excerpt.boxes.end(),
+                    [](const ExcerptBox& box) { return box.kind == ExcerptBoxKind::Node; }));
             }
         }
         differences.excerpts.reserve(pictured);
@@ -1250,8 +1252,8 @@ private:
             if (IsSubtree(entry.kind, s)) {
                 focuses[s] = {place.node, MarkRole::Place, entry.kind == ChangeKind::ChangedLabel};
             } else {
-                focuses[s] = {place.node,    std::nullopt,  false,          true,
-                              place.slot,    place.slotEnd, MarkRole::Place};
+                focuses[s] = {place.node, std::nullopt,  false,          true,
+                              place.slot, place.slotEnd, MarkRole::Place};
             }
         }
         return focuses;
